@@ -1,0 +1,2 @@
+// The terminal's payment application.
+int main() { return 0; }
