@@ -1,5 +1,15 @@
-// Stand-ins for entries of subsystems not built yet; each goes when its
-// subsystem defines it.
+// Stand-ins for entries of subsystems not built yet. They are weak so that the
+// real entry wins as soon as its subsystem defines it; each goes then.
 #include "PendingEntries.h"
 
-void ClosePrinter(void) {}
+#define PENDING __attribute__((weak))
+
+PENDING void ClosePrinter(void) {}
+
+PENDING int DispMsgBox(int, const char *, const char *, const char *, int) { return 0; }
+
+PENDING int ListMenu(const char *, int, const char **, int, int initial, int, int) {
+  return initial < 0 ? 1 : initial;
+}
+
+PENDING char m_szTerminal[11];

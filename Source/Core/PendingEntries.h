@@ -3,3 +3,13 @@
 
 // Closes the printer device when it is open.
 void ClosePrinter(void);
+
+// Message box of the given kind; the key pressed during the wait, or 0.
+int DispMsgBox(int kind, const char *title, const char *line1, const char *line2, int timeoutMs);
+
+// 1-based item chosen, or -1 for cancel or time-out.
+int ListMenu(const char *title, int reserved, const char **items, int count, int initial,
+             int titleFont, int itemFont);
+
+// Terminal identifier chosen for a report or a deletion.
+extern char m_szTerminal[11];

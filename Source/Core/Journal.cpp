@@ -1,0 +1,356 @@
+// Journal files. Every change is on storage before it is reported, and a kill
+// at any instant leaves a file as it was before or after the change: appends
+// are synced and a torn tail is cut at the next open; a delete from the middle
+// and a compaction build a new file and rename it over the old one.
+#include "Journal.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "PendingEntries.h"
+#include "SafeFile.h"
+
+const char *const REC_FILE_NAME[JOURNAL_COUNT] = {
+    "TRANSACTION.DB", "OFFLINE_VOUCHERS.DB", "CONF_ADVICE.DB", "LASTTKT.DB",
+    "REVERSAL.DB",    "",                    "TRANSACTION_TMP.DB",
+};
+
+namespace {
+
+const long kRec = TRAN_RECORD_SIZE;
+const int kMsgBoxError = 3;
+const int kMsgBoxWaiting = 9;
+
+JournalSlot g_slot[JOURNAL_COUNT];
+pthread_mutex_t g_lock[JOURNAL_COUNT] = {
+    PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER,
+    PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER,
+    PTHREAD_MUTEX_INITIALIZER,
+};
+
+bool ValidId(int id) { return id >= 0 && id < JOURNAL_COUNT; }
+
+struct Locked {
+  explicit Locked(int id) : id_(id) { pthread_mutex_lock(&g_lock[id_]); }
+  ~Locked() { pthread_mutex_unlock(&g_lock[id_]); }
+  int id_;
+};
+
+// Name of the file a middle delete builds before it replaces the journal.
+void RebuildName(int id, char *out, size_t size) { snprintf(out, size, "%s.new", REC_FILE_NAME[id]); }
+
+void CloseSlot(JournalSlot &s) {
+  if (s.stream) fclose(s.stream);
+  s.stream = NULL;
+  s.size = 0;
+  s.count = 0;
+}
+
+bool ReadAt(FILE *f, long index, void *buf) {
+  if (fseek(f, index * kRec, SEEK_SET) != 0) return false;
+  return fread(buf, 1, kRec, f) == static_cast<size_t>(kRec);
+}
+
+bool Durable(FILE *f) { return fflush(f) == 0 && fdatasync(fileno(f)) == 0; }
+
+int OpenUnlocked(int id) {
+  char stale[600];
+  RebuildName(id, stale, sizeof stale);
+  unlink(stale);  // left by a delete that was cut short; the journal itself is whole
+  Journal_Reopen(id, "ab+");
+  int r = Journal_Reopen(id, "rb+");
+  g_slot[id].cursor = 0;
+  return r;
+}
+
+}  // namespace
+
+int Journal_Reopen(int id, const char *mode) {
+  if (!ValidId(id)) return -1;
+  JournalSlot &s = g_slot[id];
+  CloseSlot(s);
+  if (!REC_FILE_NAME[id][0]) return -1;
+  FILE *f = fopen(REC_FILE_NAME[id], mode);
+  if (!f) return -1;
+  // Whole records go straight to the file; nothing waits in a buffer that a
+  // later close could write after a failure was reported.
+  setvbuf(f, NULL, _IONBF, 0);
+  if (fseek(f, 0, SEEK_END) != 0) {
+    fclose(f);
+    return -1;
+  }
+  long size = ftell(f);
+  if (size < 0) {
+    fclose(f);
+    return -1;
+  }
+  long torn = size % kRec;
+  if (torn != 0 && ftruncate(fileno(f), size - torn) == 0) {
+    fdatasync(fileno(f));
+    size -= torn;
+  }
+  s.stream = f;
+  s.size = size;
+  s.count = static_cast<int>(size / kRec);
+  return 0;
+}
+
+int Journal_Init(void) {
+  for (int id = 0; id < JOURNAL_COUNT; ++id) {
+    CloseSlot(g_slot[id]);
+    g_slot[id].cursor = 0;
+  }
+  for (int id = 0; id <= JOURNAL_NONE; ++id) Journal_Open(id);
+  printf("DB size: %d %d %d %d %d %d  %d\n", g_slot[0].count, g_slot[1].count, g_slot[2].count,
+         g_slot[3].count, g_slot[4].count, g_slot[5].count, g_slot[6].count);
+  return 0;
+}
+
+int Journal_Open(int id) {
+  if (!ValidId(id)) return -1;
+  Locked l(id);
+  return OpenUnlocked(id);
+}
+
+int Journal_Count(int id) {
+  if (!ValidId(id)) return 0;
+  Locked l(id);
+  return g_slot[id].count;
+}
+
+int Journal_First(int id) {
+  if (!ValidId(id)) return -1;
+  Locked l(id);
+  JournalSlot &s = g_slot[id];
+  if (s.count <= 0) return -1;
+  s.cursor = 0;
+  return 0;
+}
+
+int Journal_Last(int id) {
+  if (!ValidId(id)) return -1;
+  Locked l(id);
+  JournalSlot &s = g_slot[id];
+  if (s.count <= 0) return -1;
+  s.cursor = s.count - 1;
+  return s.cursor;
+}
+
+int Journal_Next(int id) {
+  if (!ValidId(id)) return -1;
+  Locked l(id);
+  JournalSlot &s = g_slot[id];
+  if (s.count <= 0 || s.cursor == s.count - 1) return -1;
+  s.cursor++;
+  return s.cursor;
+}
+
+int Journal_Prev(int id) {
+  if (!ValidId(id)) return -1;
+  Locked l(id);
+  JournalSlot &s = g_slot[id];
+  if (s.count <= 0 || s.cursor <= 0) return -1;
+  s.cursor--;
+  return s.cursor;
+}
+
+int Journal_Read(int id, void *buffer) {
+  if (!ValidId(id) || !buffer) return -1;
+  Locked l(id);
+  JournalSlot &s = g_slot[id];
+  if (!s.stream || s.count <= 0 || s.cursor < 0 || s.cursor >= s.count) return -1;
+  return ReadAt(s.stream, s.cursor, buffer) ? s.cursor : -1;
+}
+
+static int AppendBytes(int id, const void *data, size_t len) {
+  JournalSlot &s = g_slot[id];
+  if (Journal_Reopen(id, "ab+") != 0) return -1;
+  long before = s.size;
+  bool ok = fwrite(data, 1, len, s.stream) == len && Durable(s.stream);
+  if (ok) {
+    Journal_Reopen(id, "ab+");
+    return s.count;
+  }
+  // Take back whatever part of it reached the file: a failed append changes nothing.
+  if (ftruncate(fileno(s.stream), before) == 0) fdatasync(fileno(s.stream));
+  Journal_Reopen(id, "rb+");
+  return -1;
+}
+
+int Journal_Insert(int id, const void *record) {
+  if (!ValidId(id) || !record) return -1;
+  Locked l(id);
+  return AppendBytes(id, record, kRec);
+}
+
+int Journal_Insert2(int id, const char *text) {
+  if (!ValidId(id) || !text) return -1;
+  Locked l(id);
+  return AppendBytes(id, text, strlen(text));
+}
+
+// Writes every record but one into a new file and renames it over the journal.
+static bool RebuildWithout(int id, int index) {
+  JournalSlot &s = g_slot[id];
+  char tmp[600];
+  RebuildName(id, tmp, sizeof tmp);
+  FILE *out = fopen(tmp, "wb");
+  if (!out) return false;
+  setvbuf(out, NULL, _IONBF, 0);
+  unsigned char buf[TRAN_RECORD_SIZE];
+  bool ok = true;
+  for (int i = 0; ok && i < s.count; ++i) {
+    if (i == index) continue;
+    ok = ReadAt(s.stream, i, buf) && fwrite(buf, 1, kRec, out) == static_cast<size_t>(kRec);
+  }
+  ok = ok && Durable(out);
+  if (fclose(out) != 0) ok = false;
+  if (!ok || rename(tmp, REC_FILE_NAME[id]) != 0) {
+    unlink(tmp);
+    return false;
+  }
+  SyncParentDir(REC_FILE_NAME[id]);
+  return true;
+}
+
+int Journal_Delete(int id, int index) {
+  if (!ValidId(id)) return 0;
+  Locked l(id);
+  JournalSlot &s = g_slot[id];
+  if (!s.stream || index < 0 || index >= s.count) return 0;
+  if (index == s.count - 1) {
+    // Cutting the tail is one step; a cursor on the removed record now stands
+    // one past the end, so the next read there finds nothing.
+    int fd = fileno(s.stream);
+    if (ftruncate(fd, s.size - kRec) != 0) return 0;
+    fdatasync(fd);
+    Journal_Reopen(id, "rb+");
+    return 1;
+  }
+  if (!RebuildWithout(id, index)) {
+    Journal_Reopen(id, "rb+");
+    return 0;
+  }
+  // A cursor on the removed record now names the one that followed it.
+  if (s.cursor > index) s.cursor--;
+  Journal_Reopen(id, "rb+");
+  return 1;
+}
+
+int Journal_Clear(int id) {
+  if (!ValidId(id)) return -1;
+  Locked l(id);
+  JournalSlot &s = g_slot[id];
+  if (s.stream) {
+    if (ftruncate(fileno(s.stream), 0) == 0) fdatasync(fileno(s.stream));
+  } else if (REC_FILE_NAME[id][0]) {
+    if (truncate(REC_FILE_NAME[id], 0) != 0) {
+      // Nothing to clear: the file does not exist yet.
+    }
+  }
+  return OpenUnlocked(id);
+}
+
+int Journal_Compact(int id) {
+  if (!ValidId(id) || id == JOURNAL_SCRATCH || !REC_FILE_NAME[id][0]) return 0;
+  Locked src(id);
+  Locked scr(JOURNAL_SCRATCH);
+  JournalSlot &s = g_slot[id];
+  JournalSlot &t = g_slot[JOURNAL_SCRATCH];
+
+  // A fresh scratch file every time, whatever an earlier attempt left in it.
+  CloseSlot(t);
+  t.stream = fopen(REC_FILE_NAME[JOURNAL_SCRATCH], "wb+");
+  if (!t.stream) return 0;
+  setvbuf(t.stream, NULL, _IONBF, 0);
+  if (Journal_Reopen(id, "rb+") != 0) return 0;
+
+  unsigned char buf[TRAN_RECORD_SIZE];
+  const int keep = s.count - JOURNAL_COMPACT_DROP;
+  bool shown = false;
+  for (int k = 0; k < keep; ++k) {
+    int percent = (k + 1) * 100 / keep;
+    if (percent % 5 != 0) {
+      shown = false;
+    } else if (!shown) {
+      char line[32];
+      snprintf(line, sizeof line, "%d درصد", percent);
+      DispMsgBox(kMsgBoxWaiting, NULL, line, "بازسازی اطلاعات", 0);
+      shown = true;
+    }
+    if (!ReadAt(s.stream, JOURNAL_COMPACT_DROP + k, buf)) return 0;
+    if (fwrite(buf, 1, kRec, t.stream) != static_cast<size_t>(kRec)) return 0;
+  }
+  if (!Durable(t.stream)) return 0;
+  t.count = keep > 0 ? keep : 0;
+
+  // The slots stay closed: the caller restarts the terminal next.
+  CloseSlot(t);
+  CloseSlot(s);
+  printf(" de8 ");
+  fflush(stdout);
+  // One rename: the journal is the old file or the new one at every instant.
+  if (rename(REC_FILE_NAME[JOURNAL_SCRATCH], REC_FILE_NAME[id]) != 0) {
+    Journal_Reopen(id, "rb+");
+    return 0;
+  }
+  SyncParentDir(REC_FILE_NAME[id]);
+  return 1;
+}
+
+void ClearTranAndLastTkt(void) {
+  Journal_Clear(JOURNAL_TRAN);
+  Journal_Clear(JOURNAL_LASTTKT);
+}
+
+void ClearTranAndLastTkt2(void) { ClearTranAndLastTkt(); }
+
+int GetTranCount(void) { return Journal_Count(JOURNAL_TRAN); }
+
+static void ClearWithNotice(int id, int show, const char *title) {
+  int had = Journal_Count(id);
+  Journal_Clear(id);
+  if (had == 0 && show) DispMsgBox(kMsgBoxError, title, "شماره رکورد پیدا نشد", NULL, 1000);
+}
+
+void ClearReversalFile(int show) { ClearWithNotice(JOURNAL_REVERSAL, show, "حذف برگشت"); }
+
+void ClearAdviceFile(int show) { ClearWithNotice(JOURNAL_ADVICE, show, "حذف تسویه"); }
+
+int GetNextStan(void) {
+  if (Journal_Last(JOURNAL_TRAN) < 0) return 1;
+  if (Journal_Read(JOURNAL_TRAN, &g_TranObj) < 0) return 1;
+  char text[9];
+  memcpy(text, TranSlot(&g_TranObj, TRAN_SLOT_F11), 8);
+  text[8] = 0;
+  long stan = strtol(text, NULL, 10) + 1;
+  // Six digits on the wire: after 999999 the count starts again at 1.
+  if (stan < 1 || stan > 999999) stan = 1;
+  return static_cast<int>(stan);
+}
+
+int CountShiftTrans(void) {
+  if (Journal_First(JOURNAL_TRAN) < 0) return 0;
+  int n = 0;
+  do {
+    if (Journal_Read(JOURNAL_TRAN, &g_TranObj) < 0) break;
+    if (g_TranObj.nShiftNo != 0) n++;
+  } while (Journal_Next(JOURNAL_TRAN) >= 0);
+  return n;
+}
+
+int FillJournalForTest(void) {
+  if (Journal_Count(JOURNAL_TRAN) <= 0) return 0;
+  printf("insert file size 1: %d \n", Journal_Count(JOURNAL_TRAN));
+  static TranObj rec;
+  for (int i = 0; i < 2999; ++i) {
+    Journal_First(JOURNAL_TRAN);
+    if (Journal_Read(JOURNAL_TRAN, &rec) < 0) break;
+    if (Journal_Insert(JOURNAL_TRAN, &rec) < 0) return 255;
+  }
+  printf("insert file size 2: %d \n", Journal_Count(JOURNAL_TRAN));
+  return 0;
+}

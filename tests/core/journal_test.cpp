@@ -1,0 +1,292 @@
+// The journal on real files in a scratch directory.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Journal.h"
+#include "TestDir.h"
+
+namespace {
+
+const size_t kRec = TRAN_RECORD_SIZE;
+
+// A record image that names itself: its serial in the first bytes, then a
+// pattern derived from it, so a misplaced or torn record shows.
+std::string Rec(uint32_t serial) {
+  std::string r(kRec, '\0');
+  memcpy(&r[0], &serial, 4);
+  for (size_t i = 4; i < kRec; ++i) r[i] = static_cast<char>((serial * 2654435761u + i * 40503u) >> 13);
+  return r;
+}
+
+std::string Concat(const std::vector<uint32_t> &serials) {
+  std::string s;
+  for (uint32_t v : serials) s += Rec(v);
+  return s;
+}
+
+std::string FileBytes(const char *name) {
+  FILE *f = fopen(name, "rb");
+  if (!f) return "<missing>";
+  std::string s;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+void WriteFile(const char *name, const std::string &bytes) {
+  FILE *f = fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  fclose(f);
+}
+
+uint32_t SerialAtCursor(int id) {
+  std::string buf(kRec, '\0');
+  if (Journal_Read(id, &buf[0]) < 0) return 0xFFFFFFFF;
+  uint32_t v;
+  memcpy(&v, buf.data(), 4);
+  return v;
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Journal_Init(); }
+  void Fill(int id, const std::vector<uint32_t> &serials) {
+    for (uint32_t v : serials) ASSERT_GT(Journal_Insert(id, Rec(v).data()), 0);
+  }
+  TestDir dir_;
+};
+
+TEST_F(JournalTest, InitCreatesTheFilesEmpty) {
+  for (const char *name : {"TRANSACTION.DB", "OFFLINE_VOUCHERS.DB", "CONF_ADVICE.DB", "LASTTKT.DB",
+                           "REVERSAL.DB"}) {
+    struct stat st;
+    ASSERT_EQ(stat(name, &st), 0) << name;
+    EXPECT_EQ(st.st_size, 0) << name;
+  }
+  EXPECT_NE(access("TRANSACTION_TMP.DB", F_OK), 0);
+}
+
+TEST_F(JournalTest, EmptyJournalHasNoRecordAnywhere) {
+  char buf[TRAN_RECORD_SIZE];
+  for (int id : {0, 2, 4, 5}) {
+    EXPECT_EQ(Journal_Count(id), 0);
+    EXPECT_EQ(Journal_First(id), -1);
+    EXPECT_EQ(Journal_Last(id), -1);
+    EXPECT_EQ(Journal_Next(id), -1);
+    EXPECT_EQ(Journal_Prev(id), -1);
+    EXPECT_EQ(Journal_Read(id, buf), -1);
+    EXPECT_EQ(Journal_Delete(id, -1), 0);
+    EXPECT_EQ(Journal_Delete(id, 0), 0);
+  }
+  // Id 5 has no file at all.
+  EXPECT_EQ(Journal_Insert(5, Rec(1).data()), -1);
+}
+
+TEST_F(JournalTest, AppendsAreWholeRecordImagesAtFixedPlaces) {
+  EXPECT_EQ(Journal_Insert(0, Rec(10).data()), 1);
+  EXPECT_EQ(Journal_Insert(0, Rec(11).data()), 2);
+  EXPECT_EQ(Journal_Insert(0, Rec(12).data()), 3);
+  EXPECT_EQ(FileBytes("TRANSACTION.DB"), Concat({10, 11, 12}));
+  EXPECT_EQ(Journal_Count(0), 3);
+  EXPECT_EQ(Journal_Count(2), 0);
+}
+
+TEST_F(JournalTest, WalksMoveTheCursorWithinTheRecords) {
+  Fill(2, {1, 2, 3});
+  EXPECT_EQ(Journal_First(2), 0);
+  EXPECT_EQ(SerialAtCursor(2), 1u);
+  EXPECT_EQ(Journal_Prev(2), -1);
+  EXPECT_EQ(Journal_Next(2), 1);
+  EXPECT_EQ(SerialAtCursor(2), 2u);
+  EXPECT_EQ(Journal_Next(2), 2);
+  EXPECT_EQ(Journal_Next(2), -1);
+  EXPECT_EQ(SerialAtCursor(2), 3u);
+  EXPECT_EQ(Journal_Last(2), 2);
+  EXPECT_EQ(Journal_Prev(2), 1);
+  EXPECT_EQ(Journal_Prev(2), 0);
+  EXPECT_EQ(Journal_Prev(2), -1);
+  EXPECT_EQ(SerialAtCursor(2), 1u);
+}
+
+TEST_F(JournalTest, TornTailIsCutAtTheNextOpen) {
+  WriteFile("REVERSAL.DB", Concat({1, 2, 3}) + std::string(100, 'x'));
+  EXPECT_EQ(Journal_Open(4), 0);
+  EXPECT_EQ(Journal_Count(4), 3);
+  EXPECT_EQ(FileBytes("REVERSAL.DB"), Concat({1, 2, 3}));
+  EXPECT_EQ(Journal_Last(4), 2);
+  EXPECT_EQ(SerialAtCursor(4), 3u);
+}
+
+TEST_F(JournalTest, DeleteCases) {
+  struct Case {
+    const char *what;
+    std::vector<uint32_t> before;
+    int cursor;  // -1: leave at First
+    int index;
+    int result;
+    std::vector<uint32_t> after;
+    int cursorAfter;
+    uint32_t readAfter;  // serial at the cursor afterwards, 0xFFFFFFFF none
+  };
+  const Case cases[] = {
+      {"only record", {7}, 0, 0, 1, {}, 0, 0xFFFFFFFF},
+      {"only record, wrong index", {7}, 0, 1, 0, {7}, 0, 7},
+      {"last of 5, cursor on it", {1, 2, 3, 4, 5}, 4, 4, 1, {1, 2, 3, 4}, 4, 0xFFFFFFFF},
+      {"record 1 of 5, cursor on 3", {1, 2, 3, 4, 5}, 3, 1, 1, {1, 3, 4, 5}, 2, 4},
+      {"record 2 of 5, cursor on it", {1, 2, 3, 4, 5}, 2, 2, 1, {1, 2, 4, 5}, 2, 4},
+      {"record 3 of 5, cursor before", {1, 2, 3, 4, 5}, 1, 3, 1, {1, 2, 3, 5}, 1, 2},
+      {"first of 5", {1, 2, 3, 4, 5}, 0, 0, 1, {2, 3, 4, 5}, 0, 2},
+      {"index past the end", {1, 2}, 0, 2, 0, {1, 2}, 0, 1},
+      {"negative index", {1, 2}, 1, -1, 0, {1, 2}, 1, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Journal_Clear(4);
+    Fill(4, c.before);
+    Journal_First(4);
+    for (int i = 0; i < c.cursor; ++i) Journal_Next(4);
+    EXPECT_EQ(Journal_Delete(4, c.index), c.result);
+    EXPECT_EQ(FileBytes("REVERSAL.DB"), Concat(c.after));
+    EXPECT_EQ(Journal_Count(4), static_cast<int>(c.after.size()));
+    EXPECT_EQ(SerialAtCursor(4), c.readAfter);
+    // The file a delete builds never stays behind.
+    EXPECT_NE(access("REVERSAL.DB.new", F_OK), 0);
+    (void)c.cursorAfter;
+  }
+}
+
+// A write that the file system refuses part way (here the file-size limit).
+class SizeLimit {
+ public:
+  explicit SizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r = old_;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~SizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+
+ private:
+  struct rlimit old_;
+};
+
+TEST_F(JournalTest, FailedAppendIsReportedAndLeavesTheFileAsItWas) {
+  Fill(0, {1, 2});
+  {
+    SizeLimit limit(2 * kRec + 5000);
+    EXPECT_EQ(Journal_Insert(0, Rec(3).data()), -1);
+  }
+  EXPECT_EQ(FileBytes("TRANSACTION.DB"), Concat({1, 2}));
+  EXPECT_EQ(Journal_Count(0), 2);
+  EXPECT_EQ(Journal_Insert(0, Rec(3).data()), 3);
+}
+
+TEST_F(JournalTest, FailedMiddleDeleteChangesNothing) {
+  Fill(2, {1, 2, 3, 4, 5});
+  Journal_First(2);
+  Journal_Next(2);
+  Journal_Next(2);
+  {
+    // The file a delete builds cannot grow past two records.
+    SizeLimit limit(2 * kRec + 100);
+    EXPECT_EQ(Journal_Delete(2, 1), 0);
+  }
+  EXPECT_EQ(FileBytes("CONF_ADVICE.DB"), Concat({1, 2, 3, 4, 5}));
+  EXPECT_EQ(Journal_Count(2), 5);
+  EXPECT_EQ(SerialAtCursor(2), 3u);
+  EXPECT_NE(access("CONF_ADVICE.DB.new", F_OK), 0);
+}
+
+TEST_F(JournalTest, ClearEmptiesTheFileAndRewindsTheCursor) {
+  Fill(3, {1, 2, 3});
+  Journal_Last(3);
+  EXPECT_EQ(Journal_Clear(3), 0);
+  EXPECT_EQ(FileBytes("LASTTKT.DB"), "");
+  EXPECT_EQ(Journal_Count(3), 0);
+  EXPECT_EQ(Journal_Insert(3, Rec(9).data()), 1);
+  EXPECT_EQ(SerialAtCursor(3), 9u);
+}
+
+std::vector<uint32_t> Range(uint32_t from, uint32_t to) {
+  std::vector<uint32_t> v;
+  for (uint32_t i = from; i < to; ++i) v.push_back(i);
+  return v;
+}
+
+TEST_F(JournalTest, CompactionKeepsTheNewestRecords) {
+  struct Case {
+    uint32_t count;
+    uint32_t kept;
+  };
+  for (Case c : {Case{3500, 2500}, Case{1001, 1}, Case{1000, 0}, Case{3, 0}}) {
+    SCOPED_TRACE(c.count);
+    WriteFile("TRANSACTION.DB", Concat(Range(1, c.count + 1)));
+    // Whatever an earlier compaction left in the scratch file is not kept.
+    WriteFile("TRANSACTION_TMP.DB", Concat({90000, 90001}));
+    Journal_Init();
+    ASSERT_EQ(Journal_Count(0), static_cast<int>(c.count));
+    EXPECT_EQ(Journal_Compact(0), 1);
+    EXPECT_EQ(FileBytes("TRANSACTION.DB"), Concat(Range(c.count - c.kept + 1, c.count + 1)));
+    EXPECT_NE(access("TRANSACTION_TMP.DB", F_OK), 0);
+    Journal_Init();
+    EXPECT_EQ(Journal_Count(0), static_cast<int>(c.kept));
+  }
+}
+
+void PutStan(TranObj *t, const char *stan) {
+  memset(TranSlot(t, TRAN_SLOT_F11), 0, 8);
+  strcpy(TranSlot(t, TRAN_SLOT_F11), stan);
+}
+
+TEST_F(JournalTest, NextStanFollowsTheLastJournalledOne) {
+  EXPECT_EQ(GetNextStan(), 1);
+  struct Case {
+    const char *last;
+    int next;
+  };
+  for (Case c : {Case{"000123", 124}, Case{"999998", 999999}, Case{"999999", 1}, Case{"", 1},
+                 Case{"000000", 1}}) {
+    SCOPED_TRACE(c.last);
+    static TranObj rec;
+    memset(&rec, 0, sizeof rec);
+    PutStan(&rec, "000001");
+    ASSERT_GT(Journal_Insert(0, &rec), 0);
+    PutStan(&rec, c.last);
+    ASSERT_GT(Journal_Insert(0, &rec), 0);
+    EXPECT_EQ(GetNextStan(), c.next);
+    // The last record is now the working record.
+    EXPECT_EQ(memcmp(&g_TranObj, &rec, sizeof rec), 0);
+  }
+}
+
+TEST_F(JournalTest, ShiftRecordsAreCounted) {
+  EXPECT_EQ(CountShiftTrans(), 0);
+  static TranObj rec;
+  int shifts[] = {0, 3, 0, 4, 4};
+  for (int s : shifts) {
+    memset(&rec, 0, sizeof rec);
+    rec.nShiftNo = s;
+    ASSERT_GT(Journal_Insert(0, &rec), 0);
+  }
+  EXPECT_EQ(CountShiftTrans(), 3);
+  EXPECT_EQ(g_TranObj.nShiftNo, 4);
+}
+
+}  // namespace
