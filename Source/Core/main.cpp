@@ -1,2 +1,4 @@
 // The terminal's payment application.
-int main() { return 0; }
+#include "Startup.h"
+
+int main(int argc, char **argv) { RunTerminal(argc, argv); }

@@ -34,6 +34,12 @@ unsigned long long g_generation = 0;  // bumped by every change
 unsigned long long g_savedGeneration = 0;
 bool g_dirty = false;  // a change not yet on disk (merge in progress or a failed save)
 
+// Settings are read before the store is initialised (the keyboard beep at start):
+// those reads see the store file of the working directory as the last run left it.
+constexpr char kDefaultStore[] = "INTERNALCFG.XML";
+bool g_initialized = false;
+bool g_peeked = false;
+
 // Set while InitializeConfig feeds the text file to the callback: the callback's
 // writes are saved once, together, when the merge is done.
 thread_local bool t_merging = false;
@@ -150,6 +156,14 @@ int loadStore(const std::string &path, std::map<std::string, std::string> &out) 
   return 0;
 }
 
+// Called with g_dataLock held.
+void peekBeforeInit() {
+  if (g_initialized || g_peeked) return;
+  g_peeked = true;
+  std::map<std::string, std::string> values;
+  if (loadStore(kDefaultStore, values) == 0 && g_values.empty()) g_values.swap(values);
+}
+
 bool readFile(const char *path, std::string &out, bool &absent) {
   absent = false;
   FILE *f = fopen(path, "rb");
@@ -215,6 +229,7 @@ int InitializeConfig(const char *storeFile, const char *textFile, CfgMergeCallba
     std::lock_guard<std::mutex> s(g_saveLock);
     std::lock_guard<std::mutex> l(g_dataLock);
     g_values.swap(loaded);
+    g_initialized = true;
     g_storeFile = storeFile;
     ++g_generation;
     g_savedGeneration = g_generation;
@@ -248,6 +263,7 @@ int GetCfgData(const char *key, char *buf, int size) {
   buf[0] = 0;
   if (!key) return -1;
   std::lock_guard<std::mutex> l(g_dataLock);
+  peekBeforeInit();
   auto it = g_values.find(key);
   if (it == g_values.end()) return -1;
   const std::string &v = it->second;
@@ -267,6 +283,7 @@ int GetCfgInt(const char *key) {
   std::string v;
   {
     std::lock_guard<std::mutex> l(g_dataLock);
+    peekBeforeInit();
     auto it = g_values.find(key);
     if (it == g_values.end()) return 0;
     v = it->second;
@@ -289,6 +306,7 @@ int GetCfgInt(const char *key) {
 char GetCfgChar(const char *key) {
   if (!key) return 0;
   std::lock_guard<std::mutex> l(g_dataLock);
+  peekBeforeInit();
   auto it = g_values.find(key);
   if (it == g_values.end() || it->second.empty()) return 0;
   return it->second[0];
@@ -299,6 +317,7 @@ int PutCfgData(const char *key, const char *data, int length) {
   std::string value(data, strnlen(data, (size_t)length));
   {
     std::lock_guard<std::mutex> l(g_dataLock);
+    peekBeforeInit();
     auto it = g_values.find(key);
     if (it != g_values.end() && it->second == value && !g_dirty) return 0;
     g_values[key] = std::move(value);

@@ -1,0 +1,258 @@
+#include "Startup.h"
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "MenuEntries.h"
+#include "PrintEntries.h"
+#include "TranObj.h"
+#include "ZAVPOS.h"
+#include "simlog.h"
+
+int m_CounterOfReset = 0;
+int m_CounterOfResetMagnet = 0;
+int m_Count_E_Connect = 0;
+int m_bIsCheck400220 = 0;
+int m_bIsBadFile = 0;
+int g_nAltHardwareFamily = 0;
+int LEN_SERIALNO = 12;
+int m_bIs9000seri = 0;
+int m_bIs3000seri = 0;
+int m_bIs7000seri = 0;
+PosParam stPosParam = {1};
+StartupState g_Startup = {};
+
+namespace {
+
+timer_t g_suspendTimer;
+char g_serialNo[14];
+
+// The executable behind /proc/<pid>/exe; false when it cannot be read.
+bool readExe(const char *pid, char *out, size_t size) {
+  char link[300];
+  snprintf(link, sizeof link, "/proc/%s/exe", pid);
+  ssize_t n = readlink(link, out, size - 1);
+  if (n <= 0) return false;
+  out[n] = 0;
+  return true;
+}
+
+bool isNumber(const char *s) {
+  if (!*s) return false;
+  for (; *s; ++s)
+    if (*s < '0' || *s > '9') return false;
+  return true;
+}
+
+void readSerial() {
+  memset(g_serialNo, 0, sizeof g_serialNo);
+  // Pending: sys_get_sn(g_serialNo, LEN_SERIALNO) once the platform's system services land.
+}
+
+// Step 22: the link medium on the status bar and, for a known one, a short notice.
+void showMedia(const char *media) {
+  // Pending: lcdSetIcon(7/10/1/3, 0) and per medium the message box and icon (display toolkit).
+  (void)media;
+}
+
+// Until the idle loop lands: keep the home screen up and wait, without spinning.
+[[noreturn]] void waitForEvents() {
+  for (;;) {
+    DispIdleScreen();
+    sleep(1);
+  }
+}
+
+}  // namespace
+
+int IsAlreadyRunning() {
+  char self[16];
+  snprintf(self, sizeof self, "%d", (int)getpid());
+  char own[1024], other[1024];
+  if (!readExe(self, own, sizeof own)) return 0;
+  DIR *d = opendir("/proc/");
+  if (!d) return 0;
+  int found = 0;
+  while (struct dirent *e = readdir(d)) {
+    if (!isNumber(e->d_name)) continue;
+    long pid = strtol(e->d_name, nullptr, 10);
+    if (pid <= 1 || pid == (long)getpid()) continue;
+    if (readExe(e->d_name, other, sizeof other) && strcmp(own, other) == 0) {
+      found = (int)pid;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+void timer_thread(union sigval value) {
+  // Pending: sys_delay_to_suspend(value.sival_int) once the platform's system services land.
+  (void)value;
+}
+
+int CreateSuspendTimer() {
+  struct sigevent ev;
+  memset(&ev, 0, sizeof ev);
+  ev.sigev_notify = SIGEV_THREAD;
+  ev.sigev_notify_function = timer_thread;
+  ev.sigev_value.sival_int = 111;
+  if (timer_create(CLOCK_REALTIME, &ev, &g_suspendTimer) != 0) {
+    perror("fail to timer_create");
+    exit(-1);
+  }
+  return 0;
+}
+
+int StartSuspendTimer(int seconds, long nanoseconds) {
+  struct itimerspec its;
+  memset(&its, 0, sizeof its);
+  its.it_value.tv_nsec = 10;
+  its.it_interval.tv_sec = seconds;
+  its.it_interval.tv_nsec = nanoseconds;
+  if (timer_settime(g_suspendTimer, 0, &its, nullptr) != 0) {
+    perror("fail to timer_settime");
+    exit(-1);
+  }
+  return 0;
+}
+
+int StopSuspendTimer() {
+  struct itimerspec its;
+  memset(&its, 0, sizeof its);
+  if (timer_settime(g_suspendTimer, 0, &its, nullptr) != 0) {
+    perror("fail to timer_settime");
+    exit(-1);
+  }
+  return 0;
+}
+
+int PutAllTMSCfgToInternalCfg(void *, const char *key, const char *value) {
+  PutCfgData(key, value, (int)strlen(value));
+  return 1;
+}
+
+int CheckPinpadDevice() {
+  if (g_serialNo[0] != '3') return 0;
+  // Pending: sys_get_hardware_config("uart", ...) once the platform's system services land.
+  return 0;
+}
+
+int GetTerminalSeries() {
+  switch (g_serialNo[0]) {
+    case '9': return 9;
+    case '3': return 3;
+    case '5': return 5;
+    case '7': return 7;
+    default: return 0;
+  }
+}
+
+void InitStan() {
+  if (GetCfgInt("TRANSACTION.STAN") == 0) {
+    // Pending: SetCfgInt("TRANSACTION.STAN", GetNextStan()) once the journal lands.
+  }
+}
+
+int IsAltHardwareFamily() { return 0; }
+
+void DrawSplashPicture(int x, int y, const char *file) {
+  // Pending: lcdDrawPicture(x, y, 144, 90, file) once the library's drawing lands.
+  (void)x;
+  (void)y;
+  (void)file;
+}
+
+int InitTerminal(int *argc, char ***argv) {
+  if (IsAlreadyRunning() != 0) return 1;
+  (void)argc;
+  (void)argv;
+  // Pending: application_init(argc, argv), the fonts, the keyboard record and the
+  // backlight once the library and the platform's system services land.
+  signal(SIGPIPE, SIG_IGN);
+  CreateSuspendTimer();
+  return 0;
+}
+
+void RunTerminal(int argc, char **argv) {
+  Current_YValue = 0;
+  m_CounterOfReset = 0;
+  m_CounterOfResetMagnet = 0;
+  // Pending: InitDispTextMutex() once the visual-order text lands.
+  TcpLinkInit();
+  m_Count_E_Connect = 0;
+
+  int other = InitTerminal(&argc, &argv);
+  WifiPowerOn();
+  if (other) exit(0);
+
+  DispSplash();
+
+  char textFile[64];
+  snprintf(textFile, sizeof textFile, "../appcfg/%s.txt", "ZAVPOS");
+  // The delivered file goes only once its values are safely in the store; a failed
+  // merge keeps it for the next start.
+  if (InitializeConfig("INTERNALCFG.XML", textFile, PutAllTMSCfgToInternalCfg) == 0) remove(textFile);
+
+  char apn[260];
+  memset(apn, 0, sizeof apn);
+  GetCfgData("TRANSACTION.GPRSAPN", apn, 64);
+  // Pending: Comms_Initialize(apn) once the communications library lands.
+
+  // Pending: Journal_Init() once the journal lands.
+  InitPrinterCanvas();
+  m_bIsCheck400220 = 0;
+  m_bIsBadFile = 0;
+  // Pending: open the touch device once (touch screen toolkit).
+  stPosParam.nDispConvert = 1;
+  g_nAltHardwareFamily = IsAltHardwareFamily();
+  LEN_SERIALNO = 12;
+  printf("LEN_SERIALNO:%d g_nAltHardwareFamily:%d\n", LEN_SERIALNO, g_nAltHardwareFamily);
+  fflush(stdout);
+  // Pending: the idle picture index := 0, magClose(), magOpen(), and the maintenance
+  // timers (60000, 1000, 80000, 2000 ms) once the library and the timers land.
+  InitStan();
+  // Pending: per-screen touch set-up (touch screen toolkit).
+  readSerial();
+
+  if (CheckPinpadDevice() == 1) {
+    simLog("zavpos: start-up done, PIN-pad device mode");
+    for (;;) {
+      ClearTranObjs();
+      PinpadDeviceLoop();
+    }
+  }
+
+  memset(g_Startup.media, 0, sizeof g_Startup.media);
+  GetCfgData("TRANSACTION.MEDIA", g_Startup.media, sizeof g_Startup.media);
+  showMedia(g_Startup.media);
+
+  char needTms[3] = {0};
+  GetCfgData("TERMINAL.NEEDTMS", needTms, sizeof needTms);
+  if (atoi(needTms) == 0) {
+    // Pending: ClearAdviceFile(0) once the journal lands.
+  }
+  g_TranObj.bSendCardToPc = 1;
+
+  g_Startup.ploven = GetCfgInt("TRANSACTION.PCPOSPLOVEN") != 0;
+  g_Startup.calculator = 0;
+  if (GetCfgInt("TERMINAL.ExternalDeviceTYPE") == 3) {
+    // Pending: the two refusals as message boxes (display toolkit).
+    if (GetCfgInt("TRANSACTION.PCPOS") != 1) g_Startup.calculator = 1;
+  }
+
+  g_Startup.operatorPeriodMs = (unsigned)GetCfgInt("TMS_BORLU.SETTING.PERIOD") * 60000u;
+  g_Startup.makerPeriodMs = (unsigned)GetCfgInt("TMS.SETTING.PERIOD") * 60000u;
+  // Pending: start m_timeoutZAVConfig and m_timeoutZAVTMS with them once the timers land.
+
+  m_bIs9000seri = g_serialNo[0] == '9';
+  m_bIs3000seri = g_serialNo[0] == '3';
+  m_bIs7000seri = g_serialNo[0] == '7';
+
+  simLog("zavpos: start-up done");
+  waitForEvents();
+}

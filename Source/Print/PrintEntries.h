@@ -1,0 +1,32 @@
+// What the rest of the program calls in the receipts and reports subsystem.
+#pragma once
+
+// Pen row of the print canvas; the start-up zeroes it.
+extern int Current_YValue;
+// Which copy of the receipt is being printed (0 the first).
+extern int Customer_Copy;
+// The receipt head went out ahead of the host answer.
+extern int g_PrePrintFlag;
+
+// Takes the library's DirectFB interface, creates the print canvas and loads the receipt fonts.
+void InitPrinterCanvas();
+// Closes the printer device when it is open.
+void ClosePrinter();
+// Start of a new receipt.
+void ResetReceiptState();
+// Prints the receipt head of the current transaction while the host is awaited.
+int PrePrintTrans(int tranType);
+// Prints the receipt of the current transaction for the online result code.
+int PrintTransaction(int onlineResult);
+// Keeps the current transaction as the last ticket when it was approved.
+int SaveLastTicket();
+void PrintMultiMerchantConfig(const char *tidBefore, const char *midBefore);
+void PrintMultiMerchantList();
+void PrintTerminalInfo();
+// Writes n bytes as 2n upper-case hexadecimal characters and a terminator; returns 2n.
+int PrnBinToHex(char *out, const unsigned char *data, int n);
+void ShowCashDeskToday();
+void ShowDeviceInfoFull();
+void ShowServerInfo();
+void ShowLastSales();
+void ShowLastTran();
