@@ -211,18 +211,30 @@ TEST_F(KeyStore, KillDuringSaveLeavesOldOrNewStore) {
   const std::string a(20000, 'a'), b(20000, 'b');
   ASSERT_EQ(InitializeConfig(store.c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(PutCfgData("BULK", a.c_str(), (int)a.size()), 0);
-  int progressed = 0;
   for (int round = 0; round < 12; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      for (int i = 0;; ++i) {
-        const std::string &v = i % 2 ? a : b;
+      close(ready[0]);
+      for (int i = 1;; ++i) {
+        const std::string &v = i % 2 ? b : a;
         PutCfgData("BULK", v.c_str(), (int)v.size());
         SetCfgInt("COUNT", i);
+        if (i == 1) {
+          char c = 1;
+          if (write(ready[1], &c, 1) != 1) _exit(1);
+          close(ready[1]);
+        }
       }
     }
-    struct timespec pause = {0, 2000000L + round * 1700000L};
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the saving child did not get going";
+    close(ready[0]);
+    // Somewhere inside the stream of saves, a different moment each round.
+    struct timespec pause = {0, round * 700000L};
     nanosleep(&pause, nullptr);
     kill(pid, SIGKILL);
     int status;
@@ -231,9 +243,8 @@ TEST_F(KeyStore, KillDuringSaveLeavesOldOrNewStore) {
     ASSERT_EQ(InitializeConfig(store.c_str(), nullptr, nullptr), 0) << "round " << round;
     std::string v = get("BULK", 30000);
     EXPECT_TRUE(v == a || v == b) << "round " << round << ": " << v.size() << " bytes";
-    if (GetCfgInt("COUNT") > 0) ++progressed;
+    EXPECT_GT(GetCfgInt("COUNT"), 0) << "round " << round;
   }
-  EXPECT_GT(progressed, 0) << "the saving child never got going";
 }
 
 }  // namespace
