@@ -99,25 +99,28 @@ struct Mont {
   limb rr[kLimbs];  // R^2 mod m, R = 2^(32 n)
 };
 
-// r = a b / R mod m; a, b < m; r may alias a or b. t: n + 2 limbs.
-void montMul(limb *r, const limb *a, const limb *b, const Mont &M, limb *t) {
+// r = a b / R mod m; a, b < m; r may alias a or b. t: n + 2 limbs of its own.
+void montMul(limb *r, const limb *a, const limb *b, const Mont &M, limb *__restrict t) {
   const int n = M.n;
+  const limb *__restrict m = M.m;
+  const limb minv = M.minv;
   memset(t, 0, sizeof(limb) * (n + 2));
   for (int i = 0; i < n; i++) {
+    const uint64_t bi = b[i];
     uint64_t c = 0;
     for (int j = 0; j < n; j++) {
-      uint64_t s = (uint64_t)a[j] * b[i] + t[j] + c;
+      uint64_t s = (uint64_t)a[j] * bi + t[j] + c;
       t[j] = (limb)s;
       c = s >> 32;
     }
     uint64_t s = (uint64_t)t[n] + c;
     t[n] = (limb)s;
     t[n + 1] = (limb)(s >> 32);
-    limb q = t[0] * M.minv;
-    s = (uint64_t)q * M.m[0] + t[0];
+    const uint64_t q = (limb)(t[0] * minv);
+    s = q * m[0] + t[0];
     c = s >> 32;
     for (int j = 1; j < n; j++) {
-      s = (uint64_t)q * M.m[j] + t[j] + c;
+      s = q * m[j] + t[j] + c;
       t[j - 1] = (limb)s;
       c = s >> 32;
     }
@@ -127,7 +130,7 @@ void montMul(limb *r, const limb *a, const limb *b, const Mont &M, limb *t) {
   }
   limb top = t[n];
   memcpy(r, t, sizeof(limb) * n);
-  reduceOnce(r, top, M.m, n, t);
+  reduceOnce(r, top, m, n, t);
 }
 
 // m odd, at least 3, n limbs with a non-zero top limb.
@@ -189,6 +192,19 @@ void modExp(limb *r, const limb *b, const limb *e, int en, const Mont &M, ExpWor
   montMul(r, w.acc, w.one, M, w.t);
 }
 
+// r = b^e mod m for a public exponent of one word: square and multiply.
+void modExpPublic(limb *r, const limb *b, limb e, const Mont &M, ExpWork &w) {
+  memset(w.one, 0, sizeof w.one);
+  w.one[0] = 1;
+  montMul(w.acc, M.rr, w.one, M, w.t);   // R mod m
+  montMul(w.sel, b, M.rr, M, w.t);       // b R mod m
+  for (int bit = e ? 31 - __builtin_clz(e) : -1; bit >= 0; bit--) {
+    montMul(w.acc, w.acc, w.acc, M, w.t);
+    if ((e >> bit) & 1) montMul(w.acc, w.acc, w.sel, M, w.t);
+  }
+  montMul(r, w.acc, w.one, M, w.t);
+}
+
 bool usableModulus(const limb *m, int n) { return n > 0 && (m[0] & 1) && bitLength(m, n) >= 2; }
 
 struct PublicWork {
@@ -240,7 +256,7 @@ int RSAPublicDecrypt(unsigned char *out, unsigned int *out_length, const unsigne
     fromBytes(w.e, 1, public_key->exponent, 4);
     int used = significantLimbs(w.n, nl);
     montSetup(w.M, w.n, used, w.scratch);
-    modExp(w.r, w.c, w.e, 1, w.M, w.x);
+    modExpPublic(w.r, w.c, w.e[0], w.M, w.x);
     if (out) toBytes(out, len, w.r, used);
     if (out_length) *out_length = len;
   }

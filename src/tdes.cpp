@@ -92,7 +92,7 @@ constexpr SpTable makeSp() {
 }
 constexpr SpTable kSP = makeSp();
 
-uint64_t permute(uint64_t x, int inbits, const unsigned char *tab, int n) {
+constexpr uint64_t permute(uint64_t x, int inbits, const unsigned char *tab, int n) {
   uint64_t y = 0;
   for (int i = 0; i < n; i++) y = (y << 1) | ((x >> (inbits - tab[i])) & 1);
   return y;
@@ -120,9 +120,50 @@ uint32_t lsHalf(uint32_t half, int count) {
   return ((half << count) | (half >> ((28 - count) % 28))) & 0x0FFFFFFF;
 }
 
+// PC-2 takes its first 24 bits from C and its last 24 from D: per half, four
+// tables of 7 input bits each.
+struct Pc2Table {
+  uint32_t v[2][4][128];
+};
+constexpr Pc2Table makePc2() {
+  Pc2Table t{};
+  for (int half = 0; half < 2; half++)
+    for (int chunk = 0; chunk < 4; chunk++)
+      for (unsigned x = 0; x < 128; x++) {
+        uint32_t y = 0;
+        for (int i = 0; i < 24; i++) {
+          int bit = kPC2[24 * half + i] - 28 * half - 1;  // 0..27 within the half
+          int pos = bit - 7 * chunk;                       // 0..6 within the chunk
+          uint32_t b = (pos >= 0 && pos < 7) ? (x >> (6 - pos)) & 1 : 0;
+          y = (y << 1) | b;
+        }
+        t.v[half][chunk][x] = y;
+      }
+  return t;
+}
+constexpr Pc2Table kPc2 = makePc2();
+
+constexpr uint64_t pc2Fast(uint32_t c, uint32_t d) {
+  uint32_t hc = 0, hd = 0;
+  for (int chunk = 0; chunk < 4; chunk++) {
+    int shift = 21 - 7 * chunk;
+    hc |= kPc2.v[0][chunk][(c >> shift) & 0x7F];
+    hd |= kPc2.v[1][chunk][(d >> shift) & 0x7F];
+  }
+  return (uint64_t)hc << 24 | hd;
+}
+
+constexpr bool pc2MatchesTable() {
+  for (int i = 0; i < 56; i++) {
+    uint64_t cd = (uint64_t)1 << i;
+    if (pc2Fast((uint32_t)(cd >> 28), (uint32_t)cd & 0x0FFFFFFF) != permute(cd, 56, kPC2, 48)) return false;
+  }
+  return true;
+}
+static_assert(pc2MatchesTable(), "PC-2 tables");
+
 void pc2(uint32_t c, uint32_t d, DesSubkey k) {
-  uint64_t cd = ((uint64_t)(c & 0x0FFFFFFF) << 28) | (d & 0x0FFFFFFF);
-  uint64_t s = permute(cd, 56, kPC2, 48);
+  uint64_t s = pc2Fast(c & 0x0FFFFFFF, d & 0x0FFFFFFF);
   for (int i = 7; i >= 0; i--) {
     k[i] = (unsigned char)(s & 0x3F);
     s >>= 6;
@@ -150,15 +191,51 @@ uint32_t feistel(uint32_t r, const DesSubkey k) {
   return f;
 }
 
+// IP and its inverse as the usual sequence of masked bit-group exchanges.
+constexpr void swapBits(uint32_t &a, uint32_t &b, int n, uint32_t mask) {
+  uint32_t t = ((a >> n) ^ b) & mask;
+  b ^= t;
+  a ^= t << n;
+}
+
+constexpr uint64_t ipFast(uint64_t x) {
+  uint32_t a = (uint32_t)(x >> 32), b = (uint32_t)x;
+  swapBits(a, b, 4, 0x0f0f0f0f);
+  swapBits(a, b, 16, 0x0000ffff);
+  swapBits(b, a, 2, 0x33333333);
+  swapBits(b, a, 8, 0x00ff00ff);
+  swapBits(a, b, 1, 0x55555555);
+  return (uint64_t)a << 32 | b;
+}
+
+constexpr uint64_t fpFast(uint64_t x) {
+  uint32_t a = (uint32_t)(x >> 32), b = (uint32_t)x;
+  swapBits(a, b, 1, 0x55555555);
+  swapBits(b, a, 8, 0x00ff00ff);
+  swapBits(b, a, 2, 0x33333333);
+  swapBits(a, b, 16, 0x0000ffff);
+  swapBits(a, b, 4, 0x0f0f0f0f);
+  return (uint64_t)a << 32 | b;
+}
+
+// Both are bit permutations: agreeing on every single-bit input, they agree
+// with the standard's tables everywhere.
+constexpr bool fastPermutationsMatchTables() {
+  for (int i = 0; i < 64; i++) {
+    uint64_t x = (uint64_t)1 << i;
+    if (ipFast(x) != permute(x, 64, kIP, 64) || fpFast(x) != permute(x, 64, kFP, 64)) return false;
+  }
+  return true;
+}
+static_assert(fastPermutationsMatchTables(), "IP / IP^-1 exchange sequence");
+
 void initialPerm(const unsigned char in[8], uint32_t *l, uint32_t *r) {
-  uint64_t x = permute(load64(in), 64, kIP, 64);
+  uint64_t x = ipFast(load64(in));
   *l = (uint32_t)(x >> 32);
   *r = (uint32_t)x;
 }
 
-void finalPerm(uint32_t l, uint32_t r, unsigned char out[8]) {
-  store64(permute(((uint64_t)l << 32) | r, 64, kFP, 64), out);
-}
+void finalPerm(uint32_t l, uint32_t r, unsigned char out[8]) { store64(fpFast((uint64_t)l << 32 | r), out); }
 
 void rounds(const unsigned char in[8], unsigned char out[8], const DesSubkey ks[16], bool decipher) {
   uint32_t l, r;
