@@ -2,6 +2,8 @@
 // real entry wins as soon as its subsystem defines it; each goes then.
 #include "PendingEntries.h"
 
+#include "PrintEntries.h"
+
 #define PENDING __attribute__((weak))
 
 PENDING void ClosePrinter(void) {}

@@ -1,9 +1,6 @@
 // Entries of other subsystems that the core calls.
 #pragma once
 
-// Closes the printer device when it is open.
-void ClosePrinter(void);
-
 // Message box of the given kind; the key pressed during the wait, or 0.
 int DispMsgBox(int kind, const char *title, const char *line1, const char *line2, int timeoutMs);
 

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "PendingEntries.h"
+#include "PrintEntries.h"
 
 TranObj g_TranObj;
 TranObj g_BkupTranObj;

@@ -1,0 +1,71 @@
+// One-key accessors and predicates over the configuration key store. Nothing
+// is cached: every call reads the store afresh.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+// The key's text, at most size - 1 characters (empty when missing or longer).
+void CfgText(const char *key, char *buf, int size);
+// The key's text read with size bytes, as a number (atoi rules, clamped to int).
+int CfgNumber(const char *key, int size);
+// The leading decimal number of a text; 0 when it starts with no digit, clamped to int.
+int TextToInt(const char *text);
+// The same in 64 bits, for amounts of up to 18 digits.
+int64_t TextToInt64(const char *text);
+
+int GetQRInvoiceNumber(void);
+int GetPCPOSType(void);
+int GetPCPOSPort(void);
+int GetPCPOSPinpadType(void);
+int GetPCPOSVer(void);
+int GetTwoLines(void);
+int GetSecondPrintBill(void);
+int GetAutoRRN(void);
+int ReadSecondPrintFast(void);
+int GetFactoryMode(void);
+int GetLimitShowTranWithPass(void);
+int IsSecondPrintSet(void);
+int IsPrintSerial(void);
+int IsMultiMerchant(void);
+int IsSpecialSalePrint(void);
+int GetBarcodeMode(void);
+int GetQRCodeMode(void);
+int GetPinpadMode(void);
+int GetPinpadMode2(void);
+int GetPCPOSSwipe(void);
+int IsExternalCalculator(void);
+int IsChabaharSpecialBill(void);
+int GetPCPOS(void);
+int GetShiftAutoChange(void);
+int GetShiftStatus(void);
+int GetShiftNo(void);
+int GetFastSale(void);
+int IsUp50(void);
+int IsTaxOrg(void);
+int IsScheduleReverse(void);
+
+int IsSaleType_Alg43_68_69(void);
+int IsSaleType_Alg68_69(void);
+int IsSaleAlg46_56(void);
+int IsSaleAlg50(void);
+int IsSaleAlg53(void);
+int IsUnderPrintLimit(void);
+int GetSecondPrintFast(void);
+int IsSecondPrint(void);
+int IsMainTerminalId(void);
+// buffer holds at least 50 bytes.
+int GetMerchantNameForTerminal(char *buffer);
+int IsFixedBinGroupCard(void);
+int IsFixedBinCard(void);
+int FindPanPrefixInList(const char *list, int m);
+void SetNeedReconnect(void);
+int SetSpecialTranByBin(void);
+int IsTashimActive(void);
+int GetMarketMode(void);
+int CheckVelmorCardBin(void);
+int IsTMSUpdatePending(void);
+void InsertShiftNoToTransaction(void);
+
+void ResetShift(void);
+void SetPCPOSSwipe(void);
+void SetCalculatorDevice(void);
