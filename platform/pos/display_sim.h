@@ -1,0 +1,28 @@
+// Display-side services of the terminal platform as the simulated terminal
+// gives them: the status bar above the application's windows and the
+// character-set converter.
+#pragma once
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Rows of the layer that the platform's status bar covers.
+#define SIM_STATUS_BAR_HEIGHT 24
+
+// DirectFB options of the simulated terminal: the headless system at the
+// terminal's screen size, quiet, without cursor or input drivers.
+extern const char SIM_DFBARGS[];
+
+int sys_get_status_bar_height(void);
+
+// Converts inlen bytes of in from one character set to another into out
+// (outsize bytes, always zero-terminated). Returns the bytes written, or a
+// negative value when the text does not convert or does not fit.
+int charset_convert(const char *from, const char *to, const char *in, size_t inlen, char *out,
+                    size_t outsize);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,672 @@
+#include "lcd.h"
+
+#include <sched.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "display_sim.h"
+#include "font.h"
+#include "keybeep.h"
+#include "simroot.h"
+
+namespace {
+LcdColor bgColor = -1, fgColor = 255;
+LcdColor bgColor_lcd = -1, fgColor_lcd = 255;
+
+enum { kTextMax = 4096 };
+
+void setColor(IDirectFBSurface *s, LcdColor c) {
+  unsigned char b[4];
+  memcpy(b, &c, 4);
+  s->SetColor(s, b[1], b[2], b[3], b[0]);
+}
+
+IDirectFBSurface *screen() { return global_lcd ? global_lcd->surface : NULL; }
+
+int fontHeight(IDirectFBFont *f) {
+  int h = 0;
+  if (f) f->GetHeight(f, &h);
+  return h;
+}
+
+void fill(IDirectFBSurface *s, LcdColor c, int x, int y, int w, int h) {
+  s->SetDrawingFlags(s, DSDRAW_NOFX);
+  setColor(s, c);
+  s->FillRectangle(s, x, y, w, h);
+}
+
+// One wrapped line of a text: the bytes shown, their width and where the next
+// line starts (NULL at the end of the text).
+struct Piece {
+  int bytes;
+  int width;
+  const char *next;
+};
+
+Piece breakLine(IDirectFBFont *font, const char *p, const char *end, int maxWidth) {
+  const char *nl = (const char *)memchr(p, '\n', end - p);
+  int seg = (int)((nl ? nl : end) - p);
+  Piece r = {seg, 0, NULL};
+  if (seg > 0) {
+    int w = 0, len = 0;
+    const char *next = NULL;
+    if (font->GetStringBreak(font, p, seg, maxWidth, &w, &len, &next) == DFB_OK) {
+      r.width = w;
+      if (next && next > p && next < p + seg) {
+        r.bytes = len;
+        r.next = next;
+        return r;
+      }
+      if (len < seg) font->GetStringWidth(font, p, seg, &r.width);
+    }
+  }
+  r.next = nl ? nl + 1 : NULL;
+  return r;
+}
+
+// The common body of lcdDisplay and its variants.
+enum class Variant { Display, Title, White, Time };
+
+int display(Variant v, int x, int line, int mode, const char *text) {
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  IDirectFBFont *font;
+  if (mode & 0x001)
+    font = global_big_font;
+  else if (mode & 0x002)
+    font = global_heifont_16;
+  else if (mode & 0x008)
+    font = global_song24_font;
+  else if (mode & 0x004)
+    font = global_zhenhei_29;
+  else if (v == Variant::Title && (mode & 0x1000))
+    font = global_hei_28;
+  else if (v == Variant::White || v == Variant::Time)
+    font = global_big_font;
+  else
+    font = global_ascii_font;
+  if (!font) return -1;
+
+  DFBRegion saved;
+  s->GetClip(s, &saved);
+  if (s->SetFont(s, font) != DFB_OK && v == Variant::White)
+    DirectFBErrorFatal("surface->SetFont(surface,font)", DFB_FAILURE);
+
+  const int W = global_lcd->width;
+  const int H = fontHeight(font);
+  const int L = H - 1;
+  const int unit = (mode & 0x001) ? (H - 1) / 2 : H - 1;
+  int y = (mode & 0x400) ? line : line * unit;
+  if (v == Variant::Time && !(mode & 0x400)) y += 5;
+  int flags = DSTF_TOP;
+  if (mode & 0x200)
+    flags |= DSTF_RIGHT;
+  else if (mode & 0x040)
+    flags |= DSTF_CENTER;
+  const bool inverse = mode & 0x090;
+  const bool lcdPair = mode & 0x801;
+  const LcdColor bg = lcdPair ? bgColor_lcd : bgColor;
+  const LcdColor fg = lcdPair ? fgColor_lcd : fgColor;
+  LcdColor boxColour = inverse ? fg : bg;
+  LcdColor textColour = inverse ? bg : fg;
+  if (v == Variant::Title) textColour = inverse ? bgColor : fgColor;
+  if (v == Variant::White) textColour = -1;
+  if (v == Variant::Time) textColour = inverse ? bgColor : -1;
+  const int yBox = (W == 128 && global_lcd->height == 64) ? 0 : -1;
+
+  const char *p = text, *end = text + strlen(text);
+  int e = x, w = 0, lastY = y;
+  for (;;) {
+    Piece pc = breakLine(font, p, end, W + 1 - x);
+    w = pc.width;
+    int tx = x;
+    e = x;
+    if (mode & 0x200) {
+      e = W - w;
+      tx = W;
+    } else if (mode & 0x040) {
+      e = (W - w) / 2;
+      tx = W / 2;
+    }
+    int bx = e, bw = w;
+    if (mode & 0x030) {
+      bx = 0;
+      bw = W;
+    }
+    DFBRegion clip = {bx, y, bx + bw, y + L};
+    if (v == Variant::Time) {
+      clip.x1 = bx + 30;
+      clip.x2 = bx + bw - 30;
+    }
+    if (v == Variant::Display || v == Variant::Time) s->SetClip(s, &clip);
+    if (v == Variant::Display && !(mode & 0x2000)) fill(s, boxColour, bx, y + yBox, bw, L);
+    if (v == Variant::Time) {
+      s->SetDrawingFlags(s, DSDRAW_NOFX);
+      s->SetColor(s, 14, 144, 198, 255);
+      s->FillRectangle(s, (mode & 0x030) ? 30 : bx + 30, y - 1, bw, L);
+    }
+    setColor(s, textColour);
+    DFBResult r = pc.bytes > 0 ? s->DrawString(s, p, pc.bytes, tx, y, (DFBSurfaceTextFlags)flags)
+                               : DFB_OK;
+    if (r != DFB_OK && v == Variant::White)
+      DirectFBErrorFatal("surface->DrawString(surface, start, bytes, offset, rect.y, flags)", r);
+    if (v == Variant::Display && (mode & 0x800)) s->Flip(s, &clip, DSFLIP_NONE);
+    lastY = y;
+    if (!pc.next || pc.next >= end) break;
+    p = pc.next;
+    y += L;
+  }
+  global_lcd->cur_x = e + w;
+  global_lcd->cur_y = lastY;
+  s->SetClip(s, &saved);
+  return 0;
+}
+
+int vformat(char *buf, const char *format, va_list ap) {
+  if (!format) {
+    buf[0] = 0;
+    return 0;
+  }
+  int n = vsnprintf(buf, kTextMax, format, ap);
+  return n < 0 ? 0 : (n >= kTextMax ? kTextMax - 1 : n);
+}
+
+// Converts from the screen's GB18030 to UTF-8; false when it does not convert.
+bool toUtf8(const char *in, int len, char *out, size_t outSize) {
+  return charset_convert("GB18030", "UTF-8", in, len, out, outSize) >= 0;
+}
+
+int textout(DfbDisplay *d, int x, int y, int flags, bool fillBox, LcdColor colour,
+            const char *text) {
+  if (!d || !d->surface) return -1;
+  IDirectFBSurface *s = d->surface;
+  IDirectFBFont *font = NULL;
+  if (s->GetFont(s, &font) != DFB_OK || !font) return -1;
+  font->Release(font);  // the surface keeps its own reference
+  const int h = fontHeight(font) - 1;
+  if (!text) {
+    d->cur_x = d->line_x = x;
+    d->cur_y = y;
+    return 0;
+  }
+  const bool centre = flags & 1, right = flags & 2, bottom = flags & 8;
+  const int W = d->width;
+  const char *p = text, *end = text + strlen(text);
+  int bx = x, w = 0, lastY = y;
+  for (;;) {
+    Piece pc = breakLine(font, p, end, right ? x : W + 1 - x);
+    w = pc.width;
+    bx = right ? x - w : centre ? x - w / 2 : x;
+    int by = bottom ? y - h : y;
+    if (w > 0 && h > 0) {
+      DFBRectangle rect = {bx, by, w, h};
+      IDirectFBSurface *sub = NULL;
+      if (s->GetSubSurface(s, &rect, &sub) == DFB_OK) {
+        sub->SetFont(sub, font);
+        if (fillBox) fill(sub, d->inverse ? fgColor : bgColor, 0, 0, w, h);
+        setColor(sub, fillBox ? (d->inverse ? bgColor : fgColor) : colour);
+        int tx = right ? w : centre ? w / 2 : 0;
+        int ty = bottom ? h : 0;
+        int tf = (flags & ~(1 | 2 | 8)) | (right ? DSTF_RIGHT : centre ? DSTF_CENTER : 0) |
+                 (bottom ? DSTF_BOTTOM : 0);
+        if (pc.bytes > 0) sub->DrawString(sub, p, pc.bytes, tx, ty, (DFBSurfaceTextFlags)tf);
+        sub->Release(sub);
+      }
+    }
+    lastY = y;
+    if (!pc.next || pc.next >= end) break;
+    p = pc.next;
+    y += h + d->line_space;
+    if (!right) x = centre ? w / 2 : 0;
+  }
+  d->cur_x = bx + w;
+  d->line_x = bx;
+  d->cur_y = lastY;
+  return 0;
+}
+
+bool fileExists(const char *path, char *mapped, size_t size) {
+  return path && simPath(path, mapped, size) && access(mapped, F_OK) == 0;
+}
+}  // namespace
+
+int lcdCls(void) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  unsigned char b[4];
+  memcpy(b, &bgColor, 4);
+  s->Clear(s, b[1], b[2], b[3], b[0]);
+  global_lcd->cur_x = global_lcd->cur_y = 0;
+  return 0;
+}
+
+int lcdClrLine(int first, int last) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s || !global_big_font) return -1;
+  if (last == 7 && global_ascii_font_height > 0)
+    last = global_lcd->height / global_ascii_font_height + 1;
+  if (first > last) {
+    int t = first;
+    first = last;
+    last = t;
+  }
+  int u = (global_big_font_height - 1) / 2;
+  fill(s, bgColor, 0, first * u, global_lcd->width, (last - first + 1) * u);
+  return 0;
+}
+
+int lcdClrAbsLine(int first, int last) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  if (first > last) {
+    int t = first;
+    first = last;
+    last = t;
+  }
+  fill(s, bgColor, 0, first, global_lcd->width, last - first + 1);
+  return 0;
+}
+
+int lcdClrRect(int x, int y, int w, int h) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  fill(s, bgColor, x, y, w, h);
+  return 0;
+}
+
+int lcdDrawRect(int x, int y, int w, int h, LcdColor frame, LcdColor fillColour) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  s->SetDrawingFlags(s, DSDRAW_NOFX);
+  setColor(s, frame);
+  s->DrawLine(s, x, y, x + w, y);
+  s->DrawLine(s, x, y + h, x + w, y + h);
+  s->DrawLine(s, x, y, x, y + h);
+  s->DrawLine(s, x + w, y, x + w, y + h);
+  fill(s, fillColour, x + 1, y + 1, w - 1, h - 1);
+  return 0;
+}
+
+int lcdDrawFrame(int x1, int y1, int x2, int y2, int on) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  s->SetDrawingFlags(s, DSDRAW_NOFX);
+  setColor(s, on ? fgColor : bgColor);
+  s->DrawRectangle(s, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  return 0;
+}
+
+int lcdStipple(int x, int y, int on) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  s->SetDrawingFlags(s, DSDRAW_NOFX);
+  setColor(s, on ? fgColor : bgColor);
+  s->DrawLine(s, x, y, x, y);
+  return 0;
+}
+
+int lcdGoto(int x, int line) {
+  LcdLockGuard g;
+  if (!global_lcd) return -1;
+  global_lcd->cur_x = x;
+  global_lcd->cur_y = (line * (global_big_font_height - 1)) / 2;
+  return 0;
+}
+
+int lcdSetInverse(int flag) {
+  LcdLockGuard g;
+  if (global_lcd) global_lcd->inverse = flag;
+  return 0;
+}
+
+#define COLOUR_ACCESSORS(Name, var)                                \
+  LcdColor lcdSet##Name(LcdColor c) {                              \
+    LcdLockGuard g;                                                \
+    var = c;                                                       \
+    return c;                                                      \
+  }                                                                \
+  unsigned char *lcdGet##Name(unsigned char *dst, LcdColor *p) {  \
+    LcdLockGuard g;                                                \
+    LcdColor c = var;                                              \
+    if (p) *p = c;                                                 \
+    if (dst) memcpy(dst, &c, 4);                                   \
+    return dst;                                                    \
+  }
+COLOUR_ACCESSORS(FgColor, fgColor)
+COLOUR_ACCESSORS(BgColor, bgColor)
+COLOUR_ACCESSORS(FgColorVariety, fgColor_lcd)
+COLOUR_ACCESSORS(BgColorVariety, bgColor_lcd)
+#undef COLOUR_ACCESSORS
+
+int lcdDisplay(int x, int line, int mode, const char *format, ...) {
+  char buf[kTextMax];
+  va_list ap;
+  va_start(ap, format);
+  vformat(buf, format, ap);
+  va_end(ap);
+  LcdLockGuard g;
+  return display(Variant::Display, x, line, mode, buf);
+}
+
+#define TOUCH_VARIANT(Name, V)                                         \
+  int Name(int x, int line, int mode, const char *format, ...) {       \
+    char buf[kTextMax], utf8[4 * kTextMax + 1];                        \
+    va_list ap;                                                        \
+    va_start(ap, format);                                              \
+    int n = vformat(buf, format, ap);                                  \
+    va_end(ap);                                                        \
+    if (!toUtf8(buf, n, utf8, sizeof utf8)) return -1;                 \
+    LcdLockGuard g;                                                    \
+    return display(V, x, line, mode, utf8);                            \
+  }
+TOUCH_VARIANT(TouchDisplayTitle, Variant::Title)
+TOUCH_VARIANT(TouchDisplayWhite, Variant::White)
+TOUCH_VARIANT(TouchDisplayTime, Variant::Time)
+#undef TOUCH_VARIANT
+
+int lcdPrintf(const char *format, ...) {
+  char buf[kTextMax], utf8[4 * kTextMax + 1];
+  va_list ap;
+  va_start(ap, format);
+  int n = vformat(buf, format, ap);
+  va_end(ap);
+  LcdLockGuard g;
+  if (!global_lcd) return -1;
+  int r = charset_convert(global_lcd->charset ? global_lcd->charset : "GB18030", "UTF-8", buf, n,
+                          utf8, (size_t)4 * n + 1);
+  if (r < 0) return r;
+  return textout(global_lcd, global_lcd->cur_x, global_lcd->cur_y, 4, true, 0, utf8);
+}
+
+int dfb_textout(DfbDisplay *display, int x, int y, int flags, const char *text) {
+  LcdLockGuard g;
+  return textout(display, x, y, flags, true, 0, text);
+}
+
+int dfb_textout_ex(DfbDisplay *display, int x, int y, int flags, LcdColor colour,
+                   const char *text) {
+  LcdLockGuard g;
+  return textout(display, x, y, flags, false, colour, text);
+}
+
+int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char *path,
+                     int scale) {
+  char file[1024];
+  if (!fileExists(path, file, sizeof file)) return -2;
+  LcdLockGuard g;
+  if (!display || !display->surface || !global_dfb) return -1;
+  IDirectFBImageProvider *provider = NULL;
+  DFBResult r = global_dfb->CreateImageProvider(global_dfb, file, &provider);
+  if (r != DFB_OK) {
+    DirectFBError("IDirectFB::CreateImageProvider() failed", r);
+    return -1;
+  }
+  DFBSurfaceDescription desc;
+  memset(&desc, 0, sizeof desc);
+  provider->GetSurfaceDescription(provider, &desc);
+  if (w < 1 || h < 1) {
+    w = desc.width;
+    h = desc.height;
+  }
+  DFBSurfaceDescription td;
+  memset(&td, 0, sizeof td);
+  td.flags = (DFBSurfaceDescriptionFlags)(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT |
+                                          DSDESC_PIXELFORMAT);
+  td.caps = DSCAPS_PREMULTIPLIED;
+  td.width = scale * w / 100;
+  td.height = scale * h / 100;
+  td.pixelformat = DSPF_ARGB;
+  IDirectFBSurface *tmp = NULL;
+  if (td.width < 1 || td.height < 1 ||
+      (r = global_dfb->CreateSurface(global_dfb, &td, &tmp)) != DFB_OK) {
+    DirectFBError("IDirectFB::CreateSurface() failed", r);
+    provider->Release(provider);
+    return -1;
+  }
+  tmp->SetDrawingFlags(tmp, (DFBSurfaceDrawingFlags)(DSDRAW_BLEND | DSDRAW_SRC_PREMULTIPLY));
+  provider->RenderTo(provider, tmp, NULL);
+  IDirectFBSurface *s = display->surface;
+  setColor(s, bgColor);
+  s->SetBlittingFlags(s, DSBLIT_BLEND_ALPHACHANNEL);
+  s->Blit(s, tmp, NULL, x, y);
+  s->SetBlittingFlags(s, DSBLIT_NOFX);
+  provider->Release(provider);
+  tmp->Release(tmp);
+  display->cur_y += h;
+  return 0;
+}
+
+int lcdDrawPicture(int x, int y, int w, int h, const char *path) {
+  LcdLockGuard g;
+  return dfb_draw_picture(global_lcd, x, y, w, h, path, 100);
+}
+
+int lcdDrBgLogo(int x, int y, int w, int h, const char *path) {
+  char file[1024];
+  if (!fileExists(path, file, sizeof file)) return -2;
+  LcdLockGuard g;
+  if (!global_dfb || !bgsurface) return -1;
+  IDirectFBImageProvider *provider = NULL;
+  DFBResult r = global_dfb->CreateImageProvider(global_dfb, file, &provider);
+  if (r != DFB_OK) {
+    fprintf(stderr, "%s:%d\n", __FILE__, __LINE__);
+    DirectFBErrorFatal("sgdfb->CreateImageProvider(sgdfb, filename, &provider )", r);
+  }
+  DFBSurfaceDescription desc;
+  memset(&desc, 0, sizeof desc);
+  provider->GetSurfaceDescription(provider, &desc);
+  if (w < 1 || h < 1) {
+    w = desc.width;
+    h = desc.height;
+  }
+  DFBSurfaceDescription td;
+  memset(&td, 0, sizeof td);
+  td.flags = (DFBSurfaceDescriptionFlags)(DSDESC_WIDTH | DSDESC_HEIGHT);
+  bgsurface->GetSize(bgsurface, &td.width, &td.height);
+  IDirectFBSurface *tmp = NULL;
+  r = global_dfb->CreateSurface(global_dfb, &td, &tmp);
+  if (r != DFB_OK) {
+    fprintf(stderr, "%s:%d\n", __FILE__, __LINE__);
+    DirectFBErrorFatal("sgdfb->CreateSurface(sgdfb, &sdsc, &tmpsurf )", r);
+  }
+  provider->RenderTo(provider, tmp, NULL);
+  bgsurface->Clear(bgsurface, 0, 0, 0, 0);
+  bgsurface->SetBlittingFlags(bgsurface, DSBLIT_BLEND_ALPHACHANNEL);
+  DFBRectangle dst = {x, y, w, h};
+  bgsurface->StretchBlit(bgsurface, tmp, NULL, &dst);
+  bgsurface->Flip(bgsurface, NULL, DSFLIP_NONE);
+  tmp->Release(tmp);
+  provider->Release(provider);
+  return 0;
+}
+
+int lcdFlip(void) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  s->Flip(s, NULL, DSFLIP_NONE);
+  return 0;
+}
+
+int lcdFlipLine(int first, int last) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s) return -1;
+  IDirectFBFont *f = dfb_get_font(global_lcd->font_size / 2, 0);
+  if (!f) return 0;
+  int u = fontHeight(f) - 1;
+  DFBRegion r = {0, first * u, global_lcd->width, last * u + u};
+  s->Flip(s, &r, DSFLIP_NONE);
+  return 0;
+}
+
+int lcd_store(IDirectFBSurface **snapshot) {
+  if (!snapshot) return -1;
+  *snapshot = NULL;
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s || !global_dfb) return -1;
+  DFBSurfaceDescription d;
+  memset(&d, 0, sizeof d);
+  d.flags = (DFBSurfaceDescriptionFlags)(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT);
+  d.caps = DSCAPS_NONE;
+  d.width = global_lcd->width;
+  d.height = global_lcd->height;
+  IDirectFBSurface *snap = NULL;
+  DFBResult r = global_dfb->CreateSurface(global_dfb, &d, &snap);
+  if (r != DFB_OK) {
+    DirectFBError("IDirectFB::createSurfce() failed", r);
+    return -1;
+  }
+  snap->Blit(snap, s, NULL, 0, 0);
+  *snapshot = snap;
+  return 0;
+}
+
+int lcd_restore(IDirectFBSurface *snapshot) {
+  LcdLockGuard g;
+  IDirectFBSurface *s = screen();
+  if (!s || !snapshot) return -1;
+  s->SetBlittingFlags(s, DSBLIT_NOFX);
+  DFBResult r = s->Blit(s, snapshot, NULL, 0, 0);
+  if (r != DFB_OK) {
+    DirectFBError("IDirectFBSurface::Blit() failed", r);
+    return -1;
+  }
+  r = s->Flip(s, NULL, DSFLIP_NONE);
+  if (r != DFB_OK) {
+    DirectFBError("IDirectFBSurface::Flip() failed", r);
+    return -1;
+  }
+  return 0;
+}
+
+// ---- keyboard ----
+
+namespace {
+int symbolOf(const DFBEvent &ev) {
+  int sym = ev.window.key_symbol;
+  return sym == 0 ? 255 : sym;
+}
+
+bool isKey(const DFBEvent &ev, int type) {
+  return ev.clazz == DFEC_WINDOW && (int)ev.window.type == type;
+}
+
+// Takes events until one of the given type is taken; blocks while the buffer
+// is empty, without holding the screen lock, so other threads can draw.
+int waitKeyEvent(int type) {
+  for (;;) {
+    {
+      LcdLockGuard g;
+      IDirectFBEventBuffer *b = global_events;
+      if (!b) return 0;
+      while (b->HasEvent(b) == DFB_OK) {
+        DFBEvent ev;
+        DFBResult r = b->GetEvent(b, &ev);
+        if (r != DFB_OK) {
+          DirectFBError("IDirectFBEventBuffer::GetEvent() failed", r);
+          return 0;
+        }
+        if (isKey(ev, type)) return symbolOf(ev);
+      }
+    }
+    // Another reader may take what woke us; then we just wait again.
+    IDirectFBEventBuffer *b = global_events;
+    if (!b) return 0;
+    b->WaitForEventWithTimeout(b, 0, 100);
+  }
+}
+
+// The head key event's type, after dropping the other events in front of it;
+// with dropKeyUp a key-up at the head is taken and reads as none. Caller
+// holds the lock.
+int headKeyType(bool dropKeyUp) {
+  IDirectFBEventBuffer *b = global_events;
+  if (!b) return 0;
+  for (;;) {
+    if (b->HasEvent(b) != DFB_OK) return 0;
+    DFBEvent ev;
+    DFBResult r;
+    do r = b->PeekEvent(b, &ev);
+    while (r != DFB_OK && b->HasEvent(b) == DFB_OK);
+    if (r != DFB_OK) return 0;
+    if (isKey(ev, DWET_KEYDOWN)) return DWET_KEYDOWN;
+    if (isKey(ev, DWET_KEYUP)) {
+      if (!dropKeyUp) return DWET_KEYUP;
+      b->GetEvent(b, &ev);
+      return 0;
+    }
+    r = b->GetEvent(b, &ev);
+    if (r != DFB_OK) {
+      DirectFBError("IDirectFBEventBuffer::GetEvent() failed", r);
+      if (b->HasEvent(b) != DFB_OK) return 0;
+    }
+  }
+}
+
+unsigned long long runtimeMs() {
+  struct timeval tv;
+  getruntime(&tv);
+  return (unsigned long long)tv.tv_sec * 1000ull + tv.tv_usec / 1000;
+}
+
+// Takes the head key-down when one waits; 0 otherwise. Never blocks.
+int takeKeyIfWaiting() {
+  LcdLockGuard g;
+  return headKeyType(true) == DWET_KEYDOWN ? waitKeyEvent(DWET_KEYDOWN) : 0;
+}
+}  // namespace
+
+int kbGetKey(void) { return waitKeyEvent(DWET_KEYDOWN); }
+
+int kbWaitKey(int type) { return waitKeyEvent(type); }
+
+int kbhit(void) {
+  LcdLockGuard g;
+  return headKeyType(true) == DWET_KEYDOWN ? 1 : 0;
+}
+
+int kbCheckKey(void) {
+  LcdLockGuard g;
+  return headKeyType(false);
+}
+
+int kbGetKeyMs(int ms) {
+  if (ms == 0) return takeKeyIfWaiting();
+  if (ms < 0) {
+    for (;;) {
+      int k = takeKeyIfWaiting();
+      if (k) return k;
+      if (!global_events) return 0;
+      sched_yield();
+    }
+  }
+  unsigned long long start = runtimeMs();
+  for (;;) {
+    int k = takeKeyIfWaiting();
+    if (k) return k;
+    if (runtimeMs() - start >= (unsigned long long)ms) return 0;
+    usleep(10 * 1000);
+  }
+}
+
+void kbFlush(void) {
+  LcdLockGuard g;
+  if (!global_events) return;
+  DFBResult r = global_events->Reset(global_events);
+  if (r != DFB_OK) {
+    fprintf(stderr, "%s:%d\n", __FILE__, __LINE__);
+    DirectFBErrorFatal("global_events->Reset(global_events)", r);
+  }
+}

@@ -1,0 +1,7 @@
+// libvarn, the terminal services library: everything it exports.
+#pragma once
+#include "dfb_led.h"
+#include "font.h"
+#include "init.h"
+#include "lcd.h"
+#include "version.h"
