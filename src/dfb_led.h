@@ -18,17 +18,17 @@ typedef struct LedIndicator {
   int x, y, w, h;
 } LedIndicator;
 
-VARN_EXPORT extern LedIndicator led[4];
-VARN_EXPORT extern int fn_choice;
-VARN_EXPORT extern struct timeval td, tn, ts;
+VARN_API extern LedIndicator led[4];
+VARN_API extern int fn_choice;
+VARN_API extern struct timeval td, tn, ts;
 
-VARN_EXPORT void lcdSetIcon(int icon, int state);
-VARN_EXPORT int led_set_mode(int n, int mode);
-VARN_EXPORT int led_get_mode(int n);
-VARN_EXPORT int led_init(void);
-VARN_EXPORT int led_exit(void);
-VARN_EXPORT int led_set_nfc_fd(int fd);
-VARN_EXPORT void *led_handle(void *arg);
+VARN_API void lcdSetIcon(int icon, int state);
+VARN_API int led_set_mode(int n, int mode);
+VARN_API int led_get_mode(int n);
+VARN_API int led_init(void);
+VARN_API int led_exit(void);
+VARN_API int led_set_nfc_fd(int fd);
+VARN_API void *led_handle(void *arg);
 
 #ifdef __cplusplus
 }

@@ -3,26 +3,26 @@
 #pragma once
 #include <directfb.h>
 
-#ifndef VARN_EXPORT
-#define VARN_EXPORT __attribute__((visibility("default")))
+#ifndef VARN_API
+#define VARN_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-VARN_EXPORT IDirectFBFont *dfb_create_font(const char *file, int size, void *user);
-VARN_EXPORT IDirectFBFont *dfb_get_font_by_file(const char *file, int size, int ignored);
-VARN_EXPORT IDirectFBFont *dfb_get_font(int size, int ignored);
-VARN_EXPORT int dfb_get_font_info(IDirectFBFont *font, const char **file, int *size, void **user);
-VARN_EXPORT int dfb_destroy_font(IDirectFBFont *font);
-VARN_EXPORT int dfb_destroty_font_by_file(const char *file, int size, int ignored);
+VARN_API IDirectFBFont *dfb_create_font(const char *file, int size, void *user);
+VARN_API IDirectFBFont *dfb_get_font_by_file(const char *file, int size, int ignored);
+VARN_API IDirectFBFont *dfb_get_font(int size, int ignored);
+VARN_API int dfb_get_font_info(IDirectFBFont *font, const char **file, int *size, void **user);
+VARN_API int dfb_destroy_font(IDirectFBFont *font);
+VARN_API int dfb_destroty_font_by_file(const char *file, int size, int ignored);
 
-VARN_EXPORT int lcdSetFont(const char *file, const char *charset, int style, int size, int small_too);
-VARN_EXPORT int lcdSetFontExt(IDirectFBFont *font, int which);
-VARN_EXPORT IDirectFBFont *lcdGetFontExt(int kind);
-VARN_EXPORT int lcdGetCurFont(char *file_out, char *charset_out, int *style_out, int *size_out);
-VARN_EXPORT int lcdGetFontHeight(void);
+VARN_API int lcdSetFont(const char *file, const char *charset, int style, int size, int small_too);
+VARN_API int lcdSetFontExt(IDirectFBFont *font, int which);
+VARN_API IDirectFBFont *lcdGetFontExt(int kind);
+VARN_API int lcdGetCurFont(char *file_out, char *charset_out, int *style_out, int *size_out);
+VARN_API int lcdGetFontHeight(void);
 
 #ifdef __cplusplus
 }

@@ -7,13 +7,9 @@
 #include <time.h>
 
 #include "dfb_led.h"
-#include "display_sim.h"
 #include "font.h"
-
-// The soft-timer half of the library starts and stops with it; weak so that the
-// display half also links on its own.
-extern "C" int system_timer_initialize(void) __attribute__((weak));
-extern "C" int system_timer_exit(void) __attribute__((weak));
+#include "pos_system.h"
+#include "system.h"
 
 extern "C" {
 IDirectFB *global_dfb;
@@ -59,7 +55,7 @@ int application_init(int *argc, char ***argv) {
   LcdLockGuard g;
   if (global_app_refcnt++ == 0) {
     tzset();
-    if (system_timer_initialize) system_timer_initialize();
+    system_timer_initialize();
     system_display_initialize(argc, argv);
     led_init();
   }
@@ -70,7 +66,7 @@ int application_init(int *argc, char ***argv) {
 int application_exit(void) {
   LcdLockGuard g;
   if (global_app_refcnt > 0 && global_app_refcnt-- == 1) {
-    if (system_timer_exit) system_timer_exit();
+    system_timer_exit();
     system_display_exit();
     led_exit();
   }

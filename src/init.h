@@ -3,8 +3,8 @@
 #pragma once
 #include <directfb.h>
 
-#ifndef VARN_EXPORT
-#define VARN_EXPORT __attribute__((visibility("default")))
+#ifndef VARN_API
+#define VARN_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -28,30 +28,30 @@ struct DfbDisplay {
   int (*exit)(DfbDisplay *display);
 };
 
-VARN_EXPORT int application_init(int *argc, char ***argv);
-VARN_EXPORT int application_exit(void);
+VARN_API int application_init(int *argc, char ***argv);
+VARN_API int application_exit(void);
 
-VARN_EXPORT IDirectFB *dfb_get_directfb(void);
-VARN_EXPORT IDirectFBDisplayLayer *dfb_get_primay_layer(void);
-VARN_EXPORT IDirectFBSurface *lcdGetSurface(void);
-VARN_EXPORT IDirectFBWindow *lcdGetFgWindow(void);
-VARN_EXPORT IDirectFBWindow *lcdGetBgWindow(void);
-VARN_EXPORT IDirectFBSurface *lcdGetLedSurface(void);
-VARN_EXPORT void lcdGetSize(int *width, int *height);
-VARN_EXPORT void windowResize(int x, int y, int w, int h);
-VARN_EXPORT void lcdSurfaceResize(int w, int h);
+VARN_API IDirectFB *dfb_get_directfb(void);
+VARN_API IDirectFBDisplayLayer *dfb_get_primay_layer(void);
+VARN_API IDirectFBSurface *lcdGetSurface(void);
+VARN_API IDirectFBWindow *lcdGetFgWindow(void);
+VARN_API IDirectFBWindow *lcdGetBgWindow(void);
+VARN_API IDirectFBSurface *lcdGetLedSurface(void);
+VARN_API void lcdGetSize(int *width, int *height);
+VARN_API void windowResize(int x, int y, int w, int h);
+VARN_API void lcdSurfaceResize(int w, int h);
 
-VARN_EXPORT int system_display_initialize(int *argc, char ***argv);
-VARN_EXPORT int system_display_exit(void);
-VARN_EXPORT DfbDisplay *display_create(int width, int height, int use_window, const char *font_file,
+VARN_API int system_display_initialize(int *argc, char ***argv);
+VARN_API int system_display_exit(void);
+VARN_API DfbDisplay *display_create(int width, int height, int use_window, const char *font_file,
                                        int font_size);
-VARN_EXPORT int display_exit(DfbDisplay *display);
+VARN_API int display_exit(DfbDisplay *display);
 
 // The one lock of the screen and the keyboard: every drawing and key call of
 // the library takes it, and code that draws on lcdGetSurface() itself from
 // more than one thread takes it around its drawing. Recursive.
-VARN_EXPORT void lcdLock(void);
-VARN_EXPORT void lcdUnlock(void);
+VARN_API void lcdLock(void);
+VARN_API void lcdUnlock(void);
 
 // Library-internal state of the display (not exported).
 extern IDirectFB *global_dfb;

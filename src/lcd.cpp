@@ -9,7 +9,7 @@
 
 #include "display_sim.h"
 #include "font.h"
-#include "keybeep.h"
+#include "pos_system.h"
 #include "simroot.h"
 
 namespace {

@@ -27,45 +27,45 @@ typedef int LcdColor;
 #define LCD_MODE_FLIP 0x800
 #define LCD_MODE_NOBOX 0x2000
 
-VARN_EXPORT int lcdCls(void);
-VARN_EXPORT int lcdClrLine(int first, int last);
-VARN_EXPORT int lcdClrAbsLine(int first, int last);
-VARN_EXPORT int lcdClrRect(int x, int y, int w, int h);
-VARN_EXPORT int lcdDrawRect(int x, int y, int w, int h, LcdColor frame, LcdColor fill);
-VARN_EXPORT int lcdDrawFrame(int x1, int y1, int x2, int y2, int on);
-VARN_EXPORT int lcdStipple(int x, int y, int on);
-VARN_EXPORT int lcdGoto(int x, int line);
-VARN_EXPORT int lcdSetInverse(int flag);
-VARN_EXPORT LcdColor lcdSetFgColor(LcdColor c);
-VARN_EXPORT LcdColor lcdSetBgColor(LcdColor c);
-VARN_EXPORT LcdColor lcdSetFgColorVariety(LcdColor c);
-VARN_EXPORT LcdColor lcdSetBgColorVariety(LcdColor c);
-VARN_EXPORT unsigned char *lcdGetFgColor(unsigned char *dst, LcdColor *p);
-VARN_EXPORT unsigned char *lcdGetBgColor(unsigned char *dst, LcdColor *p);
-VARN_EXPORT unsigned char *lcdGetFgColorVariety(unsigned char *dst, LcdColor *p);
-VARN_EXPORT unsigned char *lcdGetBgColorVariety(unsigned char *dst, LcdColor *p);
-VARN_EXPORT int lcdDisplay(int x, int line, int mode, const char *format, ...)
+VARN_API int lcdCls(void);
+VARN_API int lcdClrLine(int first, int last);
+VARN_API int lcdClrAbsLine(int first, int last);
+VARN_API int lcdClrRect(int x, int y, int w, int h);
+VARN_API int lcdDrawRect(int x, int y, int w, int h, LcdColor frame, LcdColor fill);
+VARN_API int lcdDrawFrame(int x1, int y1, int x2, int y2, int on);
+VARN_API int lcdStipple(int x, int y, int on);
+VARN_API int lcdGoto(int x, int line);
+VARN_API int lcdSetInverse(int flag);
+VARN_API LcdColor lcdSetFgColor(LcdColor c);
+VARN_API LcdColor lcdSetBgColor(LcdColor c);
+VARN_API LcdColor lcdSetFgColorVariety(LcdColor c);
+VARN_API LcdColor lcdSetBgColorVariety(LcdColor c);
+VARN_API unsigned char *lcdGetFgColor(unsigned char *dst, LcdColor *p);
+VARN_API unsigned char *lcdGetBgColor(unsigned char *dst, LcdColor *p);
+VARN_API unsigned char *lcdGetFgColorVariety(unsigned char *dst, LcdColor *p);
+VARN_API unsigned char *lcdGetBgColorVariety(unsigned char *dst, LcdColor *p);
+VARN_API int lcdDisplay(int x, int line, int mode, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
-VARN_EXPORT int lcdPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-VARN_EXPORT int TouchDisplayTitle(int x, int line, int mode, const char *format, ...)
+VARN_API int lcdPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+VARN_API int TouchDisplayTitle(int x, int line, int mode, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
-VARN_EXPORT int TouchDisplayWhite(int x, int line, int mode, const char *format, ...)
+VARN_API int TouchDisplayWhite(int x, int line, int mode, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
-VARN_EXPORT int TouchDisplayTime(int x, int line, int mode, const char *format, ...)
+VARN_API int TouchDisplayTime(int x, int line, int mode, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
-VARN_EXPORT int lcdDrawPicture(int x, int y, int w, int h, const char *path);
-VARN_EXPORT int lcdDrBgLogo(int x, int y, int w, int h, const char *path);
-VARN_EXPORT int lcdFlip(void);
-VARN_EXPORT int lcdFlipLine(int first, int last);
-VARN_EXPORT int lcd_store(IDirectFBSurface **snapshot);
-VARN_EXPORT int lcd_restore(IDirectFBSurface *snapshot);
+VARN_API int lcdDrawPicture(int x, int y, int w, int h, const char *path);
+VARN_API int lcdDrBgLogo(int x, int y, int w, int h, const char *path);
+VARN_API int lcdFlip(void);
+VARN_API int lcdFlipLine(int first, int last);
+VARN_API int lcd_store(IDirectFBSurface **snapshot);
+VARN_API int lcd_restore(IDirectFBSurface *snapshot);
 
 // Line output on any drawing record. flags: bit 0 centre, bit 1 right, bit 3
 // bottom; the others go to DrawString as they are.
-VARN_EXPORT int dfb_textout(DfbDisplay *display, int x, int y, int flags, const char *text);
-VARN_EXPORT int dfb_textout_ex(DfbDisplay *display, int x, int y, int flags, LcdColor colour,
+VARN_API int dfb_textout(DfbDisplay *display, int x, int y, int flags, const char *text);
+VARN_API int dfb_textout_ex(DfbDisplay *display, int x, int y, int flags, LcdColor colour,
                                const char *text);
-VARN_EXPORT int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char *path,
+VARN_API int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char *path,
                                  int scale);
 
 // Key codes: the DirectFB key symbols of the keypad.
@@ -88,13 +88,13 @@ VARN_EXPORT int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h
 #define KB_MODE_PRESET 0x80
 #define KB_MODE_AMOUNT3 0x200
 
-VARN_EXPORT int kbGetKey(void);
-VARN_EXPORT int kbWaitKey(int type);
-VARN_EXPORT int kbhit(void);
-VARN_EXPORT int kbCheckKey(void);
-VARN_EXPORT int kbGetKeyMs(int ms);
-VARN_EXPORT void kbFlush(void);
-VARN_EXPORT int kbGetString(int mode, int min, int max, int timeout_ms, char *buf);
+VARN_API int kbGetKey(void);
+VARN_API int kbWaitKey(int type);
+VARN_API int kbhit(void);
+VARN_API int kbCheckKey(void);
+VARN_API int kbGetKeyMs(int ms);
+VARN_API void kbFlush(void);
+VARN_API int kbGetString(int mode, int min, int max, int timeout_ms, char *buf);
 
 #ifdef __cplusplus
 }

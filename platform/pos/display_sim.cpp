@@ -27,8 +27,6 @@ __attribute__((constructor)) static void simSelectDisplaySystem(void) {
   if (!getenv("DFBARGS") && access("/dev/fb0", F_OK) != 0) setenv("DFBARGS", SIM_DFBARGS, 1);
 }
 
-int sys_get_status_bar_height(void) { return SIM_STATUS_BAR_HEIGHT; }
-
 int charset_convert(const char *from, const char *to, const char *in, size_t inlen, char *out,
                     size_t outsize) {
   if (!from || !to || !in || !out || outsize == 0) return -EINVAL;

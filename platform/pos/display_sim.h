@@ -1,6 +1,6 @@
 // Display-side services of the terminal platform as the simulated terminal
-// gives them: the status bar above the application's windows and the
-// character-set converter.
+// gives them: the choice of DirectFB's headless system and the character-set
+// converter.
 #pragma once
 #include <stddef.h>
 
@@ -8,14 +8,9 @@
 extern "C" {
 #endif
 
-// Rows of the layer that the platform's status bar covers.
-#define SIM_STATUS_BAR_HEIGHT 24
-
 // DirectFB options of the simulated terminal: the headless system at the
 // terminal's screen size, quiet, without cursor or input drivers.
 extern const char SIM_DFBARGS[];
-
-int sys_get_status_bar_height(void);
 
 // Converts inlen bytes of in from one character set to another into out
 // (outsize bytes, always zero-terminated). Returns the bytes written, or a

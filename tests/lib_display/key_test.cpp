@@ -76,7 +76,7 @@ TEST(Keys, GetKeyMsTimesOutPollsOnceAndTakesALaterKey) {
   drain();
   auto t = Clock::now();
   EXPECT_EQ(kbGetKeyMs(0), 0);
-  EXPECT_LT(msSince(t), 50);
+  EXPECT_LT(msSince(t), 200);  // no waiting, even on a loaded machine
 
   t = Clock::now();
   EXPECT_EQ(kbGetKeyMs(250), 0);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "display_sim.h"
+#include "pos_system.h"
 
 namespace vt {
 
