@@ -1,0 +1,58 @@
+// Small services that talk to the terminal: the clock as text, the card reader
+// as a track-2 read, the state of the network interfaces, and a few text
+// helpers of the cash-register code.
+#pragma once
+#include <stdint.h>
+
+// Room for an IPv4 address as text, terminator included.
+#define LINK_STATE_SIZE 16
+// Codes GetLinkState leaves in out[0] instead of an address.
+#define LINK_UP_NO_ADDRESS ((char)-1)
+#define LINK_DOWN ((char)-2)
+
+// Date as "20yymmdd" (9 bytes) and time as "hhmmss" (7 bytes), from the terminal clock.
+// Either may be NULL. A clock that does not read leaves both untouched.
+void GetDateTime(char *date, char *time);
+// Sets the clock from the 12 digits yymmddhhmmss; the weekday is left alone.
+// 0 when set, -1 for a text that is not 12 digits.
+int SetDateTime(const char *text);
+
+// Reads track 2 into the record's field-35 slot and the card number into the
+// field-2 slot; CardEntryMethod := 1. 0, or 12 for a bad read.
+int ReadMagCard(void);
+// track2 holds at least 245 bytes (the reader's track size), pan at least 20.
+int ReadTrack2(char *track2, char *pan);
+
+// The IPv4 address of the interface as text in out (LINK_STATE_SIZE bytes), or
+// out[0] := LINK_UP_NO_ADDRESS when it is up without one, LINK_DOWN when it is
+// down, missing or its state does not read. Only out[0] is written then: the
+// caller zeroes out to read it as a text.
+void GetLinkState(const char *iface, char *out);
+// Scans WiFi networks once before going online on terminals with a wired interface.
+void ScanWifiIfLan(void);
+
+// Copies src without its leading '0's into dst (no terminator; "0" for an all-zero or empty src).
+void StripLeadingZerosCopy(const char *src, char *dst);
+// Removes the leading run of c from text in place.
+void SkipLeadingChar(char *text, char c);
+
+// Medicine-purchase schedule of a cash-register request.
+struct AsanKharidEntry {
+  char szAmount[13];
+  char szDate[11];
+};
+struct AsanKharidList {
+  int32_t nCount;
+  AsanKharidEntry entries[12];
+};
+static_assert(sizeof(AsanKharidList) == 292, "medicine list layout");
+extern AsanKharidList g_AsanKharid_Darou;
+
+// Reads "count;skipped;date;amount;date;amount..." (the first length bytes of text)
+// into list; at most 12 entries. A field too long for its slot is left empty.
+void ParseDateAmountList(const char *text, int length, AsanKharidList *list);
+
+// Framed hex dump to standard output.
+void DumpHex(const void *data, int length);
+// The charge word (fifth) of the platform's battery record; -1 when it does not read.
+int GetBatteryInfoWord(void);

@@ -1,0 +1,21 @@
+// Host messaging as the idle loop and the dispatcher call it: pending sends,
+// link control and the two terminal-management exchanges.
+#pragma once
+
+// Set after a failed exchange: the next hang-up is forced.
+extern int bIsRelease;
+// Set while the advice sender runs.
+extern int bIsThreadIsAlive;
+
+// The maker's software-download check.
+void CheckNeedUpdateTMS(int announce, int allowDownload);
+// The operator's parameter exchange.
+int DoBORLUTMS(int interactive, int info);
+// 1 when nothing is pending or it was delivered; 0 when not delivered.
+int SendPendingReversal(unsigned char predial);
+int SendPendingVerify(unsigned char predial);
+int StartPreDial(void);
+void DisconnectHost(int force);
+void DisconnectHostWithMsg(int force);
+// Joins the advice sender.
+void WaitPendingTrans(void);
