@@ -10,8 +10,51 @@
 
 #include <string>
 
+#include "AmountText.h"
+#include "TranObj.h"
+#include "magcard.h"
+#include "pos_system.h"
+#include "system.h"
 
 AsanKharidList g_AsanKharid_Darou;
+
+void GetDateTime(char *date, char *time) {
+  BcdDateTime t;
+  if (sysGetTime(&t) != 0) return;
+  if (date) snprintf(date, 9, "20%02X%02X%02X", t.year, t.month, t.day);
+  if (time) snprintf(time, 7, "%02X%02X%02X", t.hour, t.minute, t.second);
+}
+
+int SetDateTime(const char *text) {
+  if (!text) return -1;
+  for (int i = 0; i < 12; i++)
+    if (text[i] < '0' || text[i] > '9') return -1;
+  if (text[12] != 0) return -1;
+  BcdDateTime t;
+  memset(&t, 0, sizeof t);
+  unsigned char *b = &t.year;
+  for (int i = 0; i < 6; i++) b[i] = (unsigned char)(((text[2 * i] - '0') << 4) | (text[2 * i + 1] - '0'));
+  return sysSetTime(&t) == 0 ? 0 : -1;
+}
+
+int ReadTrack2(char *track2, char *pan) {
+  // The reader hands back up to 244 bytes; the record's slot holds 37.
+  char raw[MAG_TRACK_BUFFER];
+  char track3[105];
+  memset(raw, 0, sizeof raw);
+  memset(track3, 0, sizeof track3);
+  int mask = magRead(NULL, raw, NULL);
+  if ((mask & 0x70) || !(mask & 0x02)) return 12;
+  size_t len = strlen(raw);
+  if (len < 24 || len > 37) return 12;
+  memcpy(track2, raw, len + 1);
+  return GetPanFromTrack(pan, raw, track3);
+}
+
+int ReadMagCard(void) {
+  g_TranObj.CardEntryMethod = 1;
+  return ReadTrack2(TranSlot(&g_TranObj, TRAN_SLOT_F35), TranSlot(&g_TranObj, TRAN_SLOT_F2));
+}
 
 // Reads the operational state of an interface straight from sysfs; the name never
 // reaches a shell and cannot step out of the interface directory.
@@ -134,4 +177,10 @@ void DumpHex(const void *data, int length) {
   }
   printf("%s\n", border);
   fflush(stdout);
+}
+
+int GetBatteryInfoWord(void) {
+  SysBatteryInfo info;
+  if (sys_battery_info(&info) != 0) return -1;
+  return info.percent;
 }
