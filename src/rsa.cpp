@@ -1,7 +1,8 @@
 // Raw RSA over 32-bit limbs: Montgomery multiplication and a fixed 4-bit window.
-// The private operation works through the prime factors (CRT). Everything that
-// depends on secret numbers runs without data-dependent branches or table
-// indexes; all work memory lives in one record cleared before returning.
+// The private operation works through the prime factors (CRT). Steps on secret
+// numbers use masks, not branches or secret table indexes: only the numbers'
+// lengths show in the running time. All work memory lives in one record that
+// is cleared before returning.
 #include "rsa.h"
 
 #include <stddef.h>

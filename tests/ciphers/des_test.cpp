@@ -8,7 +8,8 @@ struct Vector {
   const char *key, *plain, *cipher;
 };
 
-// Published known answers: the FIPS 81 / NBS examples and SP 800-17 entries.
+// Published known answers: the FIPS 81 example, the classic worked example and
+// SP 800-17 entries.
 const Vector kPublished[] = {
     {"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
     {"0123456789abcdef", "4e6f772069732074", "3fa40e8a984d4815"},
