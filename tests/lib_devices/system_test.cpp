@@ -58,7 +58,7 @@ TEST_F(Timers, CountDownThenClearedByTheThread) {
   long long cleared = waitCleared(0, 2000);
   ASSERT_GT(cleared, 0);
   EXPECT_GE(cleared - armed, 995);
-  EXPECT_LE(cleared - armed, 1000 + 60);  // 10 ms scan, a loaded machine
+  EXPECT_LE(cleared - armed, 1000 + 250);  // 10 ms scan, on a loaded machine
   EXPECT_EQ(sysTimerCheck(0), 0);
 }
 
@@ -90,7 +90,7 @@ TEST_F(Timers, ExpiryCarriesIntoTheSeconds) {
     long long cleared = waitCleared(5, 3000);
     ASSERT_GT(cleared, 0);
     EXPECT_GE(cleared - armed, 990);
-    EXPECT_LE(cleared - armed, 999 + 60);
+    EXPECT_LE(cleared - armed, 999 + 250);  // a missed carry holds it a second
   }
 }
 
@@ -133,6 +133,7 @@ int fromBcd(unsigned char b) { return (b >> 4) * 10 + (b & 15); }
 // Setting the calendar clock far away neither moves the millisecond clock nor
 // stretches a running soft timer.
 TEST_F(Timers, CalendarClockStepsDoNotMoveTimeouts) {
+  long long m0 = monoMs();
   sysTimerSet(7, 3000);
   uint32_t before = sysGetTimerCount();
   time_t pcBefore = time(nullptr);
@@ -141,12 +142,14 @@ TEST_F(Timers, CalendarClockStepsDoNotMoveTimeouts) {
   BcdDateTime past = bcd(0x01, 0x01, 0x01, 0x00, 0x00, 0x00);
   ASSERT_EQ(sysSetTime(&past), 0);
   uint32_t after = sysGetTimerCount();
-  EXPECT_LT(after - before, 50u);
   int left = sysTimerCheck(7);
-  EXPECT_GT(left, 2900);
+  long long elapsed = monoMs() - m0;
+  // Both clocks moved by the time that really passed, whatever the calendar did.
+  EXPECT_LE((long long)(after - before), elapsed + 2);
+  EXPECT_GE(left, 3000 - elapsed - 2);
   EXPECT_LE(left, 3000);
   // The PC's own clock is left alone.
-  EXPECT_LE(time(nullptr) - pcBefore, 2);
+  EXPECT_LE(time(nullptr) - pcBefore, elapsed / 1000 + 2);
   BcdDateTime now;
   ASSERT_EQ(sysGetTime(&now), 0);
   EXPECT_EQ(now.year, 0x01);

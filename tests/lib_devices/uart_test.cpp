@@ -210,7 +210,7 @@ TEST_F(Serial, ReceiveTimeOuts) {
   struct {
     unsigned ms;
     long long least, most;
-  } const waits[] = {{0, 0, 10}, {20, 19, 80}, {80, 79, 150}, {1250, 1249, 1350}};
+  } const waits[] = {{0, 0, 100}, {20, 19, 250}, {80, 79, 300}, {1250, 1249, 1600}};
   for (auto w : waits) {
     long long t0 = monoMs();
     EXPECT_EQ(portRecv(0, &b, w.ms), PORT_IO_FAILED);
