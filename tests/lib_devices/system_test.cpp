@@ -347,7 +347,7 @@ TEST(Settings, HardwareDescription) {
 
 TEST(Settings, ClockSurvivesARestartAndRestartEndsTheProcess) {
   std::string root = simtest::makeRoot("restart");
-  ASSERT_EQ(probe(root, "TZ=UTC0", "settime 240229130559").out, "0");
+  ASSERT_EQ(probe(root, "TZ=UTC0", "settime 240229130530").out, "0");
   ProbeRun r = probe(root, "TZ=UTC0", "gettime");
   EXPECT_EQ(r.out.substr(0, 12), "0 2402291305") << r.out;
   EXPECT_EQ(r.out.substr(14), "04");  // Thursday
