@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "CfgAccess.h"
+#include "system.h"
 
 char *InsertSeparator(char *text, char separator, int group) {
   if (!text || group <= 0) return text;
@@ -231,3 +232,24 @@ int IsYektaIdSet(void) {
 }
 
 int CheckTranAllowed(void) { return 0; }
+
+void BeepLong(void) { sysBeef(6, 700); }
+
+void BeepTriple(void) {
+  for (int i = 0; i < 3; ++i) {
+    sysBeef(3, 100);
+    sysDelayMs(100);
+  }
+}
+
+void BeepShort(void) {
+  sysBeef(6, 200);
+  sysDelayMs(200);
+}
+
+void GetDateTimeHex(char *out) {
+  BcdDateTime t;
+  sysGetTime(&t);
+  snprintf(out, 15, "%02X%02X%02X%02X%02X%02X%02X", 0x20, t.year, t.month, t.day, t.hour, t.minute,
+           t.second);
+}

@@ -15,3 +15,7 @@ PENDING int ListMenu(const char *, int, const char **, int, int initial, int, in
 }
 
 PENDING char m_szTerminal[11];
+
+PENDING int DispLcdText(int, int, int, const char *) { return 0; }
+
+PENDING unsigned char stTransCtrl[4044];

@@ -10,3 +10,9 @@ int ListMenu(const char *title, int reserved, const char **items, int count, int
 
 // Terminal identifier chosen for a report or a deletion.
 extern char m_szTerminal[11];
+
+// Shows the text in visual order with lcdDisplay.
+int DispLcdText(int x, int line, int mode, const char *text);
+
+// Transaction-control record of the in-application link library.
+extern unsigned char stTransCtrl[4044];

@@ -41,10 +41,10 @@ static int WriteAll(int fd, const unsigned char *p, size_t len) {
   return 0;
 }
 
-int WriteFileAtomic(const char *path, const void *data, size_t len) {
+int WriteFileAtomic(const char *path, const void *data, size_t len, int mode) {
   char tmp[600];
   if (snprintf(tmp, sizeof tmp, "%s.new", path) >= static_cast<int>(sizeof tmp)) return -1;
-  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
   if (fd < 0) return -1;
   int ok = WriteAll(fd, static_cast<const unsigned char *>(data), len) == 0 && fdatasync(fd) == 0;
   if (close(fd) != 0) ok = 0;

@@ -5,9 +5,9 @@
 
 // Makes a rename or create in the directory of path durable.
 int SyncParentDir(const char *path);
-// Replaces path by the given bytes: temporary file, flush, rename. 0 or -1;
-// on failure path is unchanged.
-int WriteFileAtomic(const char *path, const void *data, size_t len);
+// Replaces path by the given bytes (a new file gets the given permissions):
+// temporary file, flush, rename. 0 or -1; on failure path is unchanged.
+int WriteFileAtomic(const char *path, const void *data, size_t len, int mode);
 // Reads the whole file into a malloc'ed buffer with len bytes plus a zero byte
 // after them. NULL when it cannot be read.
 unsigned char *ReadWholeFile(const char *path, size_t *len);
