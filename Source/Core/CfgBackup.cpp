@@ -120,7 +120,7 @@ void SendCardInfoToPC(void) {
   strncpy(pan, TranSlot(&g_TranObj, TRAN_SLOT_F2), 21);
   pan[21] = 0;
   if (strlen(pan) > 19) return;
-  char serial[13], midLen[3], panPadded[20];
+  char serial[16], midLen[12], panPadded[24];
   snprintf(serial, sizeof serial, "%12s", sn);
   snprintf(panPadded, sizeof panPadded, "%19s", pan);
   for (char *p = serial; *p == ' '; ++p) *p = '0';

@@ -11,8 +11,12 @@ class TestDir {
   TestDir() {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) old_ = cwd;
-    char tmpl[] = "/tmp/zavcoreXXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
+    // Memory-backed when the machine has it: the syncs of the journal tests
+    // then cost nothing and do not slow the timing tests that run beside them.
+    char shm[] = "/dev/shm/zavcoreXXXXXX";
+    char tmp[] = "/tmp/zavcoreXXXXXX";
+    if (mkdtemp(shm)) path_ = shm;
+    else if (mkdtemp(tmp)) path_ = tmp;
     if (chdir(path_.c_str()) != 0) abort();
   }
   ~TestDir() {
