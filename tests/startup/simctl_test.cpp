@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <directfb.h>
+#include <tslib.h>
+
+#include <string>
+#include <vector>
+
+#include "simctl.h"
+#include "simroot.h"
+
+// The library's part in this test: one window below the status bar whose
+// event buffer takes the keys.
+static IDirectFBWindow *g_window;
+extern "C" __attribute__((visibility("default"))) IDirectFBWindow *lcdGetFgWindow() { return g_window; }
+
+namespace {
+
+std::string g_root;
+IDirectFB *g_dfb;
+IDirectFBEventBuffer *g_events;
+IDirectFBSurface *g_surface;
+
+// One request on the control socket; the answer line and any bytes after it.
+std::string request(const std::string &line, std::string *body = nullptr) {
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un addr;
+  memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  snprintf(addr.sun_path, sizeof addr.sun_path, "%s/%s", g_root.c_str(), SIM_CONTROL_SOCKET);
+  if (connect(s, (struct sockaddr *)&addr, sizeof addr) != 0) {
+    close(s);
+    return "connect failed";
+  }
+  std::string req = line + "\n";
+  EXPECT_EQ(write(s, req.data(), req.size()), (ssize_t)req.size());
+  std::string all;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(s, buf, sizeof buf)) > 0) all.append(buf, n);
+  close(s);
+  size_t nl = all.find('\n');
+  if (nl == std::string::npos) return all;
+  if (body) *body = all.substr(nl + 1);
+  return all.substr(0, nl);
+}
+
+class SimControl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_root = ::testing::TempDir() + "simctlXXXXXX";
+    ASSERT_NE(mkdtemp(&g_root[0]), nullptr);
+    setenv(SIM_ROOT_ENV, g_root.c_str(), 1);
+    ASSERT_EQ(request("ping"), "connect failed");
+    ASSERT_EQ(simControlStart(), 0);
+    // Before the display exists the channel answers, but has nothing to show.
+    ASSERT_EQ(request("ping"), "ok starting");
+    EXPECT_EQ(request("screen"), "error the display is not up yet");
+
+    setenv("DFBARGS", "system=dummy,mode=320x240,pixelformat=ARGB,quiet,no-banner,no-sighandler,no-cursor,"
+                      "disable-module=linux_input,disable-module=keyboard,disable-module=ps2mouse", 1);
+    int argc = 1;
+    static char arg0[] = "simctl_test";
+    static char *args[] = {arg0, nullptr};
+    char **argv = args;
+    ASSERT_EQ(DirectFBInit(&argc, &argv), DFB_OK);
+    ASSERT_EQ(DirectFBCreate(&g_dfb), DFB_OK);
+    IDirectFBDisplayLayer *layer;
+    ASSERT_EQ(g_dfb->GetDisplayLayer(g_dfb, DLID_PRIMARY, &layer), DFB_OK);
+    DFBWindowDescription wd;
+    memset(&wd, 0, sizeof wd);
+    wd.flags = (DFBWindowDescriptionFlags)(DWDESC_WIDTH | DWDESC_HEIGHT | DWDESC_POSX | DWDESC_POSY);
+    wd.width = 320;
+    wd.height = 216;
+    wd.posx = 0;
+    wd.posy = 24;
+    ASSERT_EQ(layer->CreateWindow(layer, &wd, &g_window), DFB_OK);
+    ASSERT_EQ(g_window->CreateEventBuffer(g_window, &g_events), DFB_OK);
+    g_window->SetOpacity(g_window, 255);
+    ASSERT_EQ(g_window->GetSurface(g_window, &g_surface), DFB_OK);
+    layer->Release(layer);
+  }
+  static void TearDownTestSuite() {
+    if (g_surface) g_surface->Release(g_surface);
+    if (g_events) g_events->Release(g_events);
+    if (g_window) g_window->Release(g_window);
+    if (g_dfb) g_dfb->Release(g_dfb);
+    g_window = nullptr;
+    system(("rm -rf '" + g_root + "'").c_str());
+  }
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char *at(int x, int y) const { return &rgb[(y * width + x) * 3]; }
+};
+
+bool decode(const std::string &data, Image &img) {
+  png_image im;
+  memset(&im, 0, sizeof im);
+  im.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&im, data.data(), data.size())) return false;
+  im.format = PNG_FORMAT_RGB;
+  img.width = im.width;
+  img.height = im.height;
+  img.rgb.resize(PNG_IMAGE_SIZE(im));
+  return png_image_finish_read(&im, nullptr, img.rgb.data(), 0, nullptr) != 0;
+}
+
+TEST_F(SimControl, KeysArriveAsWindowEvents) {
+  const int codes[] = {13, 27, 8, 0xF002, 0xF00E, '7', 0xF202};
+  for (int code : codes) {
+    ASSERT_EQ(request("key " + std::to_string(code)), "ok");
+    for (DFBWindowEventType want : {DWET_KEYDOWN, DWET_KEYUP}) {
+      DFBEvent ev;
+      do {  // the window's own events (focus, position) come in between
+        ASSERT_EQ(g_events->WaitForEventWithTimeout(g_events, 2, 0), DFB_OK);
+        ASSERT_EQ(g_events->GetEvent(g_events, &ev), DFB_OK);
+      } while (ev.clazz != DFEC_WINDOW || !(ev.window.type & (DWET_KEYDOWN | DWET_KEYUP)));
+      EXPECT_EQ(ev.window.type, want);
+      EXPECT_EQ((int)ev.window.key_symbol, code);
+    }
+  }
+  EXPECT_EQ(request("key"), "error unknown request");
+  EXPECT_EQ(request("key 13 14"), "error unknown request");
+  EXPECT_EQ(request("launch"), "error unknown request");
+}
+
+TEST_F(SimControl, ScreenShowsTheWindowBelowTheStatusBar) {
+  g_surface->Clear(g_surface, 255, 255, 255, 255);
+  g_surface->SetColor(g_surface, 255, 0, 0, 255);
+  g_surface->FillRectangle(g_surface, 10, 0, 20, 10);  // window row 0 is screen row 24
+  g_surface->Flip(g_surface, nullptr, DSFLIP_NONE);
+  std::string png;
+  std::string head = request("screen", &png);
+  ASSERT_EQ(head, "ok " + std::to_string(png.size()));
+  Image img;
+  ASSERT_TRUE(decode(png, img));
+  ASSERT_EQ(img.width, 320);
+  ASSERT_EQ(img.height, 240);
+  const unsigned char *red = img.at(15, 28), *white = img.at(100, 100), *bar = img.at(300, 2);
+  EXPECT_EQ(red[0], 255);
+  EXPECT_EQ(red[1], 0);
+  EXPECT_EQ(white[0] + white[1] + white[2], 3 * 255);
+  EXPECT_LT(bar[0], 100) << "the status bar is dark";
+  EXPECT_EQ(img.at(15, 23)[1], img.at(200, 23)[1]) << "the red box starts below the bar";
+}
+
+TEST_F(SimControl, TapsReachTslib) {
+  char dev[512];
+  ASSERT_NE(simPath(SIM_TOUCH_DEVICE, dev, sizeof dev), nullptr);
+  struct tsdev *ts = ts_open(dev, 1);
+  ASSERT_NE(ts, nullptr);
+  ASSERT_EQ(ts_config(ts), 0);
+  // The panel's driver sets the line up at its first read and drops what came before.
+  struct ts_sample none;
+  EXPECT_LE(ts_read(ts, &none, 1), 0);
+  ASSERT_EQ(request("touch 100 50"), "ok");
+  std::vector<struct ts_sample> got;
+  for (int i = 0; i < 200 && (got.empty() || got.back().pressure != 0); ++i) {
+    struct ts_sample s;
+    if (ts_read(ts, &s, 1) == 1)
+      got.push_back(s);
+    else
+      usleep(5000);
+  }
+  ts_close(ts);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got.front().x, 100);
+  EXPECT_EQ(got.front().y, 50);
+  EXPECT_NE(got.front().pressure, 0u);
+  EXPECT_EQ(got.back().pressure, 0u);
+  EXPECT_EQ(request("touch 320 10"), "error the point lies outside the 320 x 240 screen");
+  EXPECT_EQ(request("touch 1"), "error unknown request");
+}
+
+}  // namespace
