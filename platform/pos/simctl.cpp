@@ -319,8 +319,9 @@ void *listener(void *arg) {
   return nullptr;
 }
 
-__attribute__((constructor)) void startWithRoot() {
-  if (simRoot()[0]) simControlStart();
+__attribute__((constructor)) void startWhenAsked() {
+  const char *on = getenv(SIM_CONTROL_ENV);
+  if (on && strcmp(on, "1") == 0 && simRoot()[0]) simControlStart();
 }
 
 }  // namespace
@@ -362,10 +363,10 @@ extern "C" int simControlStart(void) {
       int bound = bind(sock, (struct sockaddr *)&addr, sizeof addr);
       if (bound == 0) chmod(addr.sun_path, 0600);
       pthread_t th;
-      if (bound == 0 && listen(sock, 8) == 0 &&
-          pthread_create(&th, nullptr, listener, (void *)(intptr_t)sock) == 0) {
+      bool listening = bound == 0 && listen(sock, 8) == 0;
+      if (listening) setUpTouchPanel();
+      if (listening && pthread_create(&th, nullptr, listener, (void *)(intptr_t)sock) == 0) {
         pthread_detach(th);
-        setUpTouchPanel();
         g_started = true;
         result = 0;
       }

@@ -15,13 +15,15 @@
 extern "C" {
 #endif
 
+// Set to "1" (with the root) to have the channel started before main.
+#define SIM_CONTROL_ENV "TERMINAL_CONTROL"
 // File name of the socket in the root.
 #define SIM_CONTROL_SOCKET "control.sock"
 // The touch panel's device path (mapped below the root) and tslib's settings file.
 #define SIM_TOUCH_DEVICE "/dev/input/by-path/platform-touchscreen-event"
 #define SIM_TSLIB_CONF "/etc/ts.conf"
 
-// Starts the channel once; a constructor calls it when the root is set. 0 or -1.
+// Starts the channel once; a constructor calls it when SIM_CONTROL_ENV asks. 0 or -1.
 int simControlStart(void);
 
 // The screen as a PNG file in a malloc'ed buffer; 0, or -1 while there is no display.

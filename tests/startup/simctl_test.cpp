@@ -13,20 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "display_sim.h"
 #include "simctl.h"
+#include "varn.h"
 #include "simroot.h"
-
-// The library's part in this test: one window below the status bar whose
-// event buffer takes the keys.
-static IDirectFBWindow *g_window;
-extern "C" __attribute__((visibility("default"))) IDirectFBWindow *lcdGetFgWindow() { return g_window; }
 
 namespace {
 
 std::string g_root;
-IDirectFB *g_dfb;
-IDirectFBEventBuffer *g_events;
-IDirectFBSurface *g_surface;
 
 // One request on the control socket; the answer line and any bytes after it.
 std::string request(const std::string &line, std::string *body = nullptr) {
@@ -58,43 +52,26 @@ class SimControl : public ::testing::Test {
     g_root = ::testing::TempDir() + "simctlXXXXXX";
     ASSERT_NE(mkdtemp(&g_root[0]), nullptr);
     setenv(SIM_ROOT_ENV, g_root.c_str(), 1);
+    setenv("DFBARGS", SIM_DFBARGS, 1);
     ASSERT_EQ(request("ping"), "connect failed");
     ASSERT_EQ(simControlStart(), 0);
     // Before the display exists the channel answers, but has nothing to show.
     ASSERT_EQ(request("ping"), "ok starting");
     EXPECT_EQ(request("screen"), "error the display is not up yet");
+    EXPECT_EQ(request("key 13"), "error the display is not up yet");
 
-    setenv("DFBARGS", "system=dummy,mode=320x240,pixelformat=ARGB,quiet,no-banner,no-sighandler,no-cursor,"
-                      "disable-module=linux_input,disable-module=keyboard,disable-module=ps2mouse", 1);
     int argc = 1;
     static char arg0[] = "simctl_test";
     static char *args[] = {arg0, nullptr};
     char **argv = args;
-    ASSERT_EQ(DirectFBInit(&argc, &argv), DFB_OK);
-    ASSERT_EQ(DirectFBCreate(&g_dfb), DFB_OK);
-    IDirectFBDisplayLayer *layer;
-    ASSERT_EQ(g_dfb->GetDisplayLayer(g_dfb, DLID_PRIMARY, &layer), DFB_OK);
-    DFBWindowDescription wd;
-    memset(&wd, 0, sizeof wd);
-    wd.flags = (DFBWindowDescriptionFlags)(DWDESC_WIDTH | DWDESC_HEIGHT | DWDESC_POSX | DWDESC_POSY);
-    wd.width = 320;
-    wd.height = 216;
-    wd.posx = 0;
-    wd.posy = 24;
-    ASSERT_EQ(layer->CreateWindow(layer, &wd, &g_window), DFB_OK);
-    ASSERT_EQ(g_window->CreateEventBuffer(g_window, &g_events), DFB_OK);
-    g_window->SetOpacity(g_window, 255);
-    ASSERT_EQ(g_window->GetSurface(g_window, &g_surface), DFB_OK);
-    layer->Release(layer);
+    testing::internal::CaptureStdout();  // the library's banner
+    application_init(&argc, &argv);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(lcdGetSurface(), nullptr);
+    ASSERT_EQ(request("ping"), "ok display");
   }
-  static void TearDownTestSuite() {
-    if (g_surface) g_surface->Release(g_surface);
-    if (g_events) g_events->Release(g_events);
-    if (g_window) g_window->Release(g_window);
-    if (g_dfb) g_dfb->Release(g_dfb);
-    g_window = nullptr;
-    system(("rm -rf '" + g_root + "'").c_str());
-  }
+  // The library stays up until the process ends, as in the program.
+  static void TearDownTestSuite() { system(("rm -rf '" + g_root + "'").c_str()); }
 };
 
 struct Image {
@@ -115,19 +92,11 @@ bool decode(const std::string &data, Image &img) {
   return png_image_finish_read(&im, nullptr, img.rgb.data(), 0, nullptr) != 0;
 }
 
-TEST_F(SimControl, KeysArriveAsWindowEvents) {
+TEST_F(SimControl, KeysReachTheLibrary) {
   const int codes[] = {13, 27, 8, 0xF002, 0xF00E, '7', 0xF202};
   for (int code : codes) {
     ASSERT_EQ(request("key " + std::to_string(code)), "ok");
-    for (DFBWindowEventType want : {DWET_KEYDOWN, DWET_KEYUP}) {
-      DFBEvent ev;
-      do {  // the window's own events (focus, position) come in between
-        ASSERT_EQ(g_events->WaitForEventWithTimeout(g_events, 2, 0), DFB_OK);
-        ASSERT_EQ(g_events->GetEvent(g_events, &ev), DFB_OK);
-      } while (ev.clazz != DFEC_WINDOW || !(ev.window.type & (DWET_KEYDOWN | DWET_KEYUP)));
-      EXPECT_EQ(ev.window.type, want);
-      EXPECT_EQ((int)ev.window.key_symbol, code);
-    }
+    EXPECT_EQ(kbGetKeyMs(2000), code);
   }
   EXPECT_EQ(request("key"), "error unknown request");
   EXPECT_EQ(request("key 13 14"), "error unknown request");
@@ -135,10 +104,11 @@ TEST_F(SimControl, KeysArriveAsWindowEvents) {
 }
 
 TEST_F(SimControl, ScreenShowsTheWindowBelowTheStatusBar) {
-  g_surface->Clear(g_surface, 255, 255, 255, 255);
-  g_surface->SetColor(g_surface, 255, 0, 0, 255);
-  g_surface->FillRectangle(g_surface, 10, 0, 20, 10);  // window row 0 is screen row 24
-  g_surface->Flip(g_surface, nullptr, DSFLIP_NONE);
+  IDirectFBSurface *s = lcdGetSurface();
+  s->Clear(s, 255, 255, 255, 255);
+  s->SetColor(s, 255, 0, 0, 255);
+  s->FillRectangle(s, 10, 0, 20, 10);  // window row 0 is screen row 24
+  lcdFlip();
   std::string png;
   std::string head = request("screen", &png);
   ASSERT_EQ(head, "ok " + std::to_string(png.size()));
