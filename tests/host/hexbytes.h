@@ -1,21 +1,34 @@
 // Byte strings written as hex ("02 00 | 20 00 ...") and quoted text ('KH10037')
 // for the golden messages. Blanks and "|" separate; text between single quotes
-// is taken as its ASCII bytes.
+// is taken as its ASCII bytes; "**" is a byte of any value (read as '?').
 #pragma once
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-inline std::vector<unsigned char> Hex(const std::string &s) {
+inline std::vector<unsigned char> Hex(const std::string &s, std::vector<bool> *wild = nullptr) {
   std::vector<unsigned char> out;
+  if (wild) wild->clear();
+  auto mark = [&](bool w) {
+    if (wild) wild->resize(out.size(), false), wild->back() = w;
+  };
   int hi = -1;
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     if (c == '\'') {
       size_t j = s.find('\'', i + 1);
       if (j == std::string::npos) throw std::invalid_argument("unterminated text in " + s);
-      out.insert(out.end(), s.begin() + i + 1, s.begin() + j);
+      for (size_t k = i + 1; k < j; ++k) {
+        out.push_back(static_cast<unsigned char>(s[k]));
+        mark(false);
+      }
       i = j;
+      continue;
+    }
+    if (c == '*' && hi < 0 && i + 1 < s.size() && s[i + 1] == '*') {
+      out.push_back('?');
+      mark(true);
+      ++i;
       continue;
     }
     if (c == ' ' || c == '|' || c == '\n') continue;
@@ -28,6 +41,7 @@ inline std::vector<unsigned char> Hex(const std::string &s) {
       hi = v;
     } else {
       out.push_back(static_cast<unsigned char>(hi << 4 | v));
+      mark(false);
       hi = -1;
     }
   }
