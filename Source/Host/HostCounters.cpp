@@ -77,7 +77,12 @@ int CurrentStan(void) {
   return v;
 }
 
-void IncStan(void) { SetCfgInt("TRANSACTION.STAN", NextStan(CurrentStan())); }
+void IncStan(void) {
+  // An unset counter becomes the STAN after the journal's last.
+  const bool unset = GetCfgInt("TRANSACTION.STAN") <= 0;
+  const int cur = CurrentStan();
+  SetCfgInt("TRANSACTION.STAN", unset ? cur : NextStan(cur));
+}
 
 void DecStan(void) {
   const int v = CurrentStan();

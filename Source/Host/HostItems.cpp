@@ -161,7 +161,7 @@ const char *szGetKH06Value(void) {
 const char *szGetKH08Value(void) {
   // Longer sale IDs than 38 characters are sent whole, never cut.
   static char buf[64];
-  char id[sizeof g_TranObj.szSaleID];
+  char id[sizeof g_TranObj.szSaleID + 1];
   CopyField(id, sizeof id, g_TranObj.szSaleID, sizeof g_TranObj.szSaleID);
   char filled[48];
   snprintf(filled, sizeof filled, "%s", id);
@@ -173,7 +173,7 @@ const char *szGetKH08Value(void) {
 
 const char *szGetKH15Value(void) {
   static char buf[1250];
-  char id[sizeof g_TranObj.szSaleID];
+  char id[sizeof g_TranObj.szSaleID + 1];
   CopyField(id, sizeof id, g_TranObj.szSaleID, sizeof g_TranObj.szSaleID);
   snprintf(buf, sizeof buf, "KH15SP118000%d%s", static_cast<int>(strlen(id)), id);
   return buf;
@@ -201,7 +201,7 @@ const char *szGetKH17Value(void) {
 
 const char *szGetKH18Value(void) {
   static char buf[64];
-  char id[sizeof g_TranObj.szSaleID];
+  char id[sizeof g_TranObj.szSaleID + 1];
   CopyField(id, sizeof id, g_TranObj.szSaleID, sizeof g_TranObj.szSaleID);
   snprintf(buf, sizeof buf, "KH18%s", id);
   return buf;
@@ -238,7 +238,7 @@ const char *szGetKH50Value(void) {
   static char buf[250];
   char value[200];
   if (g_TranObj.TransType == TRANS_FUEL_INQUIRY) {
-    char inq[sizeof g_TranObj.szInquiryID];
+    char inq[sizeof g_TranObj.szInquiryID + 1];
     CopyField(inq, sizeof inq, g_TranObj.szInquiryID, sizeof g_TranObj.szInquiryID);
     snprintf(value, sizeof value, "%d|%s", g_TranObj.nTypeOil, inq);
   } else {
@@ -271,7 +271,7 @@ void BuildField63Advice(void) {
 }
 
 void BuildField63Bill(void) {
-  char bill[sizeof g_TranObj.szBillID], pay[sizeof g_TranObj.szPayID];
+  char bill[sizeof g_TranObj.szBillID + 1], pay[sizeof g_TranObj.szPayID + 1];
   CopyField(bill, sizeof bill, g_TranObj.szBillID, sizeof g_TranObj.szBillID);
   CopyField(pay, sizeof pay, g_TranObj.szPayID, sizeof g_TranObj.szPayID);
   char kh01[200];
