@@ -94,11 +94,11 @@ WEAK int JalaliDayOfYear(int m, int d) {
 
 WEAK void HexToBytes(const char *text, unsigned char *out, int n) {
   for (int i = 0; i < n; ++i) {
-    int v[2];
+    unsigned char v[2];
     for (int k = 0; k < 2; ++k) {
-      int c = text[2 * i + k];
+      int c = static_cast<unsigned char>(text[2 * i + k]);
       if (c >= 'a' && c <= 'z') c -= 32;
-      v[k] = c < ':' ? c - '0' : c - 55;
+      v[k] = static_cast<unsigned char>(c < ':' ? c - '0' : c - 55);
     }
     out[i] = static_cast<unsigned char>(v[0] << 4 | (v[1] & 0x0F));
   }
