@@ -213,6 +213,12 @@ const char *szGetKH19Value(void) {
   return buf;
 }
 
+const char *szGetKH21Value(void) {
+  static char buf[25];
+  snprintf(buf, sizeof buf, "KH21%d", 989);
+  return buf;
+}
+
 const char *szGetKH27Value(void) {
   static char buf[1250];
   snprintf(buf, sizeof buf, "%s", "KH274000273");

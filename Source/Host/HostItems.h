@@ -13,6 +13,7 @@ const char *szGetKH16Value(void);  // split-payment accounts
 const char *szGetKH17Value(void);  // split-payment codes and amount
 const char *szGetKH18Value(void);  // split-payment sale ID
 const char *szGetKH19Value(void);  // balance mark
+const char *szGetKH21Value(void);  // not sent by any request
 const char *szGetKH27Value(void);  // customer-menu sale
 const char *szGetKH50Value(void);  // fuel data
 

@@ -399,14 +399,3 @@ int SelectEnabledMerchant(void) {
   MerchantIds(n, 100);
   return 0;
 }
-
-void CopyTempCardToTran(void) {
-  if (IsSaleType7()) return;
-  char track[sizeof m_szTempTrack2 + 1], pan[sizeof m_szTempPan + 1];
-  memset(track, 0, sizeof track);
-  memset(pan, 0, sizeof pan);
-  memcpy(track, m_szTempTrack2, strnlen(m_szTempTrack2, sizeof m_szTempTrack2));
-  memcpy(pan, m_szTempPan, strnlen(m_szTempPan, sizeof m_szTempPan));
-  IsoSetText(Img(), 35, track);
-  IsoSetText(Img(), 2, pan);
-}

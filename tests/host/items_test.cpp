@@ -59,6 +59,7 @@ TEST(Items, ItemTexts) {
 
   EXPECT_STREQ(szGetKH19Value(), "KH19999000050");
   EXPECT_STREQ(szGetKH27Value(), "KH274000273");
+  EXPECT_STREQ(szGetKH21Value(), "KH21989");
   memset(g_TranObj.szSplitAcc1, '1', sizeof g_TranObj.szSplitAcc1);  // full width, no terminator
   strcpy(g_TranObj.szSplitAcc2, "22");
   EXPECT_EQ(std::string(szGetKH16Value()),
