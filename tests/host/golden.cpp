@@ -137,6 +137,21 @@ const std::vector<GoldenMessage> &GoldenMessages() {
       // Purchase.
       {"sale_plain", [] { Std(1), MakeReqSale(); },
        "02 00 | 30 20 05 80 20 C0 10 06 | 00 00 00 |" F4 F11 F22 F24 F25 F35 F41 F42 F52 F62 F63},
+      {"sale_with_a_reference_number",
+       [] {
+         Std(1);
+         PutCfgData("TRANSACTION.AUTO_RRN", "1", 1);
+         MakeReqSale();
+       },
+       "02 00 | 30 20 05 80 28 C0 10 06 | 00 00 00 |" F4 F11 F22 F24 F25 F35 F37NEW F41 F42 F52 F62 F63},
+      {"sale_easy_purchase_without_a_reference_number",
+       [] {
+         Std(1);
+         PutCfgData("TRANSACTION.AUTO_RRN", "1", 1);
+         T().bEasyPurchase = 1;
+         MakeReqSale();
+       },
+       "02 00 | 30 20 05 80 20 C0 10 06 | 00 00 00 |" F4 F11 F22 F24 F25 F35 F41 F42 F52 F62 F63},
       {"sale_refund",
        [] {
          Std(1);
