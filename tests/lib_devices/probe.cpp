@@ -1,6 +1,6 @@
 // Runs single library calls in a process of its own, so that the tests can
 // start the simulated terminal with different settings and see restarts.
-//   probe sn LEN | config | settime HEX12 | gettime | reset | statusbar
+//   probe sn LEN | readsn | config | settime HEX12 | gettime | reset | poweroff | statusbar
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,6 +44,11 @@ int main(int argc, char **argv) {
   } else if (!strcmp(cmd, "reset")) {
     fflush(stdout);
     sysReset();
+    return 1;
+  } else if (!strcmp(cmd, "poweroff")) {
+    sys_delay_to_suspend(111);
+    fflush(stdout);
+    sysPowerOff();
     return 1;
   } else if (!strcmp(cmd, "statusbar")) {
     printf("%d\n", sys_get_status_bar_height());

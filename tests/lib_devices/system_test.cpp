@@ -357,6 +357,12 @@ TEST(Settings, ClockSurvivesARestartAndRestartEndsTheProcess) {
   auto lines = simtest::logLines(root);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "restart");
+
+  // powering off ends the program for good: the driver does not start it again
+  size_t mark = lines.size();
+  r = probe(root, "", "poweroff");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(simtest::logSince(root, mark), (std::vector<std::string>{"keep-awake 111", "power off"}));
 }
 
 }  // namespace
