@@ -35,14 +35,18 @@ class Timers : public ::testing::Test {
   static void TearDownTestSuite() { system_timer_exit(); }
 };
 
-// Polls until the timer thread has cleared timer n; returns when that happened.
-long long waitCleared(unsigned n, long long limitMs) {
+// Polls until timer n has run out; returns when that happened (-1: it did not
+// within limitMs). The thread clears it within a scan or two after that.
+long long waitExpired(unsigned n, long long limitMs) {
   long long t0 = monoMs();
-  while (sysTimerCheck(n) != 0) {
+  while (sysTimerCheck(n) > 0) {
     if (monoMs() - t0 > limitMs) return -1;
     usleep(1000);
   }
-  return monoMs();
+  long long at = monoMs();
+  usleep(50 * 1000);
+  EXPECT_EQ(sysTimerCheck(n), 0) << "timer " << n << " not cleared by the thread";
+  return at;
 }
 
 TEST_F(Timers, CountDownThenClearedByTheThread) {
@@ -55,7 +59,7 @@ TEST_F(Timers, CountDownThenClearedByTheThread) {
   int later = sysTimerCheck(0);
   EXPECT_LT(later, left - 250);
   EXPECT_GT(later, 0);
-  long long cleared = waitCleared(0, 2000);
+  long long cleared = waitExpired(0, 2000);
   ASSERT_GT(cleared, 0);
   EXPECT_GE(cleared - armed, 995);
   EXPECT_LE(cleared - armed, 1000 + 250);  // 10 ms scan, on a loaded machine
@@ -72,7 +76,7 @@ TEST_F(Timers, NumbersAbove31AreIgnoredAndUnarmedReadZero) {
   EXPECT_GT(sysTimerCheck(31), 4900);
   sysTimerSet(31, 100);  // re-arming replaces the expiry
   EXPECT_LE(sysTimerCheck(31), 100);
-  EXPECT_GT(waitCleared(31, 1000), 0);
+  EXPECT_GT(waitExpired(31, 1000), 0);
 }
 
 // 999 ms from a clock past the half second carries into the seconds; a missed
@@ -87,7 +91,7 @@ TEST_F(Timers, ExpiryCarriesIntoTheSeconds) {
     long long armed = monoMs();
     sysTimerSet(5, 999);
     EXPECT_GT(sysTimerCheck(5), 900);
-    long long cleared = waitCleared(5, 3000);
+    long long cleared = waitExpired(5, 3000);
     ASSERT_GT(cleared, 0);
     EXPECT_GE(cleared - armed, 990);
     EXPECT_LE(cleared - armed, 999 + 250);  // a missed carry holds it a second
@@ -107,7 +111,7 @@ TEST_F(Timers, ManyThreadsArmTheirOwnTimers) {
       }
     });
   for (auto &t : ts) t.join();
-  for (unsigned n = 10; n < 18; n++) EXPECT_GT(waitCleared(n, 1000), 0) << n;
+  for (unsigned n = 10; n < 18; n++) EXPECT_GT(waitExpired(n, 1000), 0) << n;
 }
 
 TEST_F(Timers, MillisecondClockFollowsTheSteadyClock) {
