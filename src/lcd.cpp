@@ -1,6 +1,7 @@
 #include "lcd.h"
 
 #include <sched.h>
+#include <initializer_list>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -615,10 +616,11 @@ int headKeyType(bool dropKeyUp) {
   }
 }
 
-unsigned long long runtimeMs() {
+// Microseconds, so that "at least ms" is not cut short by rounding both ends.
+unsigned long long runtimeUs() {
   struct timeval tv;
   getruntime(&tv);
-  return (unsigned long long)tv.tv_sec * 1000ull + tv.tv_usec / 1000;
+  return (unsigned long long)tv.tv_sec * 1000000ull + tv.tv_usec;
 }
 
 // Takes the head key-down when one waits; 0 otherwise. Never blocks.
@@ -652,11 +654,11 @@ int kbGetKeyMs(int ms) {
       sched_yield();
     }
   }
-  unsigned long long start = runtimeMs();
+  unsigned long long start = runtimeUs();
   for (;;) {
     int k = takeKeyIfWaiting();
     if (k) return k;
-    if (runtimeMs() - start >= (unsigned long long)ms) return 0;
+    if (runtimeUs() - start >= (unsigned long long)ms * 1000ull) return 0;
     usleep(10 * 1000);
   }
 }
@@ -668,5 +670,219 @@ void kbFlush(void) {
   if (r != DFB_OK) {
     fprintf(stderr, "%s:%d\n", __FILE__, __LINE__);
     DirectFBErrorFatal("global_events->Reset(global_events)", r);
+  }
+}
+
+// ---- line editor ----
+
+namespace {
+const char *const kKeyGroups[10] = {
+    "0.,*# \\:;+-=?$&%!~@^()|/_[]{}<>`'\"", "1QZ", "2ABC", "3DEF", "4GHI",
+    "5JKL",                                  "6MNO", "7PRS", "8TUV", "9WXY"};
+const char *const kLowerGroups[10] = {"",     "1qz",  "2abc", "3def", "4ghi",
+                                      "5jkl", "6mno", "7prs", "8tuv", "9wxy"};
+
+// Where a character stands in the key groups: its key, or -1.
+int findInGroups(char c, int *pos) {
+  for (const char *const *groups : {kKeyGroups, kLowerGroups})
+    for (int k = 0; k < 10; k++) {
+      const char *p = strchr(groups[k], c);
+      if (c && p) {
+        *pos = (int)(p - groups[k]);
+        return k;
+      }
+    }
+  return -1;
+}
+
+// The amount form of n digits: leading zeros dropped, a point before the last
+// two (three) digits, at least "0.00" ("0.000").
+void amountForm(bool three, const char *digits, int n, char *out, size_t size) {
+  while (n > 0 && *digits == '0') digits++, n--;
+  int k = three ? 3 : 2;
+  if (n <= k)
+    snprintf(out, size, "0.%.*s%.*s", k - n, "000", n, digits);
+  else
+    snprintf(out, size, "%.*s.%.*s", n - k, digits, k, digits + n - k);
+}
+
+void errorSignal() {
+  beep(2700, 100);
+  usleep(50 * 1000);
+  beep(2700, 100);
+  kbFlush();
+}
+
+void doubleBeep() {
+  beep(2700, 100);
+  usleep(50 * 1000);
+  beep(2700, 100);
+}
+
+struct Editor {
+  int mode, max;
+  IDirectFBFont *font;
+  int H, descender;
+  int x0, y0, flags;
+  bool small;  // the 128 x 64 screen
+  char text[256];
+  int len;
+  char shown[512], prevShown[512];
+  int prevCursorX;
+  bool cursorOn;
+
+  bool password() const { return mode & 0x08; }
+  bool letters() const { return !password() && (mode & 0x10); }
+  bool amount() const { return !password() && !letters() && (mode & 0x02); }
+
+  void makeShown(char *out, size_t size) const {
+    if (password()) {
+      int n = len < (int)size - 1 ? len : (int)size - 1;
+      memset(out, '*', n);
+      out[n] = 0;
+    } else if (amount()) {
+      amountForm(mode & 0x200, text, len, out, size);
+    } else {
+      snprintf(out, size, "%.*s", len, text);
+    }
+  }
+
+  void markRect(int x, int *rx, int *ry, int *rw, int *rh) const {
+    *rx = x;
+    if (small) {
+      *ry = y0 + H - 2, *rw = 8, *rh = 1;
+    } else {
+      *ry = y0 + H + descender, *rw = 16, *rh = 2;
+    }
+  }
+
+  void redraw() {
+    LcdLockGuard g;
+    DfbDisplay *d = global_lcd;
+    IDirectFBSurface *s = d->surface;
+    s->SetFont(s, font);
+    int rx, ry, rw, rh;
+    markRect(prevCursorX, &rx, &ry, &rw, &rh);
+    fill(s, bgColor, rx, ry, rw, rh);
+    char erase[sizeof prevShown + 2];
+    snprintf(erase, sizeof erase, "%s_", prevShown);
+    textout(d, x0, y0, flags, false, bgColor, erase);
+    makeShown(shown, sizeof shown);
+    textout(d, x0, y0, flags, true, 0, shown);
+    prevCursorX = d->cur_x;
+    if (cursorOn) {
+      int x = d->cur_x;
+      int limit = small ? 120 : 304;
+      if (x > limit) x = limit;
+      markRect(x, &rx, &ry, &rw, &rh);
+      fill(s, fgColor, rx, ry, rw, rh);
+    }
+    s->Flip(s, NULL, DSFLIP_NONE);
+    strcpy(prevShown, shown);
+  }
+};
+}  // namespace
+
+int kbGetString(int mode, int min, int max, int timeout_ms, char *buf) {
+  if (!buf || max < 0) return -1;
+  Editor e;
+  memset(&e, 0, sizeof e);
+  {
+    LcdLockGuard g;
+    if (!global_lcd || !global_lcd->surface) return -1;
+    e.font = (mode & 0x40) ? global_big_font : global_ascii_font;
+    if (!e.font) return -1;
+    e.mode = mode;
+    e.max = max < (int)sizeof e.text - 1 ? max : (int)sizeof e.text - 1;
+    e.font->GetHeight(e.font, &e.H);
+    e.font->GetDescender(e.font, &e.descender);
+    global_lcd->inverse = (mode & 0x01) ? 0 : 1;
+    e.flags = (mode & 0x04) ? 4 : 6;
+    e.x0 = global_lcd->cur_x;
+    e.y0 = global_lcd->cur_y;
+    e.small = global_lcd->width == 128 && global_lcd->height == 64;
+    e.prevCursorX = e.x0;
+  }
+  // The key whose group the last character came from, and where in it.
+  int groupKey = -1, groupPos = 0;
+  int lastKey = 0;
+  if ((mode & 0x80) && !e.password()) {
+    int n = (int)strnlen(buf, e.max);
+    if (n > 0) {
+      groupKey = findInGroups(buf[n - 1], &groupPos);
+      if (groupKey >= 0) {
+        memcpy(e.text, buf, n);
+        e.len = n;
+        lastKey = '0' + groupKey;
+      }
+    }
+  }
+  e.cursorOn = true;
+  e.redraw();
+
+  unsigned long long lastInput = runtimeUs(), lastBlink = lastInput;
+  for (;;) {
+    int key = kbGetKeyMs(100);
+    unsigned long long now = runtimeUs();
+    if (!key) {
+      if (timeout_ms != 0 && now - lastInput > (unsigned long long)timeout_ms * 1000ull) return -2;
+      if (now - lastBlink >= 500000ull) {
+        e.cursorOn = !e.cursorOn;
+        lastBlink = now;
+        e.redraw();
+      }
+      continue;
+    }
+    lastInput = lastBlink = now;
+    e.cursorOn = true;
+    if (key >= '0' && key <= '9') {
+      if (e.len >= e.max) {
+        errorSignal();
+      } else {
+        if (!(e.amount() && key == '0' && e.len == 0)) e.text[e.len++] = (char)key;
+        groupKey = key - '0';
+        groupPos = 0;
+        e.redraw();
+      }
+      lastKey = key;
+      continue;
+    }
+    if (key == KEY_ALPHA || key == KEY_FUNC) {
+      if (!e.letters()) {
+        errorSignal();
+      } else if (groupKey >= 0 && e.len > 0 && (lastKey >= '0' && lastKey <= '9')) {
+        const char *g = kKeyGroups[groupKey];
+        groupPos = (groupPos + 1) % (int)strlen(g);
+        e.text[e.len - 1] = g[groupPos];
+        e.redraw();
+      }
+      continue;
+    }
+    const bool zeroBefore = lastKey == '0';
+    lastKey = key;
+    groupKey = -1;
+    if (key == KEY_BACKSPACE) {
+      if (e.len == 0) {
+        errorSignal();
+      } else {
+        e.len--;
+        e.redraw();
+      }
+    } else if (key == KEY_ENTER) {
+      if (e.amount() && e.len == 0 && zeroBefore) {
+        strcpy(buf, "0");
+        return 0;
+      }
+      if (e.len >= min) {
+        memcpy(buf, e.text, e.len);
+        buf[e.len] = 0;
+        return e.len;
+      }
+      doubleBeep();
+    } else if (key == KEY_CANCEL) {
+      return -1;
+    } else {
+      kbFlush();
+    }
   }
 }
