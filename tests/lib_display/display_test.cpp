@@ -362,3 +362,93 @@ TEST(LcdDraw, VersionScreen) {
   EXPECT_FALSE(b.empty());
   EXPECT_EQ(b.x1 >= 0 && b.y1 >= 0, true);
 }
+
+TEST(LcdDraw, TouchVariantsBackgroundsAndColours) {
+  IDirectFBFont *big = lcdGetFontExt(1);
+  const int HB = heightOf(big);
+  const int wb = widthOf(big, "HIH");
+  // Title: no box, text in the foreground colour.
+  freshScreen();
+  EXPECT_EQ(TouchDisplayTitle(20, 60, 0x401, "HIH"), 0);
+  lcdFlip();
+  Shot s = shot();
+  EXPECT_TRUE(boxOf(s, argbOf(kYellow)).empty());
+  Box ink = boxOf(s, argbOf(kGreen), true);
+  EXPECT_GE(ink.x1, 20);
+  EXPECT_GE(ink.y1, 60);
+  EXPECT_FALSE(boxOf(s, argbOf(kBlack)).empty());
+  // White: no box, white text, the big font without a font bit.
+  freshScreen();
+  EXPECT_EQ(TouchDisplayWhite(20, 60, 0x400, "HIH"), 0);
+  lcdFlip();
+  s = shot();
+  ink = boxOf(s, argbOf(kGreen), true);
+  EXPECT_FALSE(boxOf(s, 0xFFFFFFFFu).empty());
+  EXPECT_LE(ink.x2, 20 + wb);
+  EXPECT_LT(ink.y2, 60 + HB);
+  // Time: a (14, 144, 198) box from 30 pixels right of the text, clipped 30
+  // pixels inside; lines 5 pixels lower.
+  freshScreen();
+  EXPECT_EQ(TouchDisplayTime(0, 2, 0x020, "HIH"), 0);
+  lcdFlip();
+  s = shot();
+  Box box = boxOf(s, 0xFF0E90C6u);
+  EXPECT_EQ(box.x1, 30);
+  EXPECT_EQ(box.x2, 320 - 30);
+  EXPECT_EQ(box.y1, 2 * (HB - 1) + 5);
+  // Text that is not GB18030 draws nothing.
+  freshScreen();
+  EXPECT_EQ(TouchDisplayTitle(0, 0, 0x001, "\x81\x20"), -1);
+  EXPECT_LT(lcdPrintf("\x81\x20"), 0);
+  lcdFlip();
+  EXPECT_TRUE(boxOf(shot(), argbOf(kGreen), true).empty());
+}
+
+TEST(LcdDraw, FlipLineShowsOnlyItsRows) {
+  // The half-size font of the screen's 16-pixel font is the 8-pixel one.
+  IDirectFBFont *half = dfb_get_font(8, 0);
+  ASSERT_NE(half, nullptr);
+  const int u = heightOf(half) - 1;
+  freshScreen();
+  lcdSetBgColor(kRed);
+  lcdCls();
+  lcdFlipLine(2, 3);
+  Box b = boxOf(shot(), argbOf(kRed));
+  EXPECT_EQ(b.y1, 2 * u);
+  EXPECT_EQ(b.y2, 3 * u + u);
+  EXPECT_EQ(b.x1, 0);
+  EXPECT_EQ(b.x2, 319);
+}
+
+TEST(LcdDraw, BackgroundLogoShowsThroughAClearScreen) {
+  writePng(root() + "/logo.png", 30, 10, 0xFF0000C8u);
+  EXPECT_EQ(lcdDrBgLogo(10, 10, 60, 20, "/none.png"), -2);
+  lcdSetBgColor(0);  // transparent
+  lcdCls();
+  lcdFlip();
+  EXPECT_EQ(lcdDrBgLogo(50, 40, 60, 20, "/logo.png"), 0);
+  Box b = boxNear(shot(), 0xFF0000C8u, 4);
+  EXPECT_EQ(b.x1, 50);
+  EXPECT_EQ(b.y1, 40);
+  EXPECT_EQ(b.w(), 60);
+  EXPECT_EQ(b.h(), 20);
+  // An opaque screen hides it again.
+  lcdSetBgColor(-1);
+  lcdCls();
+  lcdFlip();
+  EXPECT_TRUE(boxNear(shot(), 0xFF0000C8u, 4).empty());
+}
+
+TEST(LcdDraw, WindowResizeMovesTheScreen) {
+  windowResize(0, 40, 320, 100);
+  IDirectFBWindow *fg = lcdGetFgWindow();
+  int x, y, w, h;
+  fg->GetPosition(fg, &x, &y);
+  fg->GetSize(fg, &w, &h);
+  EXPECT_EQ(y, 40);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 100);
+  windowResize(0, 24, 320, 216);
+  fg->GetPosition(fg, &x, &y);
+  EXPECT_EQ(y, 24);
+}
