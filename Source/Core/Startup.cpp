@@ -7,11 +7,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "Journal.h"
 #include "MenuEntries.h"
+#include "PendingEntries.h"
 #include "PrintEntries.h"
+#include "Timers.h"
 #include "TranObj.h"
+#include "VisualText.h"
 #include "ZAVPOS.h"
+#include "pos_system.h"
 #include "simlog.h"
+#include "varn.h"
+#include "magcard.h"
 
 int m_CounterOfReset = 0;
 int m_CounterOfResetMagnet = 0;
@@ -30,6 +37,10 @@ namespace {
 
 timer_t g_suspendTimer;
 char g_serialNo[14];
+
+// Message-box kinds used here.
+const int kMsgBoxInfo = 1;
+const int kMsgBoxError = 3;
 
 // The executable behind /proc/<pid>/exe; false when it cannot be read.
 bool readExe(const char *pid, char *out, size_t size) {
@@ -50,20 +61,68 @@ bool isNumber(const char *s) {
 
 void readSerial() {
   memset(g_serialNo, 0, sizeof g_serialNo);
-  // Pending: sys_get_sn(g_serialNo, LEN_SERIALNO) once the platform's system services land.
+  sys_get_sn(g_serialNo, LEN_SERIALNO);
 }
 
 // Step 22: the link medium on the status bar and, for a known one, a short notice.
 void showMedia(const char *media) {
-  // Pending: lcdSetIcon(7/10/1/3, 0) and per medium the message box and icon (display toolkit).
-  (void)media;
+  for (int icon : {7, 10, 1, 3}) lcdSetIcon(icon, 0);
+  if (strcmp(media, "IP") == 0) {
+    lcdSetIcon(10, 1);
+    DispMsgBox(kMsgBoxInfo, "", "ارتباط از طریق شبکه", "", 1000);
+  } else if (strcmp(media, "DIAL") == 0) {
+    DispMsgBox(kMsgBoxInfo, "", "ارتباط از طریق تلفن", "", 1000);
+    lcdSetIcon(1, 1);
+  } else if (strcmp(media, "GPRS") == 0) {
+    DispMsgBox(kMsgBoxInfo, "", "ارتباط از طریق موبایل", "", 1000);
+    lcdSetIcon(2, 1);
+  } else if (strcmp(media, "WIFI") == 0) {
+    DispMsgBox(kMsgBoxInfo, "", "ارتباط از طریق وای فای", "", 1000);
+    lcdSetIcon(2, 1);
+  }
+}
+
+// Step 3 of the terminal start: the program's fonts in the library's cache.
+void loadFonts() {
+  if (IDirectFBFont *f = dfb_get_font(32, 0)) dfb_destroy_font(f);
+  dfb_create_font("/usr/share/fonts/arialnb.ttf", 32, nullptr);
+  dfb_create_font("../fonts/courbd.ttf", 26, nullptr);
+  int w = 0, h = 0;
+  lcdGetSize(&w, &h);
+  if (w == 128 && h == 64) return;
+  // The cache is looked up by size alone: this also drops the Latin font just made.
+  for (int i = 0; i < 2; ++i)
+    if (IDirectFBFont *f = dfb_get_font(26, 0)) dfb_destroy_font(f);
+  dfb_create_font("../fonts/koodakbd.ttf", 26, nullptr);
+  for (int size : {13, 30, 15}) {
+    if (IDirectFBFont *f = dfb_get_font(size, 0)) dfb_destroy_font(f);
+    dfb_create_font("../fonts/koodakbd.ttf", size, nullptr);
+  }
+  lcdSetFont("../fonts/koodakbd.ttf", "GBK", 0, 26, 0);
+  lcdSetFgColor(0xFF);
+  lcdSetBgColor((LcdColor)0xFFFFFFFF);
+  lcdCls();
+}
+
+void setKeyboard() {
+  SysKbdConfig kbd;
+  memset(&kbd, 0, sizeof kbd);
+  sys_kbd_get(&kbd);
+  char beep[3] = {0};
+  GetCfgData("TERMINAL.BEEPKEYBOARD", beep, sizeof beep);
+  kbd.beepOn = atoi(beep) != 0 ? 1 : 0;
+  kbd.beepFreq = 2800;
+  kbd.beepMs = 20;
+  kbd.lightTime = 120;
+  kbd.flag = 1;
+  sys_kbd_set(&kbd);
 }
 
 // Until the idle loop lands: keep the home screen up and wait, without spinning.
 [[noreturn]] void waitForEvents() {
   for (;;) {
     DispIdleScreen();
-    sleep(1);
+    kbGetKeyMs(20000);
   }
 }
 
@@ -91,8 +150,7 @@ int IsAlreadyRunning() {
 }
 
 void timer_thread(union sigval value) {
-  // Pending: sys_delay_to_suspend(value.sival_int) once the platform's system services land.
-  (void)value;
+  sys_delay_to_suspend(value.sival_int);
 }
 
 int CreateSuspendTimer() {
@@ -138,8 +196,9 @@ int PutAllTMSCfgToInternalCfg(void *, const char *key, const char *value) {
 
 int CheckPinpadDevice() {
   if (g_serialNo[0] != '3') return 0;
-  // Pending: sys_get_hardware_config("uart", ...) once the platform's system services land.
-  return 0;
+  int present = 0;
+  if (sys_get_hardware_config("uart", nullptr, &present) != 0) return 0;
+  return present != 0 ? 1 : 0;
 }
 
 int GetTerminalSeries() {
@@ -153,26 +212,21 @@ int GetTerminalSeries() {
 }
 
 void InitStan() {
-  if (GetCfgInt("TRANSACTION.STAN") == 0) {
-    // Pending: SetCfgInt("TRANSACTION.STAN", GetNextStan()) once the journal lands.
-  }
+  if (GetCfgInt("TRANSACTION.STAN") == 0) SetCfgInt("TRANSACTION.STAN", GetNextStan());
 }
 
 int IsAltHardwareFamily() { return 0; }
 
 void DrawSplashPicture(int x, int y, const char *file) {
-  // Pending: lcdDrawPicture(x, y, 144, 90, file) once the library's drawing lands.
-  (void)x;
-  (void)y;
-  (void)file;
+  lcdDrawPicture(x, y, 144, 90, file);
 }
 
 int InitTerminal(int *argc, char ***argv) {
   if (IsAlreadyRunning() != 0) return 1;
-  (void)argc;
-  (void)argv;
-  // Pending: application_init(argc, argv), the fonts, the keyboard record and the
-  // backlight once the library and the platform's system services land.
+  application_init(argc, argv);
+  loadFonts();
+  setKeyboard();
+  if (sys_backlight_get_time() == -1) sys_backlight_set_time(3600);
   signal(SIGPIPE, SIG_IGN);
   CreateSuspendTimer();
   return 0;
@@ -182,7 +236,7 @@ void RunTerminal(int argc, char **argv) {
   Current_YValue = 0;
   m_CounterOfReset = 0;
   m_CounterOfResetMagnet = 0;
-  // Pending: InitDispTextMutex() once the visual-order text lands.
+  InitDispTextMutex();
   TcpLinkInit();
   m_Count_E_Connect = 0;
 
@@ -203,7 +257,7 @@ void RunTerminal(int argc, char **argv) {
   GetCfgData("TRANSACTION.GPRSAPN", apn, 64);
   // Pending: Comms_Initialize(apn) once the communications library lands.
 
-  // Pending: Journal_Init() once the journal lands.
+  Journal_Init();
   InitPrinterCanvas();
   m_bIsCheck400220 = 0;
   m_bIsBadFile = 0;
@@ -213,8 +267,13 @@ void RunTerminal(int argc, char **argv) {
   LEN_SERIALNO = 12;
   printf("LEN_SERIALNO:%d g_nAltHardwareFamily:%d\n", LEN_SERIALNO, g_nAltHardwareFamily);
   fflush(stdout);
-  // Pending: the idle picture index := 0, magClose(), magOpen(), and the maintenance
-  // timers (60000, 1000, 80000, 2000 ms) once the library and the timers land.
+  // Pending: the home screen's picture index := 0 (home screen).
+  magClose();
+  magOpen();
+  StartTimeout(&m_timeoutReversVerify, 60000);
+  StartTimeout(&m_timeoutCheckFileSystem, 1000);
+  StartTimeout(&m_timeoutCheckRecordCount, 80000);
+  StartTimeout(&m_timeoutads, 2000);
   InitStan();
   // Pending: per-screen touch set-up (touch screen toolkit).
   readSerial();
@@ -233,21 +292,31 @@ void RunTerminal(int argc, char **argv) {
 
   char needTms[3] = {0};
   GetCfgData("TERMINAL.NEEDTMS", needTms, sizeof needTms);
-  if (atoi(needTms) == 0) {
-    // Pending: ClearAdviceFile(0) once the journal lands.
-  }
+  if (atoi(needTms) == 0) ClearAdviceFile(0);
   g_TranObj.bSendCardToPc = 1;
 
   g_Startup.ploven = GetCfgInt("TRANSACTION.PCPOSPLOVEN") != 0;
   g_Startup.calculator = 0;
   if (GetCfgInt("TERMINAL.ExternalDeviceTYPE") == 3) {
-    // Pending: the two refusals as message boxes (display toolkit).
-    if (GetCfgInt("TRANSACTION.PCPOS") != 1) g_Startup.calculator = 1;
+    // The series flags are still clear here: they are set below.
+    if (m_bIs7000seri || m_bIs9000seri) {
+      lcdCls();
+      DispMsgBox(kMsgBoxError, "ارتباط با ماشین حساب", "سرویس پشتیبانی نمی شود", "", 1000);
+      DispIdleScreen();
+    }
+    if (GetCfgInt("TRANSACTION.PCPOS") == 1) {
+      lcdCls();
+      DispMsgBox(kMsgBoxError, "ارتباط با ماشین حساب", "امکان  همزمان پی سی پوز نیست", "", 1000);
+      DispIdleScreen();
+    } else {
+      g_Startup.calculator = 1;
+    }
   }
 
   g_Startup.operatorPeriodMs = (unsigned)GetCfgInt("TMS_BORLU.SETTING.PERIOD") * 60000u;
   g_Startup.makerPeriodMs = (unsigned)GetCfgInt("TMS.SETTING.PERIOD") * 60000u;
-  // Pending: start m_timeoutZAVConfig and m_timeoutZAVTMS with them once the timers land.
+  StartTimeout(&m_timeoutZAVConfig, g_Startup.operatorPeriodMs);
+  StartTimeout(&m_timeoutZAVTMS, g_Startup.makerPeriodMs);
 
   m_bIs9000seri = g_serialNo[0] == '9';
   m_bIs3000seri = g_serialNo[0] == '3';

@@ -1,34 +1,44 @@
 // Entry points of the menus, settings and cash-register links subsystem. Their
 // bodies are still to come; until then each one does nothing and gives the
-// result of "nothing chosen".
+// result of "nothing chosen". They are weak, so that the real entry wins as soon
+// as its subsystem defines it.
 #include "MenuEntries.h"
 
 #include <string.h>
 #include <unistd.h>
 
+#include "Startup.h"
 #include "ZAVPOS.h"
+#include "lcd.h"
 
-void WifiPowerOn() {}
+#define PENDING __attribute__((weak))
 
-void DispSplash() {}
+PENDING void WifiPowerOn() {}
 
-void TcpLinkInit() {}
+// The logo at least, so that the terminal shows it has started.
+PENDING void DispSplash() {
+  lcdCls();
+  DrawSplashPicture(80, 5, "../images/logo.png");
+  lcdFlip();
+}
+
+PENDING void TcpLinkInit() {}
 
 // No master device talks to us yet: wait as a pass with no command would.
-void PinpadDeviceLoop() { usleep(200 * 1000); }
+PENDING void PinpadDeviceLoop() { usleep(200 * 1000); }
 
-void DispIdleScreen() {}
+PENDING void DispIdleScreen() {}
 
-void PCPOSModeLoop() {}
+PENDING void PCPOSModeLoop() {}
 
-void DispPCPOSIdle() {}
+PENDING void DispPCPOSIdle() {}
 
-void DispCalcIdle() {}
+PENDING void DispCalcIdle() {}
 
 namespace {
 
 // Compares text with the key of the first merchant and of merchants 2 to 8 over n characters.
-int matchesMerchant(const char *text, const char *firstKey, const char *pattern, size_t n) {
+PENDING int matchesMerchant(const char *text, const char *firstKey, const char *pattern, size_t n) {
   if (!text) return 0;
   char value[64];
   GetCfgData(firstKey, value, sizeof value);
@@ -42,28 +52,28 @@ int matchesMerchant(const char *text, const char *firstKey, const char *pattern,
 
 }  // namespace
 
-int FindMerchantMID(const char *mid) {
+PENDING int FindMerchantMID(const char *mid) {
   return matchesMerchant(mid, "ACQS._1.HOST.MID", "MUlTIMERCHANT._%d.MID", 15);
 }
 
-int FindMerchantTID(const char *tid) {
+PENDING int FindMerchantTID(const char *tid) {
   return matchesMerchant(tid, "ACQS._1.HOST.TID", "MUlTIMERCHANT._%d.TID", 8);
 }
 
-int SaleEntry(int) { return 22; }
+PENDING int SaleEntry(int) { return 22; }
 
-int MainMenu(int) { return 0; }
+PENDING int MainMenu(int) { return 0; }
 
-int MainMenuNoSale() { return MainMenu(0); }
+PENDING int MainMenuNoSale() { return MainMenu(0); }
 
-int ReportMenu() { return 0; }
+PENDING int ReportMenu() { return 0; }
 
-int InitialSettingsMenu() { return 0; }
+PENDING int InitialSettingsMenu() { return 0; }
 
-void CommSettingsMenu() {}
+PENDING void CommSettingsMenu() {}
 
-int CommMediaEntry() { return 22; }
+PENDING int CommMediaEntry() { return 22; }
 
-int DeleteTransMenu(int) { return 0; }
+PENDING int DeleteTransMenu(int) { return 0; }
 
-void SwitchCommMedia() {}
+PENDING void SwitchCommMedia() {}

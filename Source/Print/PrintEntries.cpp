@@ -1,32 +1,35 @@
 // Entry points of the receipts and reports subsystem. The printing bodies are
 // still to come; until then each one does nothing and reports nothing printed.
+// They are weak, so that the real entry wins as soon as its subsystem defines it.
 #include "PrintEntries.h"
 
-int Current_YValue = 0;
-int Customer_Copy = 0;
-int g_PrePrintFlag = 0;
+#define PENDING __attribute__((weak))
 
-void InitPrinterCanvas() {}
+PENDING int Current_YValue = 0;
+PENDING int Customer_Copy = 0;
+PENDING int g_PrePrintFlag = 0;
 
-void ResetReceiptState() {
+PENDING void InitPrinterCanvas() {}
+
+PENDING void ResetReceiptState() {
   Customer_Copy = 0;
   Current_YValue = 0;
   g_PrePrintFlag = 0;
 }
 
-int PrePrintTrans(int) { return 0; }
+PENDING int PrePrintTrans(int) { return 0; }
 
-int PrintTransaction(int) { return 0; }
+PENDING int PrintTransaction(int) { return 0; }
 
-int SaveLastTicket() { return 0; }
+PENDING int SaveLastTicket() { return 0; }
 
-void PrintMultiMerchantConfig(const char *, const char *) {}
+PENDING void PrintMultiMerchantConfig(const char *, const char *) {}
 
-void PrintMultiMerchantList() {}
+PENDING void PrintMultiMerchantList() {}
 
-void PrintTerminalInfo() {}
+PENDING void PrintTerminalInfo() {}
 
-int PrnBinToHex(char *out, const unsigned char *data, int n) {
+PENDING int PrnBinToHex(char *out, const unsigned char *data, int n) {
   static const char kHex[] = "0123456789ABCDEF";
   if (n < 0) n = 0;
   for (int i = 0; i < n; ++i) {
@@ -37,12 +40,12 @@ int PrnBinToHex(char *out, const unsigned char *data, int n) {
   return 2 * n;
 }
 
-void ShowCashDeskToday() {}
+PENDING void ShowCashDeskToday() {}
 
-void ShowDeviceInfoFull() {}
+PENDING void ShowDeviceInfoFull() {}
 
-void ShowServerInfo() {}
+PENDING void ShowServerInfo() {}
 
-void ShowLastSales() {}
+PENDING void ShowLastSales() {}
 
-void ShowLastTran() {}
+PENDING void ShowLastTran() {}

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "pos_system.h"
 #include "simlog.h"
 #include "simroot.h"
 
@@ -167,7 +168,7 @@ void drawStatusBar(IDirectFB *dfb, IDirectFBSurface *s) {
     s->FillRectangle(s, m.x, m.y, m.w, m.h);
   }
   if (IDirectFBFont *font = barFont(dfb)) {
-    time_t now = time(nullptr);
+    time_t now = sys_time(nullptr);
     struct tm tm;
     localtime_r(&now, &tm);
     char text[8];
