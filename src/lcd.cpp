@@ -156,7 +156,7 @@ int display(Variant v, int x, int line, int mode, const char *text) {
       DirectFBErrorFatal("surface->DrawString(surface, start, bytes, offset, rect.y, flags)", r);
     if (v == Variant::Display && (mode & 0x800)) s->Flip(s, &clip, DSFLIP_NONE);
     lastY = y;
-    if (!pc.next || pc.next >= end) break;
+    if (!pc.next) break;  // a text ending in a line break ends on an empty line
     p = pc.next;
     y += L;
   }
@@ -218,7 +218,7 @@ int textout(DfbDisplay *d, int x, int y, int flags, bool fillBox, LcdColor colou
       }
     }
     lastY = y;
-    if (!pc.next || pc.next >= end) break;
+    if (!pc.next) break;  // a text ending in a line break ends on an empty line
     p = pc.next;
     y += h + d->line_space;
     if (!right) x = centre ? w / 2 : 0;

@@ -200,6 +200,33 @@ TEST(LcdDraw, LineBreaksAndTheCursor) {
   EXPECT_EQ(p.y1, 2 * u + HB - 1);
 }
 
+TEST(LcdDraw, ATrailingLineBreakMovesTheCursorToTheNextLine) {
+  IDirectFBFont *big = lcdGetFontExt(1);
+  const int HB = heightOf(big);
+  freshScreen();
+  lcdSetFont("/usr/share/fonts/DudOved-16.ttf", "GB18030", 0, 16, 1);
+  lcdGoto(40, 0);
+  lcdSetBgColor(kRed);
+  lcdPrintf("HH\n");
+  lcdSetBgColor(kWhite);
+  lcdPrintf("I");
+  lcdFlip();
+  Shot s = shot();
+  Box first = boxOf(s, argbOf(kRed)), second = boxOf(s, argbOf(kWhite));
+  EXPECT_EQ(first.x1, 40);
+  EXPECT_EQ(second.x1, 0);  // left-aligned lines go on at x = 0
+  EXPECT_EQ(second.y1, HB - 1);
+
+  freshScreen();
+  lcdDisplay(30, 1, 0x001, "HH\n");
+  lcdSetBgColor(kWhite);
+  lcdPrintf("I");
+  lcdFlip();
+  second = boxOf(shot(), argbOf(kWhite));
+  EXPECT_EQ(second.x1, 30);
+  EXPECT_EQ(second.y1, (HB - 1) / 2 + HB - 1);
+}
+
 TEST(LcdDraw, LongTextWrapsAtTheScreenEdge) {
   IDirectFBFont *big = lcdGetFontExt(1);
   const int HB = heightOf(big);
