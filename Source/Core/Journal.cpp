@@ -183,7 +183,15 @@ static int AppendBytes(int id, const void *data, size_t len) {
 int Journal_Insert(int id, const void *record) {
   if (!ValidId(id) || !record) return -1;
   Locked l(id);
-  return AppendBytes(id, record, kRec);
+  if (id != JOURNAL_TRAN && id != JOURNAL_LASTTKT) return AppendBytes(id, record, kRec);
+  // Kept transactions need neither track 2 nor the PIN block: they never reach
+  // the files. Reversals and advices keep what their resend needs.
+  TranObj copy;
+  memcpy(&copy, record, sizeof copy);
+  memset(TranSlot(&copy, TRAN_SLOT_F35), 0, 64);
+  memset(TranSlot(&copy, TRAN_SLOT_F52), 0, 10);
+  memset(copy.szPinBlockHex, 0, sizeof copy.szPinBlockHex);
+  return AppendBytes(id, &copy, kRec);
 }
 
 int Journal_Insert2(int id, const char *text) {
@@ -192,8 +200,9 @@ int Journal_Insert2(int id, const char *text) {
   return AppendBytes(id, text, strlen(text));
 }
 
-// Writes every record but one into a new file and renames it over the journal.
-static bool RebuildWithout(int id, int index) {
+// Writes the records not marked in drop[] into a new file and renames it over
+// the journal: at every instant the journal is the old file or the new one.
+static bool RebuildWithout(int id, const bool *drop) {
   JournalSlot &s = g_slot[id];
   char tmp[600];
   RebuildName(id, tmp, sizeof tmp);
@@ -203,7 +212,7 @@ static bool RebuildWithout(int id, int index) {
   unsigned char buf[TRAN_RECORD_SIZE];
   bool ok = true;
   for (int i = 0; ok && i < s.count; ++i) {
-    if (i == index) continue;
+    if (drop[i]) continue;
     ok = ReadAt(s.stream, i, buf) && fwrite(buf, 1, kRec, out) == static_cast<size_t>(kRec);
   }
   ok = ok && Durable(out);
@@ -214,6 +223,33 @@ static bool RebuildWithout(int id, int index) {
   }
   SyncParentDir(REC_FILE_NAME[id]);
   return true;
+}
+
+int Journal_DeleteMany(int id, const int *indexes, int n) {
+  if (!ValidId(id) || n < 0 || (n > 0 && !indexes)) return -1;
+  Locked l(id);
+  JournalSlot &s = g_slot[id];
+  if (!s.stream) return -1;
+  if (n == 0) return 0;
+  bool *drop = static_cast<bool *>(calloc(static_cast<size_t>(s.count) + 1, sizeof(bool)));
+  if (!drop) return -1;
+  int marked = 0, belowCursor = 0;
+  for (int k = 0; k < n; ++k) {
+    int i = indexes[k];
+    if (i < 0 || i >= s.count || drop[i]) continue;
+    drop[i] = true;
+    marked++;
+    if (i < s.cursor) belowCursor++;
+  }
+  bool ok = marked == 0 || RebuildWithout(id, drop);
+  free(drop);
+  if (!ok) {
+    Journal_Reopen(id, "rb+");
+    return -1;
+  }
+  s.cursor -= belowCursor;
+  Journal_Reopen(id, "rb+");
+  return marked;
 }
 
 int Journal_Delete(int id, int index) {
@@ -230,7 +266,12 @@ int Journal_Delete(int id, int index) {
     Journal_Reopen(id, "rb+");
     return 1;
   }
-  if (!RebuildWithout(id, index)) {
+  bool *drop = static_cast<bool *>(calloc(static_cast<size_t>(s.count), sizeof(bool)));
+  if (!drop) return 0;
+  drop[index] = true;
+  bool ok = RebuildWithout(id, drop);
+  free(drop);
+  if (!ok) {
     Journal_Reopen(id, "rb+");
     return 0;
   }

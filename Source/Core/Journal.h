@@ -39,6 +39,9 @@ int Journal_Read(int id, void *buffer);
 int Journal_Insert(int id, const void *record);
 int Journal_Insert2(int id, const char *text);
 int Journal_Delete(int id, int index);
+// Removes the records at the given indexes (as they stand before the call) in
+// one rebuild of the file: the count removed, or -1 with the file unchanged.
+int Journal_DeleteMany(int id, const int *indexes, int n);
 // The caller holds the id's lock or runs alone.
 int Journal_Reopen(int id, const char *mode);
 int Journal_Open(int id);

@@ -2,6 +2,8 @@
 // shift records.
 #include <string.h>
 
+#include <vector>
+
 #include "CfgAccess.h"
 #include "Journal.h"
 #include "PendingEntries.h"
@@ -37,18 +39,19 @@ void DeleteShiftTrans(void) {
     DispMsgBox(kMsgBoxError, title, "شماره رکورد پیدا نشد", NULL, 1000);
     return;
   }
+  // The records go in one rebuild of the journal rather than one each: a
+  // delete from the middle rewrites the file.
+  std::vector<int> doomed;
   int index = Journal_First(JOURNAL_TRAN);
   while (index >= 0) {
-    index = Journal_Read(JOURNAL_TRAN, &g_TranObj);
-    if (index < 0) break;
+    if (Journal_Read(JOURNAL_TRAN, &g_TranObj) < 0) break;
     const char *tid = TranSlot(&g_TranObj, TRAN_SLOT_F41);
     bool ours = strncmp(tid, m_szTerminal, 8) == 0 || (mainTerminal && strncmp(tid, voucherTid, 8) == 0);
-    if (g_TranObj.nShiftNo != 0 && ours) {
-      // The record that followed now stands at the same index.
-      if (Journal_Delete(JOURNAL_TRAN, index) != 1) break;
-      Journal_Delete(JOURNAL_LASTTKT, index);
-      continue;
-    }
+    if (g_TranObj.nShiftNo != 0 && ours) doomed.push_back(index);
     index = Journal_Next(JOURNAL_TRAN);
   }
+  if (doomed.empty()) return;
+  if (Journal_DeleteMany(JOURNAL_TRAN, doomed.data(), static_cast<int>(doomed.size())) < 0) return;
+  // The last tickets lose the same places, deleted one by one as they stand.
+  for (size_t k = 0; k < doomed.size(); ++k) Journal_Delete(JOURNAL_LASTTKT, doomed[k] - static_cast<int>(k));
 }

@@ -51,6 +51,7 @@ enum TransTypeCode {
 #define TRAN_SLOT_F37 3686  // RRN, 14 bytes
 #define TRAN_SLOT_F39 3708  // response code, 4 bytes
 #define TRAN_SLOT_F41 3712  // terminal ID, 10 bytes
+#define TRAN_SLOT_F52 6524  // PIN block, 10 bytes
 #define TRAN_SLOT_F61 7683
 
 struct TranObj {

@@ -27,6 +27,10 @@ std::string Rec(uint32_t serial) {
   std::string r(kRec, '\0');
   memcpy(&r[0], &serial, 4);
   for (size_t i = 4; i < kRec; ++i) r[i] = static_cast<char>((serial * 2654435761u + i * 40503u) >> 13);
+  // Track 2 and the PIN block never reach the transaction and last-ticket files.
+  memset(&r[TRAN_SLOT_F35], 0, 64);
+  memset(&r[TRAN_SLOT_F52], 0, 10);
+  memset(&r[1692], 0, 20);
   return r;
 }
 
@@ -48,12 +52,13 @@ std::string FileBytes(const char *name) {
   return s;
 }
 
-enum OpKind { OP_INSERT, OP_DELETE, OP_COMPACT, OP_CLEAR };
+enum OpKind { OP_INSERT, OP_DELETE, OP_COMPACT, OP_CLEAR, OP_DELETE_MANY };
 
 // What the child tells the parent: an operation it starts (done 0) and the same
 // operation once it has returned (done 1).
 struct Msg {
   int32_t kind, id, index;
+  int32_t many[4];  // indexes of a multiple delete, -1 unused
   uint32_t serial;
   int32_t done, result;
 };
@@ -76,6 +81,9 @@ void Send(int fd, const Msg &m) {
     if (r < 55 || count == 0) {
       m.kind = OP_INSERT;
       m.serial = serial++;
+    } else if (r < 84) {
+      m.kind = OP_DELETE_MANY;
+      for (int &i : m.many) i = rng() % 2 ? static_cast<int>(rng() % count) : -1;
     } else if (r < 92) {
       m.kind = OP_DELETE;
       // Mostly from the middle, where the file has to be rebuilt.
@@ -92,6 +100,7 @@ void Send(int fd, const Msg &m) {
       case OP_DELETE: m.result = Journal_Delete(m.id, m.index); break;
       case OP_COMPACT: m.result = Journal_Compact(m.id); break;
       case OP_CLEAR: m.result = Journal_Clear(m.id); break;
+      case OP_DELETE_MANY: m.result = Journal_DeleteMany(m.id, m.many, 4); break;
     }
     m.done = 1;
     Send(fd, m);
@@ -110,6 +119,16 @@ std::vector<uint32_t> Apply(std::vector<uint32_t> v, const Msg &m) {
       v.erase(v.begin(), v.begin() + std::min<size_t>(v.size(), JOURNAL_COMPACT_DROP));
       break;
     case OP_CLEAR: v.clear(); break;
+    case OP_DELETE_MANY: {
+      std::vector<bool> drop(v.size());
+      for (int i : m.many)
+        if (i >= 0 && i < static_cast<int>(v.size())) drop[i] = true;
+      std::vector<uint32_t> kept;
+      for (size_t i = 0; i < v.size(); ++i)
+        if (!drop[i]) kept.push_back(v[i]);
+      v = kept;
+      break;
+    }
   }
   return v;
 }
@@ -158,7 +177,8 @@ TEST(JournalKill, EveryJournalIsWholeAfterAKillAtAnyMoment) {
       if (m.done) {
         ASSERT_TRUE(inFlight);
         bool changes = (m.kind == OP_INSERT && m.result > 0) || (m.kind == OP_DELETE && m.result == 1) ||
-                       (m.kind == OP_COMPACT && m.result == 1) || m.kind == OP_CLEAR;
+                       (m.kind == OP_COMPACT && m.result == 1) || m.kind == OP_CLEAR ||
+                       (m.kind == OP_DELETE_MANY && m.result > 0);
         if (changes) model[m.id] = Apply(model[m.id], m);
         if (m.kind == OP_COMPACT) compactions++;
         completed++;

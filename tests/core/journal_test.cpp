@@ -25,6 +25,10 @@ std::string Rec(uint32_t serial) {
   std::string r(kRec, '\0');
   memcpy(&r[0], &serial, 4);
   for (size_t i = 4; i < kRec; ++i) r[i] = static_cast<char>((serial * 2654435761u + i * 40503u) >> 13);
+  // Track 2 and the PIN block never reach the transaction and last-ticket files.
+  memset(&r[TRAN_SLOT_F35], 0, 64);
+  memset(&r[TRAN_SLOT_F52], 0, 10);
+  memset(&r[1692], 0, 20);
   return r;
 }
 
@@ -104,6 +108,32 @@ TEST_F(JournalTest, AppendsAreWholeRecordImagesAtFixedPlaces) {
   EXPECT_EQ(Journal_Count(2), 0);
 }
 
+TEST_F(JournalTest, KeptTransactionsCarryNoTrack2NorPinBlock) {
+  static TranObj rec;
+  memset(&rec, 0, sizeof rec);
+  strcpy(TranSlot(&rec, TRAN_SLOT_F2), "6037991234567890");
+  strcpy(TranSlot(&rec, TRAN_SLOT_F35), "6037991234567890=29121010000000000");
+  memcpy(TranSlot(&rec, TRAN_SLOT_F52), "\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+  strcpy(rec.szPinBlockHex, "1122334455667788");
+  for (int id : {0, 2, 3, 4}) ASSERT_EQ(Journal_Insert(id, &rec), 1);
+  for (int id : {0, 2, 3, 4}) {
+    SCOPED_TRACE(id);
+    static TranObj back;
+    ASSERT_EQ(Journal_First(id), 0);
+    ASSERT_EQ(Journal_Read(id, &back), 0);
+    bool kept = id == JOURNAL_ADVICE || id == JOURNAL_REVERSAL;
+    EXPECT_EQ(memcmp(&back, &rec, sizeof rec) == 0, kept);
+    EXPECT_STREQ(TranSlot(&back, TRAN_SLOT_F2), "6037991234567890");
+    if (!kept) {
+      EXPECT_EQ(TranSlot(&back, TRAN_SLOT_F35)[0], 0);
+      EXPECT_EQ(memcmp(TranSlot(&back, TRAN_SLOT_F52), "\0\0\0\0\0\0\0\0", 8), 0);
+      EXPECT_EQ(back.szPinBlockHex[0], 0);
+    }
+  }
+  // The caller's record is left as it was.
+  EXPECT_STREQ(rec.szPinBlockHex, "1122334455667788");
+}
+
 TEST_F(JournalTest, WalksMoveTheCursorWithinTheRecords) {
   Fill(2, {1, 2, 3});
   EXPECT_EQ(Journal_First(2), 0);
@@ -168,6 +198,22 @@ TEST_F(JournalTest, DeleteCases) {
   }
 }
 
+TEST_F(JournalTest, DeleteManyRebuildsOnce) {
+  Fill(2, {1, 2, 3, 4, 5, 6});
+  Journal_First(2);
+  for (int i = 0; i < 4; ++i) Journal_Next(2);  // on record 5
+  const int doomed[] = {0, 3, 3, 9, -1, 2};
+  EXPECT_EQ(Journal_DeleteMany(2, doomed, 6), 3);
+  EXPECT_EQ(FileBytes("CONF_ADVICE.DB"), Concat({2, 5, 6}));
+  EXPECT_EQ(SerialAtCursor(2), 5u) << "the cursor keeps its record";
+  EXPECT_EQ(Journal_DeleteMany(2, doomed, 0), 0);
+  EXPECT_EQ(Journal_Count(2), 3);
+  const int all[] = {0, 1, 2};
+  EXPECT_EQ(Journal_DeleteMany(2, all, 3), 3);
+  EXPECT_EQ(FileBytes("CONF_ADVICE.DB"), "");
+  EXPECT_EQ(Journal_DeleteMany(5, all, 1), -1);
+}
+
 // A write that the file system refuses part way (here the file-size limit).
 class SizeLimit {
  public:
@@ -212,6 +258,13 @@ TEST_F(JournalTest, FailedMiddleDeleteChangesNothing) {
   EXPECT_EQ(Journal_Count(2), 5);
   EXPECT_EQ(SerialAtCursor(2), 3u);
   EXPECT_NE(access("CONF_ADVICE.DB.new", F_OK), 0);
+  {
+    SizeLimit limit(2 * kRec + 100);
+    const int some[] = {0, 4};
+    EXPECT_EQ(Journal_DeleteMany(2, some, 2), -1);
+  }
+  EXPECT_EQ(FileBytes("CONF_ADVICE.DB"), Concat({1, 2, 3, 4, 5}));
+  EXPECT_EQ(SerialAtCursor(2), 3u);
 }
 
 TEST_F(JournalTest, ClearEmptiesTheFileAndRewindsTheCursor) {
