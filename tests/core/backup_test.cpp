@@ -7,12 +7,15 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "AmountText.h"
 #include "CfgAccess.h"
 #include "CfgBackup.h"
 #include "TestDir.h"
@@ -175,6 +178,36 @@ TEST_F(Backup, CardRecordForTheCashRegister) {
   EXPECT_EQ(GetPortFd(6), -1) << "the port is closed again";
   close(master);
   unsetenv("TERMINAL_SERIAL");
+}
+
+TEST_F(Backup, ClockTextAndBeepPatterns) {
+  char text[16];
+  time_t before = time(nullptr);
+  GetDateTimeHex(text);
+  time_t after = time(nullptr);
+  bool matches = false;
+  for (time_t t = before; t <= after; ++t) {
+    struct tm lt;
+    localtime_r(&t, &lt);
+    char want[16];
+    strftime(want, sizeof want, "%Y%m%d%H%M%S", &lt);
+    matches = matches || strcmp(text, want) == 0;
+  }
+  EXPECT_TRUE(matches) << text;
+
+  BeepLong();
+  BeepTriple();
+  BeepShort();
+  std::string log = Read((dir_.path() + "/terminal.log").c_str());
+  std::vector<std::string> beeps;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t p = line.find("beep ");
+    if (p != std::string::npos) beeps.push_back(line.substr(p));
+  }
+  EXPECT_EQ(beeps, (std::vector<std::string>{"beep 2700 700", "beep 2020 100", "beep 2020 100", "beep 2020 100",
+                                             "beep 2700 200"}));
 }
 
 }  // namespace

@@ -101,3 +101,23 @@ TEST(TranObj, ResetTranOfAJournalRecordKeepsMtiAndField63) {
 }
 
 }  // namespace
+
+#include "IsoCodec.h"
+
+namespace {
+
+TEST(TranObj, SlotsTheCoreTouchesAreThoseOfTheFieldTable) {
+  struct Slot {
+    size_t core;
+    int field;
+  };
+  for (Slot s : {Slot{TRAN_SLOT_F2, 2}, Slot{TRAN_SLOT_F4, 4}, Slot{TRAN_SLOT_F11, 11}, Slot{TRAN_SLOT_F35, 35},
+                 Slot{TRAN_SLOT_F37, 37}, Slot{TRAN_SLOT_F39, 39}, Slot{TRAN_SLOT_F41, 41},
+                 Slot{TRAN_SLOT_F52, 52}, Slot{TRAN_SLOT_F61, 61}}) {
+    EXPECT_EQ(static_cast<int>(s.core), IsoRecordOffset(s.field)) << "field " << s.field;
+  }
+  EXPECT_EQ(TRAN_ISO_IMAGE_OFFSET, ISO_IMAGE_OFFSET);
+  EXPECT_EQ(TRAN_ISO_IMAGE_SIZE, ISO_IMAGE_SIZE);
+}
+
+}  // namespace
