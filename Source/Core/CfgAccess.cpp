@@ -260,7 +260,7 @@ void SetPCPOSSwipe(void) {
   char cur[10];
   CfgText("TRANSACTION.PCPOSSWIPE", cur, sizeof cur);
   int initial = cur[0] == '1' ? 1 : 2;
-  int r = ListMenu(title, 0, const_cast<const char **>(kOnOff), 2, initial, 1, 1);
+  int r = ListMenu(title, 0, kOnOff, 2, initial, 1, 1);
   if (r == 1) {
     PutText("TRANSACTION.PCPOSSWIPE", "1");
     DispMsgBox(kMsgBoxWarning, NULL, title, NULL, 5000);
@@ -273,7 +273,7 @@ void SetCalculatorDevice(void) {
   char cur[2];
   CfgText("TERMINAL.ExternalDeviceTYPE", cur, sizeof cur);
   int initial = cur[0] == '3' ? 1 : 2;
-  int r = ListMenu("ماشین حساب", 0, const_cast<const char **>(kOnOff), 2, initial, 1, 1);
+  int r = ListMenu("ماشین حساب", 0, kOnOff, 2, initial, 1, 1);
   if (r == 1) {
     if (m_bIs7000seri || m_bIs9000seri) {
       PutText("TERMINAL.ExternalDeviceTYPE", "0");

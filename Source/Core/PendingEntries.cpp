@@ -10,7 +10,7 @@ PENDING void ClosePrinter(void) {}
 
 PENDING int DispMsgBox(int, const char *, const char *, const char *, int) { return 0; }
 
-PENDING int ListMenu(const char *, int, const char **, int, int initial, int, int) {
+PENDING int ListMenu(const char *, int, const char *const *, unsigned int, int initial, int, int) {
   return initial < 0 ? 1 : initial;
 }
 

@@ -5,7 +5,7 @@
 int DispMsgBox(int kind, const char *title, const char *line1, const char *line2, int timeoutMs);
 
 // 1-based item chosen, or -1 for cancel or time-out.
-int ListMenu(const char *title, int reserved, const char **items, int count, int initial,
+int ListMenu(const char *title, int reserved, const char *const *items, unsigned int count, int initial,
              int titleFont, int itemFont);
 
 // Terminal identifier chosen for a report or a deletion.
