@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -178,6 +179,38 @@ TEST_F(Backup, CardRecordForTheCashRegister) {
   EXPECT_EQ(GetPortFd(6), -1) << "the port is closed again";
   close(master);
   unsetenv("TERMINAL_SERIAL");
+}
+
+// A kill at any moment of a backup or a registration write leaves each file
+// whole: its old content or its new one.
+TEST_F(Backup, KilledWritesLeaveWholeFiles) {
+  const std::string stores[2] = {Store(3000), Store(7000)};
+  const std::string regs[2] = {"111111111111111|11111111|1|23", "222222222222222|22222222|2|23"};
+  Write(CFG_STORE_FILE, stores[0]);
+  ASSERT_EQ(BackupConfig(), 0);
+  ASSERT_EQ(WriteRegisterFile("111111111111111", "11111111", 1, 23), 0);
+  srand(static_cast<unsigned>(time(nullptr)));
+  for (int round = 0; round < 40; ++round) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int i = 1;; ++i) {
+        // Each store file is put in place whole, as the key store does.
+        Write("store.tmp", stores[i % 2]);
+        rename("store.tmp", CFG_STORE_FILE);
+        BackupConfig();
+        WriteRegisterFile(i % 2 ? "222222222222222" : "111111111111111", i % 2 ? "22222222" : "11111111",
+                          i % 2 + 1, 23);
+      }
+    }
+    usleep(200 + rand() % 20000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::string backup = Read(CFG_BACKUP_FILE), reg = Read(REGISTER_FILE);
+    const std::string zeros(100, '\0');
+    EXPECT_TRUE(backup == stores[0] + zeros || backup == stores[1] + zeros) << "round " << round;
+    EXPECT_TRUE(reg == regs[0] + zeros || reg == regs[1] + zeros) << "round " << round;
+  }
 }
 
 TEST_F(Backup, ClockTextAndBeepPatterns) {
