@@ -23,6 +23,10 @@ extern "C" {
 #define SIM_TOUCH_DEVICE "/dev/input/by-path/platform-touchscreen-event"
 #define SIM_TSLIB_CONF "/etc/ts.conf"
 
+// Directory (below the root) where the simulated printer leaves each print job
+// as a PNG file; the driver lists them oldest first.
+#define SIM_PRINT_DIR "/printed"
+
 // Starts the channel once; a constructor calls it when SIM_CONTROL_ENV asks. 0 or -1.
 int simControlStart(void);
 

@@ -24,6 +24,7 @@ refuses "not running" key 1
 refuses "not running" screen "$TERMINAL_DIR/x.png"
 refuses "not running" touch 5 5
 refuses "not running" stop
+refuses "not running" swipe "6037991234567890=2512"
 refuses "unknown key" key nosuchkey
 refuses "outside the 320 x 240 screen" touch 320 0
 refuses "usage" screen
@@ -38,6 +39,7 @@ refuses "already running" start
 "$terminal" screen "$TERMINAL_DIR/first.png" >/dev/null || fail "screen"
 "$terminal" key 1 2 enter cancel up 0xF003 || fail "key"
 "$terminal" touch 160 120 || fail "touch"
+"$terminal" swipe "6037991234567890=25121011234" || fail "swipe"
 "$terminal" screen "$TERMINAL_DIR/second.png" >/dev/null || fail "second screen"
 
 python3 - "$TERMINAL_DIR/first.png" "$TERMINAL_DIR/second.png" <<'PY' || fail "the screens are not 320 x 240 PNG files"

@@ -1,0 +1,478 @@
+#!/usr/bin/env python3
+"""Drives a simulated payment terminal on this PC (through tools/terminal).
+
+  tools/terminal start [--config FILE] [--serial SN]   lay out the terminal, start zavpos
+  tools/terminal key KEY...          press keys: 0-9 enter cancel back clear up down alpha
+                                     func, or a key code (13, 0xF002, ...)
+  tools/terminal touch X Y           tap the touch panel at screen pixel X, Y (0..319, 0..239)
+  tools/terminal swipe TRACK2 [TRACK1 [TRACK3]]   swipe a card ("!" marks a failed track)
+  tools/terminal screen FILE.png     the 320 x 240 screen as a person sees it
+  tools/terminal printed             the print jobs' PNG files, oldest first
+  tools/terminal log                 beeps, LEDs, icons, restarts; then the program's console
+  tools/terminal stop                end the program
+  tools/terminal demo                set up, build, start and show what the terminal does
+
+The terminal lives in run/terminal, or in the directory named by TERMINAL_DIR; the
+program comes from build/release, or from the build directory named by
+ZAVPOS_BUILD_DIR. A terminal restart (the program ends with status 75) starts the
+program again; any other end stops the terminal."""
+import os
+import shutil
+import signal
+import socket
+import stat
+import subprocess
+import sys
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+RESTART_STATUS = 75
+CONTROL_SOCKET = "control.sock"
+READY_LINE = "zavpos: start-up done"
+START_TIMEOUT = float(os.environ.get("TERMINAL_START_TIMEOUT", "60"))
+
+KEYS = {
+    "enter": 13, "cancel": 27, "back": 8, "clear": 0xF00E, "up": 0xF002, "down": 0xF003,
+    "alpha": 0xF201, "func": 0xF202,
+}
+
+# Fonts under the names the program and the library load, from Debian's free fonts.
+# The Farsi ones hold the Arabic presentation forms with the Persian letters and digits.
+FONTS = {
+    "home/user0/fonts/koodakbd.ttf": "/usr/share/fonts/truetype/farsiweb/nazlib.ttf",
+    "home/user0/fonts/titr.ttf": "/usr/share/fonts/truetype/farsiweb/titr.ttf",
+    "home/user0/fonts/yekan.ttf": "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+    "home/user0/fonts/courbd.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+    "usr/share/fonts/DudOved-8.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "usr/share/fonts/DudOved-16.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "usr/share/fonts/DudOved-24.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "usr/share/fonts/arial.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "usr/share/fonts/arialnb.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "usr/share/fonts/wqy-microhei.ttf": "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+}
+
+
+class Fail(Exception):
+    pass
+
+
+def terminal_dir():
+    return os.path.abspath(os.environ.get("TERMINAL_DIR") or os.path.join(TOP, "run", "terminal"))
+
+
+def build_dir():
+    return os.path.abspath(os.environ.get("ZAVPOS_BUILD_DIR") or os.path.join(TOP, "build", "release"))
+
+
+def path(*parts):
+    return os.path.join(terminal_dir(), *parts)
+
+
+def install_dir():
+    return path("home", "user0", "ZAVPOS")
+
+
+def log_event(text):
+    """One line in the device log, in the platform's own form."""
+    with open(path("terminal.log"), "a") as f:
+        f.write("%d %s\n" % (int(time.monotonic() * 1000), text))
+
+
+def read_pid(name):
+    try:
+        with open(path(name)) as f:
+            pid = int(f.read().strip())
+        os.kill(pid, 0)
+        return pid
+    except (OSError, ValueError):
+        return None
+
+
+def require_running():
+    if not read_pid("supervisor.pid"):
+        raise Fail("the terminal in %s is not running (tools/terminal start)" % terminal_dir())
+
+
+def request(line, binary=False):
+    """One request on the program's control socket: the answer text (and bytes)."""
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(30)
+    here = os.getcwd()
+    try:
+        # Relative to the root: a socket path is limited to 108 bytes, a directory is not.
+        os.chdir(terminal_dir())
+        s.connect(CONTROL_SOCKET)
+    except OSError:
+        raise Fail("the program does not answer on %s" % path(CONTROL_SOCKET))
+    finally:
+        os.chdir(here)
+    try:
+        s.sendall(line.encode() + b"\n")
+        data = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except OSError as e:
+        raise Fail("the program broke off the request: %s" % e)
+    finally:
+        s.close()
+    head, _, body = data.partition(b"\n")
+    head = head.decode(errors="replace")
+    if not head.startswith("ok"):
+        raise Fail("the program refused %r: %s" % (line, head[6:] if head.startswith("error ") else head or "no answer"))
+    return (head, body) if binary else head
+
+
+# ---------------------------------------------------------------- layout
+
+def config_lines(config_file):
+    lines = []
+    defaults = os.path.join(TOP, "tools", "terminal-defaults.txt")
+    for name in ([defaults] + ([config_file] if config_file else [])):
+        try:
+            with open(name, encoding="utf-8") as f:
+                for n, line in enumerate(f.read().splitlines(), 1):
+                    text = line.strip()
+                    if not text or text.startswith("#"):
+                        continue
+                    if "=" not in text or not text.split("=", 1)[0].strip():
+                        raise Fail("%s line %d is not KEY=VALUE: %s" % (name, n, line))
+                    lines.append(line.rstrip("\r"))
+        except OSError as e:
+            raise Fail("cannot read the configuration %s: %s" % (name, e.strerror))
+        except UnicodeDecodeError:
+            raise Fail("%s is not UTF-8 text" % name)
+    return lines
+
+
+def link(target, name):
+    full = path(name)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    if os.path.lexists(full):
+        os.remove(full)
+    os.symlink(target, full)
+
+
+def lay_out(config_file, serial):
+    program = os.path.join(build_dir(), "Source", "zavpos")
+    if not os.access(program, os.X_OK):
+        raise Fail("no program at %s: build it first (tools/terminal demo builds it)" % program)
+    lines = config_lines(config_file)
+    if serial is not None and not (1 <= len(serial) <= 12 and serial.isalnum()):
+        raise Fail("the serial number must be 1 to 12 letters or digits: %r" % serial)
+    for d in ("home/user0/ZAVPOS", "home/user0/images", "home/user0/fonts", "home/user0/appcfg",
+              "usr/share/fonts", "dev/input/by-path", "etc", "var", "printed"):
+        os.makedirs(path(d), exist_ok=True)
+    # The program runs from its install directory, as on the device: its own copy,
+    # so that terminals in other directories count as other programs.
+    shutil.copy2(program, os.path.join(install_dir(), "zavpos.new"))
+    os.replace(os.path.join(install_dir(), "zavpos.new"), os.path.join(install_dir(), "zavpos"))
+    for name, target in FONTS.items():
+        if not os.path.exists(target):
+            raise Fail("font %s is missing: run tools/install-deps" % target)
+        link(target, name)
+    subprocess.run([sys.executable, os.path.join(TOP, "tools", "make-pictures"), path("home", "user0", "images")],
+                   check=True)
+    with open(path("home", "user0", "appcfg", "ZAVPOS.txt"), "w", encoding="utf-8") as f:
+        f.write("".join(line + "\n" for line in lines))
+    conf = path("terminal.conf")
+    kept = []
+    if os.path.exists(conf):
+        with open(conf) as f:
+            kept = [l for l in f.read().splitlines() if not l.startswith("serial=")]
+    if serial is not None:
+        kept.append("serial=" + serial)
+    with open(conf, "w") as f:
+        f.write("".join(l + "\n" for l in kept))
+    reader = path("dev", "magcard0")
+    if not (os.path.exists(reader) and stat.S_ISFIFO(os.stat(reader).st_mode)):
+        if os.path.lexists(reader):
+            os.remove(reader)
+        os.mkfifo(reader, 0o600)
+
+
+# ---------------------------------------------------------------- supervisor
+
+def supervise():
+    """Runs the program; a terminal restart starts it again."""
+    env = dict(os.environ, TERMINAL_ROOT=terminal_dir(), TERMINAL_CONTROL="1")
+    child = None
+    stopping = False
+
+    def stop(signum, frame):
+        nonlocal stopping
+        stopping = True
+        if child and child.poll() is None:
+            child.terminate()
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    starts = []
+    try:
+        while not stopping:
+            starts = [t for t in starts if time.monotonic() - t < 60] + [time.monotonic()]
+            if len(starts) > 20:
+                log_event("supervisor: more than 20 restarts in a minute, giving up")
+                break
+            child = subprocess.Popen([os.path.join(install_dir(), "zavpos")], cwd=install_dir(), env=env,
+                                     stdin=subprocess.DEVNULL)
+            with open(path("zavpos.pid"), "w") as f:
+                f.write("%d\n" % child.pid)
+            while True:
+                try:
+                    status = child.wait(timeout=3 if stopping else None)
+                    break
+                except subprocess.TimeoutExpired:
+                    child.kill()
+            if stopping:
+                log_event("supervisor: stopped")
+                break
+            if status == RESTART_STATUS:
+                log_event("supervisor: terminal restart, starting the program again")
+                continue
+            log_event("supervisor: program ended with status %d" % status)
+            break
+    finally:
+        for name in ("zavpos.pid", "supervisor.pid"):
+            try:
+                os.remove(path(name))
+            except OSError:
+                pass
+
+
+def start(args):
+    config_file = serial = None
+    i = 0
+    while i < len(args):
+        if args[i] in ("--config", "--serial") and i + 1 < len(args):
+            if args[i] == "--config":
+                config_file = args[i + 1]
+            else:
+                serial = args[i + 1]
+            i += 2
+        else:
+            raise Fail("usage: tools/terminal start [--config FILE] [--serial SN]")
+    if read_pid("supervisor.pid"):
+        raise Fail("the terminal in %s is already running" % terminal_dir())
+    lay_out(config_file, serial)
+    log_size = os.path.getsize(path("terminal.log")) if os.path.exists(path("terminal.log")) else 0
+    console = open(path("console.log"), "ab")
+    sup = subprocess.Popen([sys.executable, os.path.abspath(__file__), "_supervise"], stdin=subprocess.DEVNULL,
+                           stdout=console, stderr=console, start_new_session=True)
+    console.close()
+    with open(path("supervisor.pid"), "w") as f:
+        f.write("%d\n" % sup.pid)
+    deadline = time.monotonic() + START_TIMEOUT
+    while time.monotonic() < deadline:
+        if sup.poll() is not None:
+            raise Fail("the program ended during start-up; its console:\n" + tail(path("console.log")))
+        try:
+            with open(path("terminal.log"), "rb") as f:
+                f.seek(log_size)
+                ready = READY_LINE.encode() in f.read()
+        except OSError:
+            ready = False
+        if ready:
+            try:
+                if request("ping") == "ok display":
+                    print("terminal running in %s" % terminal_dir())
+                    return
+            except Fail:
+                pass
+        time.sleep(0.1)
+    stop_terminal()
+    raise Fail("the program did not draw its first screen within %d s; its console:\n%s"
+               % (START_TIMEOUT, tail(path("console.log"))))
+
+
+def tail(name, lines=20):
+    try:
+        with open(name, errors="replace") as f:
+            return "".join(f.readlines()[-lines:])
+    except OSError:
+        return ""
+
+
+def stop_terminal():
+    pid = read_pid("supervisor.pid")
+    if not pid:
+        return False
+    os.kill(pid, signal.SIGTERM)
+    for _ in range(100):
+        if not read_pid("supervisor.pid"):
+            break
+        time.sleep(0.1)
+    else:
+        os.kill(pid, signal.SIGKILL)
+        prog = read_pid("zavpos.pid")
+        if prog:
+            os.kill(prog, signal.SIGKILL)
+        for name in ("zavpos.pid", "supervisor.pid"):
+            if os.path.exists(path(name)):
+                os.remove(path(name))
+    return True
+
+
+# ---------------------------------------------------------------- commands
+
+def key_code(name):
+    low = name.lower()
+    if low in KEYS:
+        return KEYS[low]
+    if len(name) == 1 and name.isdigit():
+        return ord(name)
+    try:
+        code = int(name, 0)
+    except ValueError:
+        raise Fail("unknown key %r: use 0-9, %s or a key code" % (name, ", ".join(KEYS)))
+    if not 0 <= code <= 0xFFFF:
+        raise Fail("key code %r is out of range" % name)
+    return code
+
+
+def key(args):
+    if not args:
+        raise Fail("usage: tools/terminal key KEY...")
+    codes = [key_code(a) for a in args]
+    require_running()
+    for code in codes:
+        request("key %d" % code)
+        time.sleep(0.05)
+    time.sleep(0.3)  # let the program draw its answer
+
+
+def touch(args):
+    try:
+        x, y = (int(a) for a in args)
+    except ValueError:
+        raise Fail("usage: tools/terminal touch X Y (screen pixels)")
+    if not (0 <= x < 320 and 0 <= y < 240):
+        raise Fail("the point %d, %d lies outside the 320 x 240 screen" % (x, y))
+    require_running()
+    request("touch %d %d" % (x, y))
+    time.sleep(0.3)
+
+
+def swipe(args):
+    if not 1 <= len(args) <= 3:
+        raise Fail("usage: tools/terminal swipe TRACK2 [TRACK1 [TRACK3]]")
+    require_running()
+    tool = os.path.join(build_dir(), "tools", "swipe", "swipe")
+    if not os.access(tool, os.X_OK):
+        raise Fail("no card reader feed at %s: build first" % tool)
+    env = dict(os.environ, TERMINAL_ROOT=terminal_dir())
+    r = subprocess.run([tool] + args, env=env, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Fail("the card reader took no card: %s" % (r.stderr.strip() or "status %d" % r.returncode))
+    time.sleep(0.3)
+
+
+def screen(args):
+    if len(args) != 1:
+        raise Fail("usage: tools/terminal screen FILE.png")
+    require_running()
+    head, body = request("screen", binary=True)
+    try:
+        length = int(head.split()[1])
+    except (IndexError, ValueError):
+        raise Fail("the program sent no picture: %s" % head)
+    if len(body) != length or not body.startswith(b"\x89PNG"):
+        raise Fail("the program's picture came incomplete (%d of %d bytes)" % (len(body), length))
+    out = os.path.abspath(args[0])
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out + ".tmp", "wb") as f:
+        f.write(body)
+    os.replace(out + ".tmp", out)
+    print(out)
+
+
+def printed(args):
+    if args:
+        raise Fail("usage: tools/terminal printed")
+    jobs = path("printed")
+    if not os.path.isdir(jobs):
+        raise Fail("the terminal in %s has never been started" % terminal_dir())
+    files = [os.path.join(jobs, n) for n in os.listdir(jobs) if n.endswith(".png")]
+    for f in sorted(files, key=lambda f: (os.path.getmtime(f), f)):
+        print(f)
+
+
+def show_log(args):
+    if args:
+        raise Fail("usage: tools/terminal log")
+    if not os.path.exists(path("terminal.log")) and not os.path.exists(path("console.log")):
+        raise Fail("the terminal in %s has never been started" % terminal_dir())
+    for title, name in (("device log", "terminal.log"), ("console", "console.log")):
+        print("== %s (%s)" % (title, path(name)))
+        try:
+            with open(path(name), errors="replace") as f:
+                sys.stdout.write(f.read())
+        except OSError:
+            pass
+
+
+def stop(args):
+    if args:
+        raise Fail("usage: tools/terminal stop")
+    if not stop_terminal():
+        raise Fail("the terminal in %s is not running" % terminal_dir())
+    print("terminal stopped")
+
+
+def demo(args):
+    if args:
+        raise Fail("usage: tools/terminal demo")
+    run = lambda *cmd: subprocess.run(list(cmd), cwd=TOP, check=True)
+    if subprocess.run([os.path.join(TOP, "tools", "install-deps"), "--check"], cwd=TOP).returncode != 0:
+        run(os.path.join(TOP, "tools", "install-deps"))
+    build = build_dir()
+    run("cmake", "-S", TOP, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo")
+    run("cmake", "--build", build, "-j", os.environ.get("JOBS") or str(os.cpu_count() or 2))
+    stop_terminal()
+    if os.environ.get("TERMINAL_DIR") is None:
+        shutil.rmtree(terminal_dir(), ignore_errors=True)  # a fresh terminal for every demo
+    shots = os.path.join(TOP, "run", "demo")
+    shutil.rmtree(shots, ignore_errors=True)
+    os.makedirs(shots)
+    start([])
+    print("1-start.png: the first screen once start-up is done")
+    screen([os.path.join(shots, "1-start.png")])
+    time.sleep(2.5)
+    key(["enter"])
+    print("2-later.png: two seconds and the Enter key later")
+    screen([os.path.join(shots, "2-later.png")])
+    key(["1", "2", "3", "cancel"])
+    print("3-after-keys.png: after the keys 1, 2, 3 and cancel")
+    screen([os.path.join(shots, "3-after-keys.png")])
+    show_log([])
+    print("\nThe screens are in %s. The terminal keeps running: drive it with" % shots)
+    print("  tools/terminal key 1 2 enter | touch X Y | swipe TRACK2 | screen FILE.png | log")
+    print("and end it with tools/terminal stop.")
+
+
+COMMANDS = {"start": start, "key": key, "touch": touch, "swipe": swipe, "screen": screen, "printed": printed,
+            "log": show_log, "stop": stop, "demo": demo}
+
+
+def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "_supervise":
+        supervise()
+        return 0
+    if len(sys.argv) < 2 or sys.argv[1] not in COMMANDS:
+        sys.stderr.write(__doc__)
+        return 2
+    try:
+        COMMANDS[sys.argv[1]](sys.argv[2:])
+    except Fail as e:
+        sys.stderr.write("terminal: %s\n" % e)
+        return 1
+    except subprocess.CalledProcessError as e:
+        sys.stderr.write("terminal: %s failed with status %d\n" % (" ".join(e.cmd), e.returncode))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
