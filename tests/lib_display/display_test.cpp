@@ -479,3 +479,75 @@ TEST(LcdDraw, WindowResizeMovesTheScreen) {
   fg->GetPosition(fg, &x, &y);
   EXPECT_EQ(y, 24);
 }
+
+// The line output on a drawing record of its own (as the printer surface uses it).
+TEST(LineOutput, BoxesByAlignmentLinesAndInverse) {
+  DfbDisplay *d = display_create(200, 80, 0, "/usr/share/fonts/DudOved-16.ttf", 16);
+  ASSERT_NE(d, nullptr);
+  IDirectFBFont *f = dfb_get_font_by_file("/usr/share/fonts/DudOved-16.ttf", 16, 0);
+  const int h = heightOf(f) - 1, w = widthOf(f, "HI"), w2 = widthOf(f, "IIII");
+  auto boxIn = [&](unsigned argb) {
+    Box b;
+    void *data;
+    int pitch;
+    if (d->surface->Lock(d->surface, DSLF_READ, &data, &pitch) != DFB_OK) return b;
+    for (int y = 0; y < d->height; y++)
+      for (int x = 0; x < d->width; x++)
+        if (((unsigned *)((char *)data + (size_t)y * pitch))[x] == argb) {
+          b.x1 = std::min(b.x1, x), b.x2 = std::max(b.x2, x);
+          b.y1 = std::min(b.y1, y), b.y2 = std::max(b.y2, y);
+        }
+    d->surface->Unlock(d->surface);
+    return b;
+  };
+  struct Case {
+    const char *name;
+    int x, y, flags, space, inverse;
+    const char *text;
+    int bx1, by1, bx2, by2;  // the filled box(es)
+    int curX, lineX, curY;
+  } cases[] = {
+      {"left", 10, 5, 4, 0, 0, "HI", 10, 5, 10 + w - 1, 5 + h - 1, 10 + w, 10, 5},
+      {"centred", 100, 5, 5, 0, 0, "HI", 100 - w / 2, 5, 100 - w / 2 + w - 1, 5 + h - 1,
+       100 - w / 2 + w, 100 - w / 2, 5},
+      {"right", 190, 5, 6, 0, 0, "HI", 190 - w, 5, 189, 5 + h - 1, 190, 190 - w, 5},
+      {"bottom", 10, 40, 12, 0, 0, "HI", 10, 40 - h, 10 + w - 1, 39, 10 + w, 10, 40},
+      {"second line at x 0 with the line space", 10, 5, 4, 3, 0, "HI\nIIII", 0, 5,
+       std::max(10 + w, w2) - 1, 5 + 2 * h + 3 - 1, w2, 0, 5 + h + 3},
+      {"inverse", 10, 5, 4, 0, 1, "HI", 10, 5, 10 + w - 1, 5 + h - 1, 10 + w, 10, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    d->surface->Clear(d->surface, 0, 200, 0, 255);
+    lcdSetBgColor(kBlue);
+    lcdSetFgColor(kRed);
+    d->line_space = c.space;
+    d->inverse = c.inverse;
+    EXPECT_EQ(dfb_textout(d, c.x, c.y, c.flags, c.text), 0);
+    Box b = boxIn(argbOf(c.inverse ? kRed : kBlue));
+    EXPECT_EQ(b.x1, c.bx1);
+    EXPECT_EQ(b.y1, c.by1);
+    EXPECT_EQ(b.x2, c.bx2);
+    EXPECT_EQ(b.y2, c.by2);
+    EXPECT_EQ(d->cur_x, c.curX);
+    EXPECT_EQ(d->line_x, c.lineX);
+    EXPECT_EQ(d->cur_y, c.curY);
+  }
+  // Without text only the cursor moves; the _ex form draws text without a box.
+  d->surface->Clear(d->surface, 0, 200, 0, 255);
+  EXPECT_EQ(dfb_textout(d, 33, 44, 4, nullptr), 0);
+  EXPECT_EQ(d->cur_x, 33);
+  EXPECT_EQ(d->line_x, 33);
+  EXPECT_EQ(d->cur_y, 44);
+  EXPECT_EQ(dfb_textout_ex(d, 10, 5, 4, kRed, "HI"), 0);
+  EXPECT_TRUE(boxIn(argbOf(kBlue)).empty());
+  EXPECT_FALSE(boxIn(argbOf(kRed)).empty());
+  display_exit(d);
+  free(d);
+
+  DfbDisplay *none = display_create(50, 20, 0, "/no/font.ttf", 16);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(dfb_textout(none, 0, 0, 4, "x"), -1);
+  display_exit(none);
+  free(none);
+}
