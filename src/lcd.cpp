@@ -440,7 +440,6 @@ int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char
   setColor(s, bgColor);
   s->SetBlittingFlags(s, DSBLIT_BLEND_ALPHACHANNEL);
   s->Blit(s, tmp, NULL, x, y);
-  s->SetBlittingFlags(s, DSBLIT_NOFX);
   provider->Release(provider);
   tmp->Release(tmp);
   display->cur_y += h;
