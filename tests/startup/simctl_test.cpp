@@ -124,6 +124,21 @@ TEST_F(SimControl, ScreenShowsTheWindowBelowTheStatusBar) {
   EXPECT_EQ(img.at(15, 23)[1], img.at(200, 23)[1]) << "the red box starts below the bar";
 }
 
+TEST_F(SimControl, StatusBarShowsTheIcons) {
+  auto printerMark = [](const Image &img) { return img.at(54, 12)[0]; };
+  Image img;
+  std::string png;
+  for (int state : {1, 0}) {
+    lcdSetIcon(3, state);  // the printer icon
+    ASSERT_EQ(request("screen", &png).substr(0, 3), "ok ");
+    ASSERT_TRUE(decode(png, img));
+    if (state)
+      EXPECT_GT(printerMark(img), 200) << "the printer mark is lit";
+    else
+      EXPECT_LT(printerMark(img), 100) << "the printer mark is dark";
+  }
+}
+
 TEST_F(SimControl, TapsReachTslib) {
   char dev[512];
   ASSERT_NE(simPath(SIM_TOUCH_DEVICE, dev, sizeof dev), nullptr);

@@ -60,5 +60,20 @@ grep -q '^serial=5123456789$' "$TERMINAL_DIR/terminal.conf" || fail "serial numb
 "$terminal" stop >/dev/null || fail "stop"
 refuses "not running" key 1
 [ ! -e "$TERMINAL_DIR/zavpos.pid" ] || fail "pid file left behind"
-rm -rf "$TERMINAL_DIR"
+
+# A terminal restart: the program ends with the restart status and the driver
+# starts it again. The stand-in program restarts once, then runs the real one.
+fake=$TERMINAL_DIR-build
+mkdir -p "$fake/Source"
+cat >"$fake/Source/zavpos" <<SH
+#!/bin/sh
+[ -e "\$TERMINAL_ROOT/restarted" ] || { touch "\$TERMINAL_ROOT/restarted"; exit 75; }
+exec "$build/Source/zavpos" "\$@"
+SH
+chmod +x "$fake/Source/zavpos"
+ZAVPOS_BUILD_DIR=$fake "$terminal" start >/dev/null || fail "start with a restart"
+"$terminal" log | grep -q "supervisor: terminal restart, starting the program again" || fail "restart not logged"
+"$terminal" screen "$TERMINAL_DIR/after-restart.png" >/dev/null || fail "screen after the restart"
+"$terminal" stop >/dev/null || fail "stop after the restart"
+rm -rf "$TERMINAL_DIR" "$fake"
 echo "round trip passed"
