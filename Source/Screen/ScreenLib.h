@@ -1,0 +1,60 @@
+// The terminal services library and platform calls the screen toolkit makes.
+#pragma once
+#include <directfb.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int LcdColor;
+
+int lcdCls(void);
+int lcdClrRect(int x, int y, int w, int h);
+int lcdDrawRect(int x, int y, int w, int h, LcdColor frame, LcdColor fill);
+int lcdDrawFrame(int x1, int y1, int x2, int y2, int on);
+int lcdClrLine(int a, int b);
+int lcdGoto(int x, int line);
+int lcdDisplay(int x, int line, int mode, const char *format, ...);
+int lcdDrawPicture(int x, int y, int w, int h, const char *path);
+int lcdFlip(void);
+LcdColor lcdSetFgColor(LcdColor c);
+LcdColor lcdSetBgColor(LcdColor c);
+int lcdSetFont(const char *file, const char *charset, int style, int size, int small_too);
+int lcdSetFontExt(IDirectFBFont *font, int which);
+void lcdGetSize(int *width, int *height);
+int lcdSetIcon(int icon, int state);
+
+IDirectFBFont *dfb_create_font(const char *file, int size, void *user);
+IDirectFBFont *dfb_get_font_by_file(const char *file, int size, int ignored);
+
+int kbGetKey(void);
+int kbhit(void);
+int kbGetKeyMs(int ms);
+void kbFlush(void);
+
+unsigned int sysGetTimerCount(void);
+void sysDelayMs(int ms);
+int sysGetTime(unsigned char *bcd7);
+int sysBeef(int tone, int ms);
+int sysGetLastError(int x, int *err);
+
+// platform
+int beep(unsigned int hz, unsigned int ms);
+int sys_get_sn(char *buf, int size);
+int sys_get_status_bar_height(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+enum {
+  KEY_BACKSPACE = 8,
+  KEY_ENTER = 13,
+  KEY_CANCEL = 27,
+  KEY_UP = 0xF002,
+  KEY_DOWN = 0xF003,
+  KEY_CLEAR = 0xF00E,
+  KEY_ALPHA = 0xF201,
+  KEY_FUNC = 0xF202,
+  KEY_TOUCH = 0xF204,
+};
