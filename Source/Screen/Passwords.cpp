@@ -36,6 +36,13 @@ void ReadSetting(const char *key, char *buf, int size) {
   buf[size - 1] = 0;
 }
 
+// The first cut characters of a setting (into cut + 1 bytes).
+void ReadSettingCut(const char *key, char *buf, int cut) {
+  char all[130];
+  ReadSetting(key, all, sizeof all);
+  snprintf(buf, (size_t)cut + 1, "%.*s", cut, all);
+}
+
 void WriteSetting(const char *key, const char *value) { PutCfgData(key, value, (int)strlen(value)); }
 
 void ToHex(const unsigned char *in, int n, char *out) {
@@ -251,8 +258,9 @@ void HashPlainPasswords(void) {
 }
 
 void GetDateTimeStamp(char *date, char *time) {
-  unsigned char t[7] = {};
-  sysGetTime(t);
+  BcdDateTime bt = {};
+  sysGetTime(&bt);
+  const unsigned char t[6] = {bt.year, bt.month, bt.day, bt.hour, bt.minute, bt.second};
   auto bcd = [](unsigned char b, char *out) {
     out[0] = (char)('0' + (b >> 4));
     out[1] = (char)('0' + (b & 15));
@@ -326,9 +334,9 @@ int PromptForAdminPassword(const char *title) {
   long today = atol(date);
   int nowMin = MinutesOfDay(time);
   char tries[4], stampTime[8], stampDate[12], admin[130];
-  ReadSetting("TERMINAL.PASSWORDS.TRYINGCOUNT", tries, 2);
-  ReadSetting("TERMINAL.PASSWORDS.UNBLOCKTIME", stampTime, 5);
-  ReadSetting("TERMINAL.PASSWORDS.UNBLOCKDATE", stampDate, 9);
+  ReadSettingCut("TERMINAL.PASSWORDS.TRYINGCOUNT", tries, 1);
+  ReadSettingCut("TERMINAL.PASSWORDS.UNBLOCKTIME", stampTime, 4);
+  ReadSettingCut("TERMINAL.PASSWORDS.UNBLOCKDATE", stampDate, 8);
   ReadSetting(SETTING_PASSWORD_ADMIN, admin, sizeof admin); // read as before; never compared
   explicit_bzero(admin, sizeof admin);
   int left = atoi(tries);
@@ -361,7 +369,7 @@ int PromptForAdminPassword(const char *title) {
 
 int PromptForConfigPassword(const char *title) {
   char mode[4];
-  ReadSetting("TERMINAL.FACTORYMODE", mode, 3);
+  ReadSettingCut("TERMINAL.FACTORYMODE", mode, 2);
   char entry[8] = {};
   if (AskPassword(title, kPromptOther, entry) != 0) return -3;
   bool ok;

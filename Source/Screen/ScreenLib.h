@@ -2,6 +2,13 @@
 #pragma once
 #include <directfb.h>
 
+#include "pos_system.h"
+#include "system.h"
+
+#if __has_include("lcd.h")
+#include "varn.h"
+#define ZAV_HAVE_LCD_LOCK 1
+#else
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -22,7 +29,7 @@ LcdColor lcdSetBgColor(LcdColor c);
 int lcdSetFont(const char *file, const char *charset, int style, int size, int small_too);
 int lcdSetFontExt(IDirectFBFont *font, int which);
 void lcdGetSize(int *width, int *height);
-int lcdSetIcon(int icon, int state);
+void lcdSetIcon(int icon, int state);
 
 IDirectFBFont *dfb_create_font(const char *file, int size, void *user);
 IDirectFBFont *dfb_get_font_by_file(const char *file, int size, int ignored);
@@ -32,29 +39,20 @@ int kbhit(void);
 int kbGetKeyMs(int ms);
 void kbFlush(void);
 
-unsigned int sysGetTimerCount(void);
-void sysDelayMs(int ms);
-int sysGetTime(unsigned char *bcd7);
-int sysBeef(int tone, int ms);
-int sysGetLastError(int x, int *err);
-
-// platform
-int beep(unsigned int hz, unsigned int ms);
-int sys_get_sn(char *buf, int size);
-int sys_get_status_bar_height(void);
 
 #ifdef __cplusplus
 }
 #endif
 
-enum {
-  KEY_BACKSPACE = 8,
-  KEY_ENTER = 13,
-  KEY_CANCEL = 27,
-  KEY_UP = 0xF002,
-  KEY_DOWN = 0xF003,
-  KEY_CLEAR = 0xF00E,
-  KEY_ALPHA = 0xF201,
-  KEY_FUNC = 0xF202,
-  KEY_TOUCH = 0xF204,
-};
+#define KEY_BACKSPACE 8
+#define KEY_ENTER 13
+#define KEY_CANCEL 27
+#define KEY_UP 0xF002
+#define KEY_DOWN 0xF003
+#define KEY_CLEAR 0xF00E
+#define KEY_ALPHA 0xF201
+#define KEY_FUNC 0xF202
+#endif
+
+// The idle wait's code for a touch.
+#define KEY_TOUCH 0xF204

@@ -12,7 +12,7 @@ constexpr LcdColor Argb(unsigned a, unsigned r, unsigned g, unsigned b) {
   return (LcdColor)(a | (r << 8) | (g << 16) | (b << 24));
 }
 
-pthread_mutex_t g_screenLock = [] {
+[[maybe_unused]] pthread_mutex_t g_screenLock = [] {
   pthread_mutex_t m;
   pthread_mutexattr_t a;
   pthread_mutexattr_init(&a);
@@ -31,8 +31,14 @@ const LcdColor UIPalette[14] = {
     Argb(255, 0, 128, 255), Argb(0, 0, 0, 0),
 };
 
+#ifdef ZAV_HAVE_LCD_LOCK
+// The library's own lock, which its drawing and key calls take as well.
+void UIScreenLock(void) { lcdLock(); }
+void UIScreenUnlock(void) { lcdUnlock(); }
+#else
 void UIScreenLock(void) { pthread_mutex_lock(&g_screenLock); }
 void UIScreenUnlock(void) { pthread_mutex_unlock(&g_screenLock); }
+#endif
 
 int UIPollKey(void) {
   UIScreenGuard g;
