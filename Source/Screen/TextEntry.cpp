@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "ScreenLib.h"
+#include "Timers.h"
 #include "VisualText.h"
 #include "ZAVUIDisplay.h"
 
@@ -9,18 +10,15 @@
 #include <stdlib.h>
 #include <string.h>
 
-void UITimerStart(UITimer *t, unsigned int periodMs) {
-  t->start = sysGetTimerCount();
-  t->period = periodMs;
-}
+void UITimerStart(TimeoutTimer *t, unsigned int periodMs) { StartTimeout(t, periodMs); }
 
-int UITimerExpired(const UITimer *t) { return sysGetTimerCount() - t->start > t->period; }
+int UITimerExpired(const TimeoutTimer *t) { return IsTimeoutExpired(t); }
 
 namespace {
 
 // The idle period and the tap window of the entry on screen (one at a time).
-UITimer s_timeoutAll;
-UITimer s_timeoutInput;
+TimeoutTimer &s_timeoutAll = m_timeoutFarsiAll;
+TimeoutTimer &s_timeoutInput = m_timeoutFarsiInput;
 
 const char *const kLatinLower[10] = {"0.,!@#$^&*()_-+=[]% ", "1qz", "2abc", "3def", "4ghi",
                                      "5jkl", "6mno", "7prs", "8tuv", "9wxy"};

@@ -16,9 +16,6 @@ bool DateCheckDay(const char *text);
 // Solar Hijri years the date entry takes.
 enum { DATE_YEAR_MIN = 1394, DATE_YEAR_MAX = 1499 };
 
-struct UITimer {
-  unsigned int start;
-  unsigned int period;
-};
-void UITimerStart(UITimer *t, unsigned int periodMs);
-int UITimerExpired(const UITimer *t);
+struct TimeoutTimer;
+void UITimerStart(TimeoutTimer *t, unsigned int periodMs);
+int UITimerExpired(const TimeoutTimer *t);

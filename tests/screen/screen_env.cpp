@@ -101,7 +101,8 @@ public:
     if (g_layerSurface) g_layerSurface->Release(g_layerSurface);
     g_witness = nullptr;
     g_layerSurface = nullptr;
-    application_exit();
+    // The library stays up until the process ends: DirectFB's teardown races its own
+    // dispatcher thread, which is none of these tests' business.
     if (!g_root.empty() && !getenv("SCREEN_TEST_KEEP")) {
       std::string cmd = "rm -rf '" + g_root + "'";
       if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;

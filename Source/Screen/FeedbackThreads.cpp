@@ -1,0 +1,16 @@
+#include "FeedbackThreads.h"
+
+#include "PendingEntries.h"
+#include "Timers.h"
+
+// The records are detached: nobody joins these threads, and each releases itself.
+void StartThreadBeepTranOK(void) { ThreadRecStart(&ThreadBeep, ThreadBeepTranOK); }
+
+void StartThreadBeepPinpad(void) { ThreadRecStart(&ThreadPinPad, ThreadBeepPinpad); }
+
+void StartThreadDisplayResp(void) { ThreadRecStart(&ThreadDisplayRespCode, ThreadDisplayResp); }
+
+void *ThreadDisplayResp(void *) {
+  DisplayResp();
+  return nullptr;
+}
