@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Startup.h"
 #include "ZAVPOS.h"
@@ -104,8 +105,87 @@ class Program : public ::testing::Test {
     return false;
   }
 
+  // The store's text for a key, as the file holds it ("" when absent).
+  std::string stored(const std::string &key) {
+    std::string xml = readText(store), tag = "name=\"" + key + "\" value=\"";
+    size_t p = xml.find(tag);
+    if (p == std::string::npos) return "";
+    p += tag.size();
+    return xml.substr(p, xml.find('"', p) - p);
+  }
+  std::string log() { return readText(root + "/terminal.log"); }
+
   std::string root, install, exe, rootEnv, text, store;
 };
+
+TEST_F(Program, MediumIconsFollowTheConfiguredMedium) {
+  struct Case {
+    const char *media;
+    std::vector<std::string> lit;  // LEDs switched on at start
+  } cases[] = {
+      {"DIAL", {"led modem_offhook 255", "led modem_base 255"}},
+      {"GPRS", {"led signal_station 255"}},
+      {"ip", {}},  // the comparison is exact: lower case is no medium
+      {"MODEM", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.media);
+    unlink((root + "/terminal.log").c_str());
+    std::ofstream(text) << "TRANSACTION.MEDIA=" << c.media << "\n";
+    pid_t p = start();
+    ASSERT_TRUE(waitStarted(1));
+    stop(p);
+    std::string l = log();
+    size_t lit = 0;
+    for (size_t at = 0; (at = l.find(" 255\n", at)) != std::string::npos; ++at) ++lit;
+    EXPECT_EQ(lit, c.lit.size()) << l;
+    for (const std::string &want : c.lit) EXPECT_NE(l.find(want), std::string::npos) << want << "\n" << l;
+  }
+}
+
+TEST_F(Program, ZeroStanFollowsTheLastJournalledOne) {
+  std::ofstream(text) << "TRANSACTION.STAN=0\n";
+  pid_t p = start();
+  ASSERT_TRUE(waitStarted(1));
+  stop(p);
+  EXPECT_EQ(stored("TRANSACTION.STAN"), "1") << "an empty journal starts at 1";
+
+  // One journalled transaction whose STAN is 123.
+  std::string record(9900, '\0');
+  record.replace(3459, 6, "000123");
+  std::ofstream(install + "/TRANSACTION.DB", std::ios::binary) << record;
+  std::ofstream(text) << "TRANSACTION.STAN=0\n";
+  p = start();
+  ASSERT_TRUE(waitStarted(2));
+  stop(p);
+  EXPECT_EQ(stored("TRANSACTION.STAN"), "124");
+
+  std::ofstream(text) << "TRANSACTION.STAN=55\n";
+  p = start();
+  ASSERT_TRUE(waitStarted(3));
+  stop(p);
+  EXPECT_EQ(stored("TRANSACTION.STAN"), "55") << "a STAN in use is kept";
+}
+
+TEST_F(Program, SeriesThreeWithASerialPortBecomesAPinPad) {
+  const struct {
+    const char *conf;
+    bool pinpad;
+  } cases[] = {
+      {"serial=3000000001\nhw.uart=1\n", true},
+      {"serial=3000000001\nhw.uart=0\n", false},
+      {"serial=5000000001\nhw.uart=1\n", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.conf);
+    unlink((root + "/terminal.log").c_str());
+    std::ofstream(root + "/terminal.conf") << c.conf;
+    pid_t p = start();
+    ASSERT_TRUE(waitStarted(1));
+    stop(p);
+    EXPECT_EQ(log().find("PIN-pad device mode") != std::string::npos, c.pinpad) << log();
+  }
+}
 
 TEST_F(Program, SecondInstanceExitsAndLeavesTheFirstAlone) {
   std::ofstream(text) << "TERMINAL.NAME=first\n";
