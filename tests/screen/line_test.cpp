@@ -1,0 +1,122 @@
+// Line-screen helpers, feedback threads, and message boxes drawn from two threads at once.
+#include "FeedbackThreads.h"
+#include "LineScreens.h"
+#include "MsgBox.h"
+#include "VisualText.h"
+#include "ZAVUIDisplay.h"
+#include "screen_env.h"
+
+#include <dirent.h>
+#include <string.h>
+
+#include <atomic>
+
+namespace {
+
+TEST(LineScreens, FormatLineAmount) {
+  struct Case {
+    const char *prefix, *digits;
+    int decimals, flags;
+    const char *out;
+  } cases[] = {
+      {"ABC", "00987650", 2, 0x80, "ABC 9,876.50"}, {nullptr, "5", 2, 0, "0.05"},
+      {nullptr, "0000", 0, 0, "0"},                 {"RIALS", "1234567", 0, 0x80, "RIA 1,234,567"},
+      {"", "12", 0, 0x40, "-12"},                   {nullptr, "123456", 3, 0, "123.456"},
+      {nullptr, "", 2, 0, "0.00"},
+  };
+  for (auto &c : cases) {
+    char out[64];
+    EXPECT_EQ(FormatLineAmount(c.prefix, c.digits, c.decimals, out, c.flags), 0);
+    EXPECT_STREQ(out, c.out);
+  }
+  EXPECT_EQ(HasNonAscii("abc", 3), 0);
+  EXPECT_EQ(HasNonAscii("aب", 3), 1);
+  EXPECT_EQ(HasNonAscii("aب", 1), 0);
+  EXPECT_EQ(HasNonAscii(nullptr, 3), 0);
+  char buf[16];
+  EXPECT_EQ(LineAmountInput("IRR", 0, 1, 13, buf, 5, 0), 254);
+  EXPECT_EQ(LineAmountInput("IRR", 6, 1, 12, buf, 5, 0), 254);
+  EXPECT_EQ(LineAmountInput("IRR", 0, 5, 4, buf, 5, 0), 254);
+  EXPECT_EQ(LineAmountInput("IRR", 0, 1, 4, nullptr, 5, 0), 254);
+}
+
+TEST(LineScreens, AmountEditorAndKeyWaits) {
+  kbFlush();
+  char out[16] = "";
+  {
+    st::Typist t({{200, '0'}, {200, '1'}, {200, '2'}, {200, KEY_BACKSPACE}, {200, '5'}, {200, KEY_ENTER}});
+    EXPECT_EQ(LineAmountInput("IRR", 0, 1, 12, out, 5, 0), 0);
+  }
+  EXPECT_STREQ(out, "15");
+  unsigned t0 = st::now();
+  EXPECT_EQ(WaitForKey(1), 0);
+  EXPECT_GE(st::now() - t0, 1000u);
+  {
+    st::Typist t({{200, '3'}, {100, KEY_ENTER}});
+    EXPECT_EQ(WaitEnterOrCancel(3), 1);
+  }
+  {
+    st::Typist t({{200, KEY_ENTER}});
+    EXPECT_EQ(WaitForKey(0), KEY_ENTER);
+  }
+}
+
+TEST(LineScreens, CenterLineAndLcdText) {
+  // DispCenterLine draws the 16 columns in the inverse bar on line 0; the text sits in
+  // the middle of it.
+  UIDispCls();
+  DispCenterLine(1, "ABC");
+  lcdFlip();
+  st::Shot s = st::shot();
+  EXPECT_EQ(s.app(2, 2), 0xFF000000u); // the bar spans the screen
+  EXPECT_EQ(s.app(317, 2), 0xFF000000u);
+  UIDispCls();
+  EXPECT_EQ(DispLcdText(0, 40, 0x2500 & ~0x2000, "سلام"), 0);
+  lcdFlip();
+  EXPECT_FALSE(st::inkBox(st::shot(), 0, 40, 320, 30, 0xFFFFFFFF).empty());
+}
+
+int threadCount() {
+  int n = 0;
+  DIR *d = opendir("/proc/self/task");
+  while (d && readdir(d)) n++;
+  if (d) closedir(d);
+  return n;
+}
+
+TEST(FeedbackThreads, StartersReturnAtOnceAndLeaveNothing) {
+  size_t mark = st::logMark();
+  unsigned t0 = st::now();
+  testing::internal::CaptureStdout();
+  StartThreadBeepTranOK();
+  EXPECT_LT(st::now() - t0, 100u); // the tune takes 560 ms
+  usleep(800 * 1000);
+  testing::internal::GetCapturedStdout();
+  std::vector<std::string> beeps = st::beepsSince(mark);
+  EXPECT_EQ(beeps, std::vector<std::string>({"4000 140", "3000 140", "4000 140", "3000 140"}));
+  int before = threadCount();
+  for (int i = 0; i < 200; i++) StartThreadBeepPinpad();
+  usleep(1500 * 1000);
+  // Detached threads: once their beeps are over none of them is left behind.
+  EXPECT_LE(threadCount(), before + 1);
+}
+
+TEST(Concurrency, WorkerBoxesAndMainScreensTakeTurns) {
+  // A worker shows connection boxes while the main thread draws and converts texts; the
+  // screen lock keeps each box whole and ThreadSanitizer watches the shared state.
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    while (!stop) DispMsgBoxTimed(MSGBOX_TRY_CONNECTION, nullptr, "در حال اتصال", "لطفا صبر کنید", 5);
+  });
+  for (int i = 0; i < 40; i++) {
+    UIScreenGuard g;
+    UIDispSetFont(UIDispGetFont(FONT_FARSI, 22));
+    UIDispCls();
+    UIDispText(10, 60, 300, 30, 1, ConvTextForDisp("خرید"), 1, 2);
+    UIDispFlip();
+  }
+  stop = true;
+  worker.join();
+}
+
+} // namespace
