@@ -9,9 +9,10 @@
 
 #include "Journal.h"
 #include "MenuEntries.h"
-#include "PendingEntries.h"
+#include "MsgBox.h"
 #include "PrintEntries.h"
 #include "Timers.h"
+#include "Touch.h"
 #include "TranObj.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
@@ -38,9 +39,7 @@ namespace {
 timer_t g_suspendTimer;
 char g_serialNo[14];
 
-// Message-box kinds used here.
-const int kMsgBoxInfo = 1;
-const int kMsgBoxError = 3;
+
 
 // The executable behind /proc/<pid>/exe; false when it cannot be read.
 bool readExe(const char *pid, char *out, size_t size) {
@@ -69,15 +68,15 @@ void showMedia(const char *media) {
   for (int icon : {7, 10, 1, 3}) lcdSetIcon(icon, 0);
   if (strcmp(media, "IP") == 0) {
     lcdSetIcon(10, 1);
-    DispMsgBox(kMsgBoxInfo, "", "ارتباط از طریق شبکه", "", 1000);
+    DispMsgBox(MSGBOX_INFO, "", "ارتباط از طریق شبکه", "", 1000);
   } else if (strcmp(media, "DIAL") == 0) {
-    DispMsgBox(kMsgBoxInfo, "", "ارتباط از طریق تلفن", "", 1000);
+    DispMsgBox(MSGBOX_INFO, "", "ارتباط از طریق تلفن", "", 1000);
     lcdSetIcon(1, 1);
   } else if (strcmp(media, "GPRS") == 0) {
-    DispMsgBox(kMsgBoxInfo, "", "ارتباط از طریق موبایل", "", 1000);
+    DispMsgBox(MSGBOX_INFO, "", "ارتباط از طریق موبایل", "", 1000);
     lcdSetIcon(2, 1);
   } else if (strcmp(media, "WIFI") == 0) {
-    DispMsgBox(kMsgBoxInfo, "", "ارتباط از طریق وای فای", "", 1000);
+    DispMsgBox(MSGBOX_INFO, "", "ارتباط از طریق وای فای", "", 1000);
     lcdSetIcon(2, 1);
   }
 }
@@ -261,7 +260,7 @@ void RunTerminal(int argc, char **argv) {
   InitPrinterCanvas();
   m_bIsCheck400220 = 0;
   m_bIsBadFile = 0;
-  // Pending: open the touch device once (touch screen toolkit).
+  TouchInit();
   stPosParam.nDispConvert = 1;
   g_nAltHardwareFamily = IsAltHardwareFamily();
   LEN_SERIALNO = 12;
@@ -275,7 +274,7 @@ void RunTerminal(int argc, char **argv) {
   StartTimeout(&m_timeoutCheckRecordCount, 80000);
   StartTimeout(&m_timeoutads, 2000);
   InitStan();
-  // Pending: per-screen touch set-up (touch screen toolkit).
+  TouchOpen();
   readSerial();
 
   if (CheckPinpadDevice() == 1) {
@@ -301,12 +300,12 @@ void RunTerminal(int argc, char **argv) {
     // The series flags are still clear here: they are set below.
     if (m_bIs7000seri || m_bIs9000seri) {
       lcdCls();
-      DispMsgBox(kMsgBoxError, "ارتباط با ماشین حساب", "سرویس پشتیبانی نمی شود", "", 1000);
+      DispMsgBox(MSGBOX_ERROR, "ارتباط با ماشین حساب", "سرویس پشتیبانی نمی شود", "", 1000);
       DispIdleScreen();
     }
     if (GetCfgInt("TRANSACTION.PCPOS") == 1) {
       lcdCls();
-      DispMsgBox(kMsgBoxError, "ارتباط با ماشین حساب", "امکان  همزمان پی سی پوز نیست", "", 1000);
+      DispMsgBox(MSGBOX_ERROR, "ارتباط با ماشین حساب", "امکان  همزمان پی سی پوز نیست", "", 1000);
       DispIdleScreen();
     } else {
       g_Startup.calculator = 1;

@@ -8,18 +8,25 @@
 #include <unistd.h>
 
 #include "Startup.h"
+#include "VisualText.h"
 #include "ZAVPOS.h"
-#include "lcd.h"
+#include "ZAVUIDisplay.h"
 
 #define PENDING __attribute__((weak))
 
 PENDING void WifiPowerOn() {}
 
-// The logo at least, so that the terminal shows it has started.
 PENDING void DispSplash() {
-  lcdCls();
+  UIDispInit();
+  UIDispSetFont(UIDispGetFont(FONT_FARSI, 26));
+  UIDispGetSize(nullptr, nullptr);  // the object keeps the screen's size for its text boxes
+  UIDispSetBgColor(2);
+  UIDispSetFgColor(1);
+  UIDispCls();
   DrawSplashPicture(80, 5, "../images/logo.png");
-  lcdFlip();
+  UIDispText(0, 112, 320, 32, 1, ConvTextForDisp("در حال بازسازی"), 1, 2);
+  UIDispText(0, 144, 320, 32, 1, ConvTextForDisp("لطفا منتظر بمانید"), 1, 2);
+  UIDispFlip();
 }
 
 PENDING void TcpLinkInit() {}
