@@ -1,10 +1,10 @@
-// Entries of later subsystems that the screen toolkit calls.
+// Entries of later subsystems that the screen toolkit calls. The stand-ins are weak:
+// the real entry wins as soon as its subsystem defines it.
 #pragma once
 
-// One poll of the magnetic-stripe reader: 0 a card was read and routed, 22 nothing swiped.
-int PollMagSwipe(void);
-// The communication-medium switch-over run by the test password.
-void SwitchCommMedia(void);
+#include "MenuEntries.h"  // SwitchCommMedia
+#include "TransEntries.h" // PollMagSwipe
+
 // The transaction-result screen.
 void DisplayResp(void);
 // The key time-out of the setup screens, in seconds, from the link library's parameters.
