@@ -14,7 +14,8 @@ typedef int (*CfgMergeCallback)(void *ignored, const char *key, const char *valu
 // (UTF-8 lines KEY=VALUE, "#" starts a comment line) through the callback. Every
 // value the callback stores is on disk before this returns. 0 when the store loaded
 // and the text file, if there is one, was merged and saved; -1 otherwise: then the
-// text file must be kept so that the next start merges it again. A second call
+// text file must be kept so that the next start merges it again. A store file that
+// does not load is renamed to "<storeFile>.damaged" and a new one begun. A second call
 // drops the store in memory and loads the named file afresh.
 int InitializeConfig(const char *storeFile, const char *textFile, CfgMergeCallback cb);
 

@@ -224,6 +224,12 @@ int InitializeConfig(const char *storeFile, const char *textFile, CfgMergeCallba
   if (!storeFile || !*storeFile) return -1;
   std::map<std::string, std::string> loaded;
   int result = loadStore(storeFile, loaded);
+  if (result != 0) {
+    // A store we cannot read is kept aside, not overwritten by the next save.
+    std::string aside = std::string(storeFile) + ".damaged";
+    if (rename(storeFile, aside.c_str()) == 0)
+      LogMessage(__FILE__, __LINE__, "key store: %s kept as %s", storeFile, aside.c_str());
+  }
   bool created = false;
   {
     std::lock_guard<std::mutex> s(g_saveLock);
@@ -234,7 +240,7 @@ int InitializeConfig(const char *storeFile, const char *textFile, CfgMergeCallba
     ++g_generation;
     g_savedGeneration = g_generation;
     g_dirty = false;
-    if (result == 0 && access(storeFile, F_OK) != 0) {
+    if (access(storeFile, F_OK) != 0) {
       ++g_generation;  // create the missing store file
       g_dirty = true;
       created = true;

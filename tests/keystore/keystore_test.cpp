@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,10 +183,19 @@ TEST_F(KeyStore, MergeThatCannotBeSavedFails) {
   EXPECT_EQ(GetCfgInt("K"), 2);
 }
 
-TEST_F(KeyStore, DamagedStoreIsReported) {
-  std::ofstream(store) << "<config><key name=\"A\" value=\"1\"/>";  // cut short
-  EXPECT_EQ(InitializeConfig(store.c_str(), nullptr, nullptr), -1);
+TEST_F(KeyStore, DamagedStoreIsReportedAndKeptAside) {
+  const std::string damaged = "<config><key name=\"A\" value=\"1\"/>";  // cut short
+  std::ofstream(store) << damaged;
+  writeText("TERMINAL.NAME=fresh\n");
+  EXPECT_EQ(InitializeConfig(store.c_str(), text.c_str(), storeOne), -1);
   EXPECT_EQ(get("A"), "<missing>");
+  EXPECT_EQ(get("TERMINAL.NAME"), "fresh");
+  std::ifstream f(store + ".damaged");
+  std::string kept((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, damaged);
+  // The new store holds what came since.
+  ASSERT_EQ(InitializeConfig(store.c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(get("TERMINAL.NAME"), "fresh");
 }
 
 TEST_F(KeyStore, ConcurrentWritersAndReaders) {
