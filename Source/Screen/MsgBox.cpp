@@ -34,7 +34,7 @@ void DrawBox(int kind, const char *title, const char *line1, const char *line2, 
 int Box(int kind, const char *title, const char *line1, const char *line2, int timeoutMs, TextMode mode) {
   DrawBox(kind, title, line1, line2, mode);
   MsgBoxBeep(kind);
-  UIFlushKeys();
+  UIFlushKeysOfOwnScreen();
   if (timeoutMs == 0) return 0;
   return UIWaitKeyMs(timeoutMs < 1000 ? 500 : timeoutMs);
 }
@@ -102,7 +102,7 @@ int DispMsgBoxLines(int, const char *line1, const char *line2, const char *line3
     UIDispFlip();
   }
   if (beepKind >= 1 && beepKind <= 3) MsgBoxBeep(beepKind);
-  UIFlushKeys();
+  UIFlushKeysOfOwnScreen();
   if (timeoutMs == 0) return 0;
   return UIWaitKeyMs(timeoutMs < 1000 ? 1000 : timeoutMs);
 }

@@ -46,6 +46,11 @@ int UIPollKey(void) {
 }
 
 cZAVUIDisplay *cZAVUIDisplay::UIDispObj = nullptr;
+
+namespace {
+pthread_t g_screenThread;
+bool g_screenThreadSet;
+} // namespace
 cZAVUIDisplay *g_pUIDisp = nullptr;
 
 cZAVUIDisplay::cZAVUIDisplay() {}
@@ -175,7 +180,14 @@ void cZAVUIDisplay::Cls() {
   lcdCls();
 }
 
-void UIDispInit(void) { g_pUIDisp = cZAVUIDisplay::GetInstance(); }
+void UIDispInit(void) {
+  UIScreenGuard g;
+  g_pUIDisp = cZAVUIDisplay::GetInstance();
+  if (!g_screenThreadSet) {
+    g_screenThread = pthread_self();
+    g_screenThreadSet = true;
+  }
+}
 void UIDispFlip(void) { g_pUIDisp->Flip(); }
 void UIDispCls(void) { g_pUIDisp->Cls(); }
 void UIDispPicture(int x, int y, int w, int h, const char *path) { g_pUIDisp->DrawPicture(x, y, w, h, path); }
@@ -213,4 +225,9 @@ int UIWaitKeyMs(int ms) {
 void UIFlushKeys(void) {
   UIScreenGuard g;
   kbFlush();
+}
+
+void UIFlushKeysOfOwnScreen(void) {
+  UIScreenGuard g;
+  if (!g_screenThreadSet || pthread_equal(g_screenThread, pthread_self())) kbFlush();
 }

@@ -78,3 +78,6 @@ int UIPollKey(void);
 int UIWaitKeyMs(int ms);
 // The screen's keys discarded, under the screen lock.
 void UIFlushKeys(void);
+// Discards pending keys only on the thread that made the display object: a box that a
+// worker shows must not eat what the user types into the main thread's screen.
+void UIFlushKeysOfOwnScreen(void);

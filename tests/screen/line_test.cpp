@@ -120,3 +120,21 @@ TEST(Concurrency, WorkerBoxesAndMainScreensTakeTurns) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Concurrency, WorkerBoxLeavesTheMainThreadsKeys) {
+  kbFlush();
+  st::sendKeys({'1', '2', '3'});
+  std::thread worker([] { DispMsgBox(MSGBOX_TRY_CONNECTION, nullptr, "در حال اتصال", nullptr, 0); });
+  worker.join();
+  EXPECT_EQ(kbGetKeyMs(100), '1');
+  EXPECT_EQ(kbGetKeyMs(100), '2');
+  EXPECT_EQ(kbGetKeyMs(100), '3');
+  // On the screen's own thread the box still discards what was typed before it.
+  st::sendKeys({'4'});
+  DispMsgBox(MSGBOX_TEXT, nullptr, "a", nullptr, 0);
+  EXPECT_EQ(kbGetKeyMs(100), 0);
+}
+
+} // namespace
