@@ -231,3 +231,24 @@ void UIFlushKeysOfOwnScreen(void) {
   UIScreenGuard g;
   if (!g_screenThreadSet || pthread_equal(g_screenThread, pthread_self())) kbFlush();
 }
+
+// The whole toolkit goes into the program with the display object: a weak stand-in of
+// a screen entry elsewhere must never be linked in place of the real screen.
+#include "FeedbackThreads.h"
+#include "ImageDialogs.h"
+#include "InputDialogs.h"
+#include "LineScreens.h"
+#include "ListMenu.h"
+#include "MsgBox.h"
+#include "Passwords.h"
+#include "TextEntry.h"
+#include "Touch.h"
+#include "VisualText.h"
+#include "ZAVStdEntry.h"
+
+__attribute__((used)) static const void *const kScreenToolkit[] = {
+    (const void *)&MsgBoxPicture,        (const void *)&ListMenuSmall,   (const void *)&GetInput,
+    (const void *)&IsPasswordKey,        (const void *)&DateCheckYear,   (const void *)&TouchReset,
+    (const void *)&StartThreadBeepPinpad, (const void *)&DispTitleScreen, (const void *)&HasNonAscii,
+    (const void *)&InitDispTextMutex,    (const void *)&cZAVStdEntry::InsertGroupSep,
+};
