@@ -180,6 +180,7 @@ void cZAVUIDisplay::Cls() {
   lcdCls();
 }
 
+// Before UIDispInit (or in a program without a screen) the plain functions draw nothing.
 void UIDispInit(void) {
   UIScreenGuard g;
   g_pUIDisp = cZAVUIDisplay::GetInstance();
@@ -188,21 +189,42 @@ void UIDispInit(void) {
     g_screenThreadSet = true;
   }
 }
-void UIDispFlip(void) { g_pUIDisp->Flip(); }
-void UIDispCls(void) { g_pUIDisp->Cls(); }
-void UIDispPicture(int x, int y, int w, int h, const char *path) { g_pUIDisp->DrawPicture(x, y, w, h, path); }
-void UIDispRect(int x, int y, int w, int h) { g_pUIDisp->DrawRect(x, y, w, h); }
+void UIDispFlip(void) {
+  if (g_pUIDisp) g_pUIDisp->Flip();
+}
+void UIDispCls(void) {
+  if (g_pUIDisp) g_pUIDisp->Cls();
+}
+void UIDispPicture(int x, int y, int w, int h, const char *path) {
+  if (g_pUIDisp) g_pUIDisp->DrawPicture(x, y, w, h, path);
+}
+void UIDispRect(int x, int y, int w, int h) {
+  if (g_pUIDisp) g_pUIDisp->DrawRect(x, y, w, h);
+}
 void UIDispRectColor(int x, int y, int w, int h, int frameIndex, int fillIndex) {
-  g_pUIDisp->DrawRectColor(x, y, w, h, frameIndex, fillIndex);
+  if (g_pUIDisp) g_pUIDisp->DrawRectColor(x, y, w, h, frameIndex, fillIndex);
 }
 void UIDispText(int x, int y, int w, int h, int align, const char *text, int fg, int bg) {
-  g_pUIDisp->DrawTextBox(x, y, w, h, align, text, fg, bg);
+  if (g_pUIDisp) g_pUIDisp->DrawTextBox(x, y, w, h, align, text, fg, bg);
 }
-void UIDispSetFont(IDirectFBFont *font) { g_pUIDisp->SetFontExt(font); }
-IDirectFBFont *UIDispGetFont(const char *file, int size) { return g_pUIDisp->GetFont(file, size); }
-void UIDispSetFgColor(int index) { g_pUIDisp->SetFgColor(index); }
-void UIDispSetBgColor(int index) { g_pUIDisp->SetBgColor(index); }
-void UIDispGetSize(int *width, int *height) { g_pUIDisp->GetSize(width, height); }
+void UIDispSetFont(IDirectFBFont *font) {
+  if (g_pUIDisp) g_pUIDisp->SetFontExt(font);
+}
+IDirectFBFont *UIDispGetFont(const char *file, int size) { return g_pUIDisp ? g_pUIDisp->GetFont(file, size) : nullptr; }
+void UIDispSetFgColor(int index) {
+  if (g_pUIDisp) g_pUIDisp->SetFgColor(index);
+}
+void UIDispSetBgColor(int index) {
+  if (g_pUIDisp) g_pUIDisp->SetBgColor(index);
+}
+void UIDispGetSize(int *width, int *height) {
+  if (g_pUIDisp) {
+    g_pUIDisp->GetSize(width, height);
+    return;
+  }
+  if (width) *width = 0;
+  if (height) *height = 0;
+}
 void UIDispDestroy(void) {
   UIScreenGuard g;
   if (g_pUIDisp) {
