@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "AmountText.h"
+#include "ListMenu.h"
+#include "MsgBox.h"
 #include "PendingEntries.h"
 #include "Startup.h"
 #include "TranObj.h"

@@ -8,6 +8,7 @@
 
 #include "AmountText.h"
 #include "IsoCodec.h"
+#include "LineScreens.h"
 #include "PendingEntries.h"
 #include "Startup.h"
 #include "lcd.h"

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "MsgBox.h"
 #include "PendingEntries.h"
 #include "SafeFile.h"
 

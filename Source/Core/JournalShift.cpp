@@ -6,6 +6,7 @@
 
 #include "CfgAccess.h"
 #include "Journal.h"
+#include "MsgBox.h"
 #include "PendingEntries.h"
 #include "ZAVPOS.h"
 

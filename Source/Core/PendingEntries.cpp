@@ -8,14 +8,6 @@
 
 PENDING void ClosePrinter(void) {}
 
-PENDING int DispMsgBox(int, const char *, const char *, const char *, int) { return 0; }
-
-PENDING int ListMenu(const char *, int, const char *const *, unsigned int, int initial, int, int) {
-  return initial < 0 ? 1 : initial;
-}
-
 PENDING char m_szTerminal[11];
-
-PENDING int DispLcdText(int, int, int, const char *) { return 0; }
 
 PENDING unsigned char stTransCtrl[4044];

@@ -18,6 +18,7 @@
 
 #include "Journal.h"
 #include "TestDir.h"
+#include "ZAVUIDisplay.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void Send(int fd, const Msg &m) {
 
 [[noreturn]] void Child(int fd, uint32_t seed, uint32_t firstSerial) {
   std::mt19937 rng(seed);
+  UIDispInit();  // the compaction's progress box draws through it
   Journal_Init();
   uint32_t serial = firstSerial;
   for (;;) {

@@ -9,6 +9,7 @@
 #include "Journal.h"
 #include "PendingEntries.h"
 #include "TestDir.h"
+#include "ZAVUIDisplay.h"
 #include "ZAVPOS.h"
 
 namespace {
@@ -23,6 +24,7 @@ class Shift : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(InitializeConfig("INTERNALCFG.XML", nullptr, nullptr), 0);
+    UIDispInit();  // the message boxes draw through it
     Journal_Init();
     ClearTranObjs();
     memset(m_szTerminal, 0, sizeof m_szTerminal);

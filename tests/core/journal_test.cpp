@@ -14,6 +14,7 @@
 
 #include "Journal.h"
 #include "TestDir.h"
+#include "ZAVUIDisplay.h"
 
 namespace {
 
@@ -66,7 +67,12 @@ uint32_t SerialAtCursor(int id) {
 
 class JournalTest : public ::testing::Test {
  protected:
-  void SetUp() override { Journal_Init(); }
+  void SetUp() override {
+    // The display object as start-up makes it, for the compaction's progress box;
+    // without a library display its drawing goes nowhere.
+    UIDispInit();
+    Journal_Init();
+  }
   void Fill(int id, const std::vector<uint32_t> &serials) {
     for (uint32_t v : serials) ASSERT_GT(Journal_Insert(id, Rec(v).data()), 0);
   }
