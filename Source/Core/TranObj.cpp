@@ -15,6 +15,8 @@ TranObj g_BkupTranObj_400_Bug_2;
 int TransTypeMenu;
 QRTranList g_QRTranObj;
 SabadNaanList g_SabadNaanObj;
+char m_szTempPan[21];
+char m_szTempTrack2[40];
 
 void ClearTranObjs(void) {
   memset(&g_TranObj, 0, sizeof g_TranObj);

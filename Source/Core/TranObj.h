@@ -248,6 +248,9 @@ extern TranObj g_BkupTranObj_400_Bug_2;
 extern int TransTypeMenu;                  // transaction kind chosen in a menu
 extern QRTranList g_QRTranObj;
 extern SabadNaanList g_SabadNaanObj;
+// The card of a multi-step flow, kept across record resets.
+extern char m_szTempPan[21];
+extern char m_szTempTrack2[40];
 
 // Zeroes the six records and the bread basket; AcqNo 1.
 void ClearTranObjs(void);

@@ -17,41 +17,11 @@
 #include <vector>
 
 #include "Journal.h"
+#include "JournalRecs.h"
 #include "TestDir.h"
 #include "ZAVUIDisplay.h"
 
 namespace {
-
-const size_t kRec = TRAN_RECORD_SIZE;
-
-std::string Rec(uint32_t serial) {
-  std::string r(kRec, '\0');
-  memcpy(&r[0], &serial, 4);
-  for (size_t i = 4; i < kRec; ++i) r[i] = static_cast<char>((serial * 2654435761u + i * 40503u) >> 13);
-  // Track 2 and the PIN block never reach the transaction and last-ticket files.
-  memset(&r[TRAN_SLOT_F35], 0, 64);
-  memset(&r[TRAN_SLOT_F52], 0, 10);
-  memset(&r[1692], 0, 20);
-  return r;
-}
-
-std::string Concat(const std::vector<uint32_t> &serials) {
-  std::string s;
-  s.reserve(serials.size() * kRec);
-  for (uint32_t v : serials) s += Rec(v);
-  return s;
-}
-
-std::string FileBytes(const char *name) {
-  FILE *f = fopen(name, "rb");
-  if (!f) return std::string();
-  std::string s;
-  static char buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
 
 enum OpKind { OP_INSERT, OP_DELETE, OP_COMPACT, OP_CLEAR, OP_DELETE_MANY };
 
@@ -197,7 +167,7 @@ TEST(JournalKill, EveryJournalIsWholeAfterAKillAtAnyMoment) {
       std::string before = Concat(model[id]);
       std::vector<uint32_t> afterModel = inFlight && pending.id == id ? Apply(model[id], pending) : model[id];
       std::string after = Concat(afterModel);
-      std::string raw = FileBytes(REC_FILE_NAME[id]);
+      std::string raw = FileBytes(REC_FILE_NAME[id], "");
       bool torn = inFlight && pending.id == id && pending.kind == OP_INSERT && raw.size() > before.size() &&
                   raw.size() < after.size() && raw.compare(0, raw.size(), after, 0, raw.size()) == 0;
       if (torn) tornAppends++;
@@ -209,7 +179,7 @@ TEST(JournalKill, EveryJournalIsWholeAfterAKillAtAnyMoment) {
     Journal_Init();
     for (int id : kIds) {
       SCOPED_TRACE("after start, journal " + std::to_string(id));
-      std::string raw = FileBytes(REC_FILE_NAME[id]);
+      std::string raw = FileBytes(REC_FILE_NAME[id], "");
       ASSERT_EQ(raw.size() % kRec, 0u);
       ASSERT_EQ(raw, Concat(model[id]));
       ASSERT_EQ(Journal_Count(id), static_cast<int>(model[id].size()));

@@ -13,42 +13,11 @@
 #include <vector>
 
 #include "Journal.h"
+#include "JournalRecs.h"
 #include "TestDir.h"
 #include "ZAVUIDisplay.h"
 
 namespace {
-
-const size_t kRec = TRAN_RECORD_SIZE;
-
-// A record image that names itself: its serial in the first bytes, then a
-// pattern derived from it, so a misplaced or torn record shows.
-std::string Rec(uint32_t serial) {
-  std::string r(kRec, '\0');
-  memcpy(&r[0], &serial, 4);
-  for (size_t i = 4; i < kRec; ++i) r[i] = static_cast<char>((serial * 2654435761u + i * 40503u) >> 13);
-  // Track 2 and the PIN block never reach the transaction and last-ticket files.
-  memset(&r[TRAN_SLOT_F35], 0, 64);
-  memset(&r[TRAN_SLOT_F52], 0, 10);
-  memset(&r[1692], 0, 20);
-  return r;
-}
-
-std::string Concat(const std::vector<uint32_t> &serials) {
-  std::string s;
-  for (uint32_t v : serials) s += Rec(v);
-  return s;
-}
-
-std::string FileBytes(const char *name) {
-  FILE *f = fopen(name, "rb");
-  if (!f) return "<missing>";
-  std::string s;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
 
 void WriteFile(const char *name, const std::string &bytes) {
   FILE *f = fopen(name, "wb");

@@ -60,6 +60,8 @@ TEST(TranObj, ResetTranChangesOnlyThePerTransactionPart) {
   g_QRTranObj.nCount = 3;
   g_SabadNaanObj.nCount = 4;
   TransTypeMenu = 9;
+  strcpy(m_szTempPan, "6037991234567890");
+  strcpy(m_szTempTrack2, "6037991234567890=2512");
   ResetTran();
 
   bool touched[TRAN_RECORD_SIZE] = {};
@@ -82,6 +84,9 @@ TEST(TranObj, ResetTranChangesOnlyThePerTransactionPart) {
   EXPECT_EQ(g_QRTranObj.nCount, 0);
   EXPECT_EQ(g_SabadNaanObj.nCount, 0);
   EXPECT_EQ(TransTypeMenu, 0);
+  // A multi-step flow restores the card from these after the reset.
+  EXPECT_STREQ(m_szTempPan, "6037991234567890");
+  EXPECT_STREQ(m_szTempTrack2, "6037991234567890=2512");
 }
 
 TEST(TranObj, ResetTranOfAJournalRecordKeepsMtiAndField63) {
