@@ -10,6 +10,7 @@
 #include "Journal.h"
 #include "MenuEntries.h"
 #include "MsgBox.h"
+#include "Passwords.h"
 #include "PrintEntries.h"
 #include "Timers.h"
 #include "Touch.h"
@@ -189,7 +190,8 @@ int StopSuspendTimer() {
 }
 
 int PutAllTMSCfgToInternalCfg(void *, const char *key, const char *value) {
-  PutCfgData(key, value, (int)strlen(value));
+  // A password arriving in the delivered file is kept only as its hash.
+  PutCfgSetting(key, value, (int)strlen(value));
   return 1;
 }
 
@@ -250,6 +252,7 @@ void RunTerminal(int argc, char **argv) {
   // The delivered file goes only once its values are safely in the store; a failed
   // merge keeps it for the next start.
   if (InitializeConfig("INTERNALCFG.XML", textFile, PutAllTMSCfgToInternalCfg) == 0) remove(textFile);
+  HashPlainPasswords();
 
   char apn[260];
   memset(apn, 0, sizeof apn);

@@ -222,4 +222,16 @@ TEST_F(Program, DeliveredFileStaysWhenTheMergeCannotBeSaved) {
   EXPECT_EQ(readText(text), "TERMINAL.NAME=kept\n");
 }
 
+TEST_F(Program, DeliveredPasswordsAreKeptOnlyAsHashes) {
+  std::ofstream(text) << "TERMINAL.PASSWORDS.ADMIN=1234\nTERMINAL.NAME=shop\n";
+  pid_t p = start();
+  ASSERT_TRUE(waitStarted(1));
+  stop(p);
+  std::string admin = stored("TERMINAL.PASSWORDS.ADMIN");
+  EXPECT_FALSE(admin.empty());
+  EXPECT_EQ(admin.find("1234"), std::string::npos) << admin;
+  EXPECT_EQ(readText(store).find("\"1234\""), std::string::npos);
+  EXPECT_EQ(stored("TERMINAL.NAME"), "shop") << "other settings arrive as they are";
+}
+
 }  // namespace
