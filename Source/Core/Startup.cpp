@@ -7,6 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "HomeScreen.h"
+#include "IdleLoop.h"
 #include "Journal.h"
 #include "MenuEntries.h"
 #include "MsgBox.h"
@@ -116,14 +118,6 @@ void setKeyboard() {
   kbd.lightTime = 120;
   kbd.flag = 1;
   sys_kbd_set(&kbd);
-}
-
-// Until the idle loop lands: keep the home screen up and wait, without spinning.
-[[noreturn]] void waitForEvents() {
-  for (;;) {
-    DispIdleScreen();
-    kbGetKeyMs(20000);
-  }
 }
 
 }  // namespace
@@ -269,7 +263,7 @@ void RunTerminal(int argc, char **argv) {
   LEN_SERIALNO = 12;
   printf("LEN_SERIALNO:%d g_nAltHardwareFamily:%d\n", LEN_SERIALNO, g_nAltHardwareFamily);
   fflush(stdout);
-  // Pending: the home screen's picture index := 0 (home screen).
+  g_AdSlot = 0;
   magClose();
   magOpen();
   StartTimeout(&m_timeoutReversVerify, 60000);
@@ -315,8 +309,8 @@ void RunTerminal(int argc, char **argv) {
     }
   }
 
-  g_Startup.operatorPeriodMs = (unsigned)GetCfgInt("TMS_BORLU.SETTING.PERIOD") * 60000u;
-  g_Startup.makerPeriodMs = (unsigned)GetCfgInt("TMS.SETTING.PERIOD") * 60000u;
+  g_Startup.operatorPeriodMs = TmsPeriodMs("TMS_BORLU.SETTING.PERIOD");
+  g_Startup.makerPeriodMs = TmsPeriodMs("TMS.SETTING.PERIOD");
   StartTimeout(&m_timeoutZAVConfig, g_Startup.operatorPeriodMs);
   StartTimeout(&m_timeoutZAVTMS, g_Startup.makerPeriodMs);
 
@@ -325,5 +319,6 @@ void RunTerminal(int argc, char **argv) {
   m_bIs7000seri = g_serialNo[0] == '7';
 
   simLog("zavpos: start-up done");
-  waitForEvents();
+  IdleMainLoop(g_Startup.ploven, g_Startup.calculator, g_Startup.media, g_Startup.operatorPeriodMs,
+               g_Startup.makerPeriodMs);
 }

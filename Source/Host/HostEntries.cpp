@@ -9,6 +9,7 @@ int bIsThreadIsAlive;
 
 void CheckNeedUpdateTMS(int announce, int allowDownload) {
   printf("CheckNeedUpdateTMS(%d, %d)\n", announce, allowDownload);
+  fflush(stdout);
 }
 
 int DoBORLUTMS(int interactive, int info) {
@@ -19,11 +20,13 @@ int DoBORLUTMS(int interactive, int info) {
 
 int SendPendingReversal(unsigned char predial) {
   printf("SendPendingReversal(%d)\n", predial);
+  fflush(stdout);
   return 1;
 }
 
 int SendPendingVerify(unsigned char predial) {
   printf("SendPendingVerify(%d)\n", predial);
+  fflush(stdout);
   return 1;
 }
 

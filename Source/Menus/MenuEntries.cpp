@@ -16,25 +16,10 @@
 
 PENDING void WifiPowerOn() {}
 
-PENDING void DispSplash() {
-  UIDispInit();
-  UIDispSetFont(UIDispGetFont(FONT_FARSI, 26));
-  UIDispGetSize(nullptr, nullptr);  // the object keeps the screen's size for its text boxes
-  UIDispSetBgColor(2);
-  UIDispSetFgColor(1);
-  UIDispCls();
-  DrawSplashPicture(80, 5, "../images/logo.png");
-  UIDispText(0, 112, 320, 32, 1, ConvTextForDisp("در حال بازسازی"), 1, 2);
-  UIDispText(0, 144, 320, 32, 1, ConvTextForDisp("لطفا منتظر بمانید"), 1, 2);
-  UIDispFlip();
-}
-
 PENDING void TcpLinkInit() {}
 
 // No master device talks to us yet: wait as a pass with no command would.
 PENDING void PinpadDeviceLoop() { usleep(200 * 1000); }
-
-PENDING void DispIdleScreen() {}
 
 PENDING void PCPOSModeLoop() {}
 

@@ -4,8 +4,6 @@
 
 #define PENDING __attribute__((weak))
 
-// Until the card reading lands nothing is ever swiped.
-PENDING int PollMagSwipe(void) { return 22; }
 PENDING void DisplayResp(void) {}
 PENDING int PosParamKeyTimeout(void) { return 30; }
 

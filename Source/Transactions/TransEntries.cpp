@@ -1,12 +1,29 @@
-// The flows are not built yet: each one says on the console that it was asked
-// for and reports that it ran to its end.
+// The dispatcher, the card polls and the idle wait. The flows themselves are
+// not built yet: each one says on the console that it was asked for and
+// reports that it ran to its end.
 #include "TransEntries.h"
 
 #include <stdio.h>
+#include <string.h>
+
 #include <stdlib.h>
 
+#include "AmountText.h"
+#include "CfgAccess.h"
+#include "CfgBackup.h"
+#include "DeviceStatus.h"
+#include "HostEntries.h"
+#include "IdleLoop.h"
+#include "MsgBox.h"
+#include "Startup.h"
+#include "Touch.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
+#include "ZAVUIDisplay.h"
+#include "magcard.h"
+#include "pos_system.h"
+#include "system.h"
+#include "varn.h"
 
 unsigned char _Field55[512];
 int _Field55_Len;
@@ -27,6 +44,153 @@ int SalePCPOS(int run) { return FlowNotBuilt("SalePCPOS", run); }
 int VelmorQRSale(void) { return FlowNotBuilt("VelmorQRSale", 0); }
 int ManageQRTrans(void) { return FlowNotBuilt("ManageQRTrans", 0); }
 int VelmorCampaignMenu(void) { return FlowNotBuilt("VelmorCampaignMenu", 0); }
+
+static int IsDeviceReady(void) {
+  if (m_bIsBadFile == 1) {
+    UIDispCls();
+    DispMsgBoxTimed(MSGBOX_ERROR, NULL, "حافظه دستگاه مشکل دارد", NULL, 20000);
+    return 22;
+  }
+  char text[3] = "";
+  GetCfgData("TERMINAL.NEEDTMS", text, sizeof text);
+  if (atoi(text) != 0) return 1;
+  DispMsgBox(MSGBOX_ERROR, NULL, "دستگاه پیکربندی نشده است", NULL, 1000);
+  return 22;
+}
+
+int DoTransaction(void) {
+  if (IsDeviceReady() != 1) return 22;
+  g_TranObj.bFixedAmountItem = GetCfgInt("TRANSACTION.UP50") != 0 ? 1 : 0;
+  if (CheckTranAllowed() != 0) return 22;
+  int r;
+  switch (g_TranObj.TransType) {
+    case TRANS_SALE:
+      r = g_TranObj.CardEntryMethod == 2 ? FlowNotBuilt("Sale_EMV", 1) : SaleTrans(0);
+      break;
+    case TRANS_SALE_WITH_ID:
+    case TRANS_GOODS_SALE:
+    case TRANS_SALE_SPECIAL_BIN:
+      r = SaleTrans(0);
+      break;
+    case TRANS_BALANCE:
+    case TRANS_GOODS_BALANCE:
+      r = FlowNotBuilt("BalanceTrans", 0);
+      break;
+    case TRANS_BILL_PAY:
+      r = BillPayTrans("", "", 0);
+      break;
+    case TRANS_TOPUP:
+      r = FlowNotBuilt("VoucherTrans", 0);
+      break;
+    case TRANS_LOGON:
+      r = FlowNotBuilt("AcqLogonTrans", 0);
+      break;
+    case TRANS_FUEL_SALE:
+    case TRANS_GAS_SALE:
+    case 30:
+    case TRANS_FUEL_INQUIRY:
+      r = FlowNotBuilt("FuelTrans", 0);
+      break;
+    case TRANS_CHARITY:
+      r = FlowNotBuilt("NikookariTrans", 0);
+      break;
+    case TRANS_FUEL_CARD_SALE:
+      r = FlowNotBuilt("FuelCardSaleTrans", 0);
+      break;
+    case 999:
+      r = 22;
+      break;
+    default:
+      r = 3;
+      break;
+  }
+  ResetTran();
+  CheckJournalRecordCount();
+  return r;
+}
+
+// Wakes the backlight as a key would.
+static void WakeBacklight(void) {
+  int t = sys_backlight_get_time();
+  sys_backlight_set_time(-1);
+  sys_backlight_set_time(t);
+}
+
+int PollMagSwipe(void) {
+  if (magSwiped() != 1) {
+    sysDelayMs(20);
+    return 22;
+  }
+  if (ReadMagCard() == 12) {
+    DispMsgBox(MSGBOX_ERROR, NULL, "کارت خوانده نشد", NULL, 1000);
+    return 12;
+  }
+  // The card-range lookup comes with the card routing; until then every card is accepted.
+  return 0;
+}
+
+int PollMagCardIdle(void) {
+  int ploven = GetCfgInt("TRANSACTION.PCPOSPLOVEN");
+  if (magSwiped() != 1) {
+    sysDelayMs(20);
+    return 22;
+  }
+  WakeBacklight();
+  if (ReadMagCard() == 12) {
+    DispMsgBox(MSGBOX_ERROR, NULL, "کارت خوانده نشد", NULL, 1000);
+    return 12;
+  }
+  if (!g_TranObj.bAnbar && GetCfgInt("TERMINAL.NEEDTMS") == 0) {
+    DispMsgBox(MSGBOX_ERROR, NULL, "دستگاه پیکربندی نشده است", NULL, 1000);
+    if (IsTMSUpdatePending()) {
+      DoBORLUTMS(1, 1);
+      ResetTran();
+      DisconnectHostWithMsg(0);
+      if (GetCfgInt("TERMINAL.NEEDTMS") == 0) {
+        DispMsgBox(MSGBOX_ERROR, NULL, "پیکربندی ناموفق", NULL, 1000);
+        return 0;
+      }
+    }
+  }
+  if (ploven == 0) {
+    if (GetCfgChar("TRANSACTION.PREDIAL") == 'Y') {
+      StartPreDial();
+      sysDelayMs(50);
+    }
+  } else if (g_TranObj.bSendCardToPc) {
+    SendCardInfoToPC();
+  }
+  return 0;
+}
+
+int WaitIdleEvent(void) {
+  UIDispSetFont(UIDispGetFont("../fonts/koodakbd.ttf", 20));
+  magReset();
+  uint32_t start = sysGetTimerCount();
+  kbFlush();
+  for (;;) {
+    if (TouchPoll()) {
+      TouchClose();
+      return KEY_TOUCH;
+    }
+    if (kbhit()) {
+      int key = kbGetKey();
+      TouchClose();
+      return key;
+    }
+    int r = PollMagCardIdle();
+    if (r == 0 || r == 1 || r == 12) {
+      magReset();
+      TouchClose();
+      return r;
+    }
+    // The card poll slept 20 ms when nothing was swiped.
+    if (sysGetTimerCount() - start >= 20000) {
+      TouchClose();
+      return 22;
+    }
+  }
+}
 
 // The merchant's sale type, when one is in force for this transaction.
 static int SaleTypeStatus(void) {

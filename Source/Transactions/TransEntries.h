@@ -24,6 +24,11 @@ int VelmorCampaignMenu(void);
 int PollMagCardIdle(void);
 // One poll for the fuel-card prompt: 22, 12, or the range lookup's result.
 int PollMagSwipe(void);
+// What the idle wait gives for a touch.
+#ifndef KEY_TOUCH
+#define KEY_TOUCH 0xF204
+#endif
+
 // The home screen's wait: a key code, KEY_TOUCH, a card-poll result (0, 1, 12),
 // or 22 after 20 seconds without an event.
 int WaitIdleEvent(void);

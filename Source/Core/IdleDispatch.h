@@ -1,0 +1,10 @@
+// The idle screen's event dispatcher: one event per idle pass, mapped to the
+// flow, menu or screen it starts.
+#pragma once
+
+// Code of the last idle event; the key '4' leaves it as it was.
+extern int m_LastKeyPressed;
+
+// 0 when the event left a transaction in g_TranObj for the dispatcher, 22 when
+// nothing is left to do, or the result of the flow or menu the event ran.
+int IdleKeyDispatch(void);

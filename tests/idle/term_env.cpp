@@ -1,0 +1,140 @@
+#include "term_env.h"
+
+#include <directfb.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ZAVPOS.h"
+#include "ZAVUIDisplay.h"
+#include "display_sim.h"
+#include "pos_system.h"
+#include "varn.h"
+
+namespace idle {
+
+namespace {
+std::string g_root, g_install;
+IDirectFBEventBuffer *g_witness;
+IDirectFBSurface *g_layer;
+
+void run(const std::string &cmd) { ASSERT_EQ(system(cmd.c_str()), 0) << cmd; }
+
+class Env : public ::testing::Environment {
+ public:
+  void SetUp() override { start(); }
+  void TearDown() override {
+    if (g_witness) g_witness->Release(g_witness);
+    if (g_layer) g_layer->Release(g_layer);
+    g_witness = nullptr;
+    g_layer = nullptr;
+    if (chdir("/") == 0 && !g_root.empty()) system(("rm -rf '" + g_root + "'").c_str());
+  }
+};
+::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new Env);
+}  // namespace
+
+const std::string &root() { return g_root; }
+const std::string &install() { return g_install; }
+
+void start() {
+  if (dfb_get_directfb()) return;
+  char tmpl[] = "/tmp/zav-idle-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  g_root = tmpl;
+  g_install = g_root + "/home/user0/ZAVPOS";
+  std::string fonts = g_root + "/home/user0/fonts";
+  run("mkdir -p '" + g_install + "' '" + fonts + "' '" + g_root + "/dev' '" + g_root + "/usr/share/fonts'");
+  run("'" ZAV_SOURCE_DIR "/tools/make-pictures' '" + g_root + "/home/user0/images'");
+  const char *farsi = "/usr/share/fonts/truetype/farsiweb/nazlib.ttf";
+  const char *dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  ASSERT_EQ(symlink(farsi, (fonts + "/koodakbd.ttf").c_str()), 0);
+  ASSERT_EQ(symlink("/usr/share/fonts/truetype/farsiweb/titr.ttf", (fonts + "/titr.ttf").c_str()), 0);
+  ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", (fonts + "/courbd.ttf").c_str()), 0);
+  const char *builtIn[] = {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf", "wqy-microhei.ttf"};
+  for (const char *f : builtIn)
+    ASSERT_EQ(symlink(dejavu, (g_root + "/usr/share/fonts/" + f).c_str()), 0);
+  ASSERT_EQ(chdir(g_install.c_str()), 0);
+  setenv("TERMINAL_ROOT", g_root.c_str(), 1);
+  setenv("DFBARGS", SIM_DFBARGS, 1);
+  static char arg0[] = "zav-idle-test";
+  static char *argv0[] = {arg0, nullptr};
+  int argc = 1;
+  char **argv = argv0;
+  testing::internal::CaptureStdout();
+  application_init(&argc, &argv);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(dfb_get_directfb(), nullptr);
+  UIDispInit();
+  // As the splash does at start-up.
+  UIDispGetSize(nullptr, nullptr);
+  IDirectFBWindow *w = lcdGetFgWindow();
+  ASSERT_EQ(w->CreateEventBuffer(w, &g_witness), DFB_OK);
+}
+
+unsigned Shot::app(int x, int y) const {
+  int top = sys_get_status_bar_height();
+  return px[(size_t)(y + top) * width + x];
+}
+
+Shot shot() {
+  Shot out;
+  if (!g_layer) {
+    IDirectFBDisplayLayer *layer = dfb_get_primay_layer();
+    if (!layer) return out;
+    layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
+    if (layer->GetSurface(layer, &g_layer) != DFB_OK) return out;
+  }
+  lcdLock();
+  g_layer->GetSize(g_layer, &out.width, &out.height);
+  void *data;
+  int pitch;
+  if (g_layer->Lock(g_layer, DSLF_READ, &data, &pitch) == DFB_OK) {
+    out.px.resize((size_t)out.width * out.height);
+    for (int y = 0; y < out.height; y++)
+      memcpy(&out.px[(size_t)y * out.width], (char *)data + (size_t)y * pitch, out.width * 4);
+    g_layer->Unlock(g_layer);
+  }
+  lcdUnlock();
+  return out;
+}
+
+int countOther(const Shot &s, int x, int y, int w, int h, unsigned argb) {
+  int n = 0;
+  for (int yy = y; yy < y + h; yy++)
+    for (int xx = x; xx < x + w; xx++)
+      if (s.app(xx, yy) != argb) n++;
+  return n;
+}
+
+void sendKey(int symbol) {
+  IDirectFBWindow *w = lcdGetFgWindow();
+  ASSERT_NE(w, nullptr);
+  DFBWindowEvent ev;
+  memset(&ev, 0, sizeof ev);
+  ev.clazz = DFEC_WINDOW;
+  ev.type = DWET_KEYDOWN;
+  ev.key_symbol = (DFBInputDeviceKeySymbol)symbol;
+  ASSERT_EQ(w->SendEvent(w, &ev), DFB_OK);
+  for (int i = 0; i < 500; i++) {
+    if (g_witness->WaitForEventWithTimeout(g_witness, 0, 10) != DFB_OK) continue;
+    DFBEvent got;
+    while (g_witness->GetEvent(g_witness, &got) == DFB_OK)
+      if (got.clazz == DFEC_WINDOW && got.window.type == DWET_KEYDOWN && (int)got.window.key_symbol == symbol) {
+        usleep(20 * 1000);
+        return;
+      }
+  }
+  FAIL() << "key event not delivered";
+}
+
+void freshStore() {
+  unlink("INTERNALCFG.XML");
+  ASSERT_EQ(InitializeConfig("INTERNALCFG.XML", "../appcfg/none.txt", nullptr), 0);
+}
+
+void put(const char *key, const char *value) { ASSERT_EQ(PutCfgData(key, value, (int)strlen(value)), 0); }
+
+}  // namespace idle

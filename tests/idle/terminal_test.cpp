@@ -1,0 +1,208 @@
+// The real program on the simulated terminal, driven through tools/terminal:
+// the home screen at boot, the journal compaction and the configuration
+// restore with their restarts, and keys and swipes reaching the dispatcher.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TranObj.h"
+#include "ZAVPOS.h"
+
+namespace {
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int Count(const std::string &text, const std::string &what) {
+  int n = 0;
+  for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) n++;
+  return n;
+}
+
+void SleepMs(int ms) { usleep((useconds_t)ms * 1000); }
+
+// The output of a shell command, and its exit status in *status.
+std::string Output(const std::string &cmd, int *status = nullptr) {
+  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = p ? pclose(p) : -1;
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+class Term : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::string(ZAV_BINARY_DIR) + "/idle-terminals/" + info->name();
+    Output("rm -rf '" + dir_ + "'");
+    Output("mkdir -p '" + install() + "'");
+  }
+  void TearDown() override {
+    Terminal("stop");
+    if (!HasFailure()) Output("rm -rf '" + dir_ + "'");
+  }
+
+  std::string install() const { return dir_ + "/home/user0/ZAVPOS"; }
+  std::string File(const std::string &name) const { return install() + "/" + name; }
+
+  // Runs tools/terminal with these arguments; its output.
+  std::string Terminal(const std::string &args, int *status = nullptr) {
+    return Output("env TERMINAL_DIR='" + dir_ + "' ZAVPOS_BUILD_DIR='" ZAV_BINARY_DIR "' '" ZAV_SOURCE_DIR
+                  "/tools/terminal' " + args, status);
+  }
+  void Start(const std::string &configLines) {
+    std::string conf = dir_ + "/test.conf";
+    std::ofstream(conf) << configLines;
+    int st;
+    std::string out = Terminal("start --config '" + conf + "'", &st);
+    ASSERT_EQ(st, 0) << out;
+  }
+  std::string Log() const { return ReadFile(dir_ + "/terminal.log"); }
+  std::string Console() const { return ReadFile(dir_ + "/console.log"); }
+  bool WaitFor(const std::string &what, int count, bool console, int ms) {
+    for (int waited = 0; waited <= ms; waited += 100) {
+      if (Count(console ? Console() : Log(), what) >= count) return true;
+      SleepMs(100);
+    }
+    return false;
+  }
+
+  void Journal(int n) {
+    std::ofstream f(File("TRANSACTION.DB"), std::ios::binary);
+    TranObj t;
+    for (int i = 1; i <= n; i++) {
+      memset(&t, 0, sizeof t);
+      t.TransType = TRANS_SALE;
+      snprintf(TranSlot(&t, TRAN_SLOT_F11), 8, "%06d", i % 1000000);
+      f.write(reinterpret_cast<const char *>(&t), sizeof t);
+    }
+  }
+  std::vector<int> JournalStans() const {
+    std::string data = ReadFile(File("TRANSACTION.DB"));
+    std::vector<int> out;
+    for (size_t off = 0; off + sizeof(TranObj) <= data.size(); off += sizeof(TranObj))
+      out.push_back(atoi(data.c_str() + off + TRAN_SLOT_F11));
+    return out;
+  }
+
+  std::string dir_;
+};
+
+const char kReady[] = "zavpos: start-up done";
+const char kRestarted[] = "supervisor: terminal restart";
+
+TEST_F(Term, BootsToTheHomeScreen) {
+  Start("TERMINAL.NAME=فروشگاه نمونه\nTRANSACTION.MEDIA=IP\n");
+  std::string png = std::string(ZAV_BINARY_DIR) + "/idle-home-screen.png";
+  int st;
+  std::string out = Terminal("screen '" + png + "'", &st);
+  ASSERT_EQ(st, 0) << out;
+  std::string pix = Output("'" ZAV_SOURCE_DIR "/tests/idle/png_pixels.py' '" + png + "' 2,124 2,64");
+  // The first slide, below the 24-row status bar: its gradient at rows 100 and 40.
+  EXPECT_EQ(pix, "41 143 194\n16 118 169\n");
+  auto inBox = [&](int x, int y, int w, int h) {
+    return atoi(Output("'" ZAV_SOURCE_DIR "/tests/idle/png_pixels.py' '" + png + "' --box " + std::to_string(x) + " " +
+                       std::to_string(y + 24) + " " + std::to_string(w) + " " + std::to_string(h) + " 255 255 255")
+                    .c_str());
+  };
+  EXPECT_GT(inBox(160, 1, 158, 16), 100) << "the terminal's name at the top right";
+  EXPECT_EQ(inBox(0, 1, 100, 16), 0);
+  EXPECT_GT(inBox(2, 197, 150, 16), 100) << "the medium at the bottom left";
+  EXPECT_GT(inBox(230, 197, 88, 16), 50) << "the date at the bottom right";
+  EXPECT_EQ(Count(Log(), "restart"), 0);
+}
+
+TEST_F(Term, JournalOfThreeThousandIsCompactedAndTheTerminalRestarts) {
+  Journal(3000);
+  Start("");
+  // A dispatched transaction checks the journal size when it ends.
+  Terminal("key 6");
+  ASSERT_TRUE(WaitFor(kRestarted, 1, false, 30000)) << Log() << Console();
+  ASSERT_TRUE(WaitFor(kReady, 2, false, 30000)) << Log();
+  std::vector<int> stans = JournalStans();
+  ASSERT_EQ(stans.size(), 2000u);
+  EXPECT_EQ(stans.front(), 1001);
+  EXPECT_EQ(stans.back(), 3000);
+  EXPECT_NE(Console().find("ret:1"), std::string::npos) << Console();
+  // Compacted once: the terminal then stays up.
+  Terminal("key 6");
+  ASSERT_TRUE(WaitFor("BillPayTrans(1)", 2, true, 10000)) << Console();
+  SleepMs(1500);
+  EXPECT_EQ(Count(Log(), kRestarted), 1);
+  EXPECT_EQ(JournalStans().size(), 2000u);
+}
+
+TEST_F(Term, JournalOfTwoThousandNineHundredNinetyNineIsLeftAlone) {
+  Journal(2999);
+  Start("");
+  Terminal("key 6");
+  ASSERT_TRUE(WaitFor("BillPayTrans(1)", 1, true, 10000)) << Console();
+  SleepMs(2000);
+  EXPECT_EQ(Count(Log(), "restart"), 0) << Log();
+  EXPECT_EQ(JournalStans().size(), 2999u);
+}
+
+TEST_F(Term, BrokenTerminalIdentifierIsRestoredFromTheBackup) {
+  // The backup: a sound store, made by the key store itself in a process of its own.
+  std::string made = dir_ + "/sound.xml";
+  pid_t p = fork();
+  if (p == 0) {
+    InitializeConfig(made.c_str(), "/nonexistent", nullptr);
+    PutCfgData("ACQS._1.HOST.TID", "87654321", 8);
+    PutCfgData("ACQS._1.HOST.MID", "543210987654321", 15);
+    PutCfgData("TERMINAL.NEEDTMS", "1", 1);
+    _exit(0);
+  }
+  waitpid(p, nullptr, 0);
+  std::ofstream(File("INTERNALCFG_B.XML"), std::ios::binary) << ReadFile(made) << std::string(100, '\0');
+  Start("ACQS._1.HOST.TID=123\n");
+  ASSERT_TRUE(WaitFor(kRestarted, 1, false, 30000)) << Log() << Console();
+  ASSERT_TRUE(WaitFor(kReady, 2, false, 30000)) << Log();
+  std::string store = ReadFile(File("INTERNALCFG.XML"));
+  EXPECT_NE(store.find("87654321"), std::string::npos) << store;
+  EXPECT_NE(store.find("543210987654321"), std::string::npos);
+  SleepMs(3000);
+  EXPECT_EQ(Count(Log(), kRestarted), 1) << Log();
+}
+
+TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
+  Start("TERMINAL.FASTSALE=1\nMENU.CUSTOMER._1.STATUS=1\n");
+  struct {
+    const char *args, *want;
+  } cases[] = {
+      {"key 6", "BillPayTrans(1)"},
+      {"key 0", "SaleTrans(1)"},
+      {"key back", "ManageQRTrans(0)"},
+      {"swipe 6037991234567890=25121010000012345678", "SaleTrans(0)"},
+      {"key 3", "ZAVKEY_3"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.args);
+    // What arrives before the idle wait begins again is dropped by it.
+    SleepMs(1500);
+    int st;
+    std::string out = Terminal(c.args, &st);
+    ASSERT_EQ(st, 0) << out;
+    EXPECT_TRUE(WaitFor(c.want, 1, true, 5000)) << Console();
+  }
+  EXPECT_EQ(Count(Log(), "restart"), 0);
+}
+
+}  // namespace
