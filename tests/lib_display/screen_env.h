@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "layer_probe.h"
 #include "varn.h"
 
 namespace vt {
@@ -28,15 +29,8 @@ unsigned argbOf(LcdColor c);
 LcdColor colour(int a, int r, int g, int b);
 
 // What the person sees: the primary layer, 320 x 240, status bar included.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned> px;  // ARGB
-  unsigned at(int x, int y) const { return px[(size_t)y * width + x]; }
-  // Pixel of the application's screen (row 0 = first row below the status bar).
-  unsigned app(int x, int y) const { return at(x, y + sys_get_status_bar_height_()); }
-  static int sys_get_status_bar_height_();
-};
-Shot shot();
+using Shot = probe::Shot;
+using probe::shot;
 
 struct Box {
   int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;  // inclusive; empty when x2 < x1
@@ -53,7 +47,7 @@ Box boxNear(const Shot &s, unsigned argb, int tol);
 int countOther(const Shot &s, const Box &b, unsigned argb);
 
 // Sends a key event to the foreground window.
-void sendKey(int symbol, DFBWindowEventType type = DWET_KEYDOWN);
+inline void sendKey(int symbol, DFBWindowEventType type = DWET_KEYDOWN) { probe::sendKey(symbol, type); }
 // Drops whatever events the window has.
 void drain();
 

@@ -9,7 +9,6 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <sstream>
@@ -18,8 +17,6 @@ namespace st {
 namespace {
 
 std::string g_root;
-IDirectFBEventBuffer *g_witness;
-IDirectFBSurface *g_layerSurface;
 int g_touchMaster = -1;
 
 void mkdirs(const std::string &path) {
@@ -29,15 +26,6 @@ void mkdirs(const std::string &path) {
 
 void link(const std::string &target, const std::string &path) { ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path; }
 
-IDirectFBSurface *layerSurface() {
-  if (!g_layerSurface) {
-    IDirectFBDisplayLayer *layer = dfb_get_primay_layer();
-    if (!layer) return nullptr;
-    layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
-    if (layer->GetSurface(layer, &g_layerSurface) != DFB_OK) g_layerSurface = nullptr;
-  }
-  return g_layerSurface;
-}
 
 void start() {
   char tmpl[] = "/tmp/zav-screen-XXXXXX";
@@ -79,8 +67,7 @@ void start() {
   application_init(&argc, &argv);
   testing::internal::GetCapturedStdout();
   ASSERT_NE(dfb_get_directfb(), nullptr);
-  IDirectFBWindow *w = lcdGetFgWindow();
-  ASSERT_EQ(w->CreateEventBuffer(w, &g_witness), DFB_OK);
+  probe::attachWitness();
   ASSERT_EQ(InitializeConfig("INTERNALCFG.XML", "../appcfg/ZAVPOS.txt", nullptr), 0);
 
   // The display object as the splash screen sets it up.
@@ -97,10 +84,7 @@ class Env : public ::testing::Environment {
 public:
   void SetUp() override { start(); }
   void TearDown() override {
-    if (g_witness) g_witness->Release(g_witness);
-    if (g_layerSurface) g_layerSurface->Release(g_layerSurface);
-    g_witness = nullptr;
-    g_layerSurface = nullptr;
+    probe::releaseProbes();
     // The library stays up until the process ends: DirectFB's teardown races its own
     // dispatcher thread, which is none of these tests' business.
     if (!g_root.empty() && !getenv("SCREEN_TEST_KEEP")) {
@@ -111,18 +95,6 @@ public:
 };
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new Env);
 
-void flushWitness(int symbol) {
-  for (int i = 0; i < 500; i++) {
-    if (g_witness->WaitForEventWithTimeout(g_witness, 0, 10) != DFB_OK) continue;
-    DFBEvent got;
-    while (g_witness->GetEvent(g_witness, &got) == DFB_OK)
-      if (got.clazz == DFEC_WINDOW && got.window.type == DWET_KEYDOWN && (int)got.window.key_symbol == symbol) {
-        usleep(2000);
-        return;
-      }
-  }
-  ADD_FAILURE() << "key event not delivered";
-}
 
 } // namespace
 
@@ -134,55 +106,7 @@ unsigned argbOf(LcdColor c) {
   return (unsigned)b[0] << 24 | (unsigned)b[1] << 16 | (unsigned)b[2] << 8 | b[3];
 }
 
-Shot shot() {
-  Shot out;
-  IDirectFBSurface *s = layerSurface();
-  if (!s) return out;
-  lcdLock();
-  s->GetSize(s, &out.width, &out.height);
-  void *data;
-  int pitch;
-  if (s->Lock(s, DSLF_READ, &data, &pitch) == DFB_OK) {
-    out.px.resize((size_t)out.width * out.height);
-    for (int y = 0; y < out.height; y++)
-      memcpy(&out.px[(size_t)y * out.width], (char *)data + (size_t)y * pitch, (size_t)out.width * 4);
-    s->Unlock(s);
-  }
-  lcdUnlock();
-  return out;
-}
 
-bool Shot::save(const std::string &path) const {
-  std::string raw;
-  for (int y = 0; y < height; y++) {
-    raw += '\0';
-    for (int x = 0; x < width; x++) {
-      unsigned p = at(x, y);
-      raw += (char)(p >> 16);
-      raw += (char)(p >> 8);
-      raw += (char)p;
-      raw += (char)0xFF;
-    }
-  }
-  uLongf zl = compressBound(raw.size());
-  std::string z(zl, '\0');
-  compress((Bytef *)&z[0], &zl, (const Bytef *)raw.data(), raw.size());
-  z.resize(zl);
-  auto be = [](unsigned v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; i++) s[i] = (char)(v >> (24 - 8 * i));
-    return s;
-  };
-  auto chunk = [&](const char *kind, const std::string &data) {
-    std::string k(kind, 4);
-    std::string body = k + data;
-    return be((unsigned)data.size()) + body + be((unsigned)crc32(0, (const Bytef *)body.data(), (uInt)body.size()));
-  };
-  std::string ihdr = be((unsigned)width) + be((unsigned)height) + std::string("\x08\x06\x00\x00\x00", 5);
-  std::ofstream f(path, std::ios::binary);
-  f << std::string("\x89PNG\r\n\x1a\n", 8) << chunk("IHDR", ihdr) << chunk("IDAT", z) << chunk("IEND", "");
-  return (bool)f;
-}
 
 Box inkBox(const Shot &s, int x, int y, int w, int h, unsigned argb) {
   Box b;
@@ -199,17 +123,7 @@ Box inkBox(const Shot &s, int x, int y, int w, int h, unsigned argb) {
   return b;
 }
 
-void sendKey(int symbol) {
-  IDirectFBWindow *w = lcdGetFgWindow();
-  ASSERT_NE(w, nullptr);
-  DFBWindowEvent ev;
-  memset(&ev, 0, sizeof ev);
-  ev.clazz = DFEC_WINDOW;
-  ev.type = DWET_KEYDOWN;
-  ev.key_symbol = (DFBInputDeviceKeySymbol)symbol;
-  ASSERT_EQ(w->SendEvent(w, &ev), DFB_OK);
-  flushWitness(symbol);
-}
+void sendKey(int symbol) { probe::sendKey(symbol, DWET_KEYDOWN, 2); }
 
 void sendKeys(const std::vector<int> &symbols) {
   for (int k : symbols) sendKey(k);
@@ -237,16 +151,8 @@ void touch(int x, int y) {
   ASSERT_EQ(write(g_touchMaster, all.data(), all.size()), (ssize_t)all.size());
 }
 
-size_t logMark() { return logSince(0).size(); }
-
-std::vector<std::string> logSince(size_t mark) {
-  std::ifstream f(g_root + "/terminal.log");
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(f, l)) lines.push_back(l);
-  if (mark >= lines.size()) return {};
-  return std::vector<std::string>(lines.begin() + (long)mark, lines.end());
-}
+size_t logMark() { return probe::logMark(g_root); }
+std::vector<std::string> logSince(size_t mark) { return probe::logSince(g_root, mark); }
 
 std::vector<std::string> beepsSince(size_t mark) {
   std::vector<std::string> out;

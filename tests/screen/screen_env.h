@@ -10,21 +10,15 @@
 #include <vector>
 
 #include "ScreenLib.h"
+#include "layer_probe.h"
 
 namespace st {
 
 const std::string &root();
 
 // What the person sees: the 320 x 240 layer, status bar included.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned> px; // ARGB
-  unsigned at(int x, int y) const { return px[(size_t)y * width + x]; }
-  // Row 0 is the first row below the status bar.
-  unsigned app(int x, int y) const { return at(x, y + 24); }
-  bool save(const std::string &path) const;
-};
-Shot shot();
+using Shot = probe::Shot;
+using probe::shot;
 
 struct Box {
   int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1; // inclusive, application coordinates

@@ -1,0 +1,43 @@
+// Reading back what a person sees on the simulated terminal, and typing on it.
+#pragma once
+#include <directfb.h>
+
+#include <string>
+#include <vector>
+
+namespace probe {
+
+// The primary layer's surface at the administrative level: the composed screen.
+IDirectFBSurface *layerSurface();
+
+// The 320 x 240 screen, status bar included, as ARGB words.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned> px;
+  unsigned at(int x, int y) const { return px[(size_t)y * width + x]; }
+  // Row 0 is the first row below the status bar.
+  unsigned app(int x, int y) const { return at(x, y + kStatusBar); }
+  static constexpr int kStatusBar = 24;
+};
+Shot shot();
+
+// A second event buffer on the foreground window, which tells when a sent key
+// has reached the library: DirectFB hands each event to the newest buffer first
+// and to the library's right after, in the same pass.
+void attachWitness();
+void releaseProbes();
+
+// Sends a key event to the foreground window and returns once it is delivered,
+// settleMs later.
+void sendKey(int symbol, DFBWindowEventType type = DWET_KEYDOWN, int settleMs = 20);
+
+// Lines of the device log <root>/terminal.log from line mark on.
+std::vector<std::string> logSince(const std::string &root, size_t mark);
+inline size_t logMark(const std::string &root) { return logSince(root, 0).size(); }
+
+}  // namespace probe
+
+namespace probe {
+// Writes w x h ARGB pixels as a PNG file; false when it cannot be written.
+bool writePng(const std::string &path, int w, int h, const unsigned *argb);
+}  // namespace probe
