@@ -17,8 +17,6 @@ namespace idle {
 
 namespace {
 std::string g_root, g_install;
-IDirectFBEventBuffer *g_witness;
-IDirectFBSurface *g_layer;
 
 void run(const std::string &cmd) { ASSERT_EQ(system(cmd.c_str()), 0) << cmd; }
 
@@ -26,10 +24,7 @@ class Env : public ::testing::Environment {
  public:
   void SetUp() override { start(); }
   void TearDown() override {
-    if (g_witness) g_witness->Release(g_witness);
-    if (g_layer) g_layer->Release(g_layer);
-    g_witness = nullptr;
-    g_layer = nullptr;
+    probe::releaseProbes();
     if (chdir("/") == 0 && !g_root.empty()) system(("rm -rf '" + g_root + "'").c_str());
   }
 };
@@ -70,35 +65,7 @@ void start() {
   UIDispInit();
   // As the splash does at start-up.
   UIDispGetSize(nullptr, nullptr);
-  IDirectFBWindow *w = lcdGetFgWindow();
-  ASSERT_EQ(w->CreateEventBuffer(w, &g_witness), DFB_OK);
-}
-
-unsigned Shot::app(int x, int y) const {
-  int top = sys_get_status_bar_height();
-  return px[(size_t)(y + top) * width + x];
-}
-
-Shot shot() {
-  Shot out;
-  if (!g_layer) {
-    IDirectFBDisplayLayer *layer = dfb_get_primay_layer();
-    if (!layer) return out;
-    layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
-    if (layer->GetSurface(layer, &g_layer) != DFB_OK) return out;
-  }
-  lcdLock();
-  g_layer->GetSize(g_layer, &out.width, &out.height);
-  void *data;
-  int pitch;
-  if (g_layer->Lock(g_layer, DSLF_READ, &data, &pitch) == DFB_OK) {
-    out.px.resize((size_t)out.width * out.height);
-    for (int y = 0; y < out.height; y++)
-      memcpy(&out.px[(size_t)y * out.width], (char *)data + (size_t)y * pitch, out.width * 4);
-    g_layer->Unlock(g_layer);
-  }
-  lcdUnlock();
-  return out;
+  probe::attachWitness();
 }
 
 int countOther(const Shot &s, int x, int y, int w, int h, unsigned argb) {
@@ -109,26 +76,7 @@ int countOther(const Shot &s, int x, int y, int w, int h, unsigned argb) {
   return n;
 }
 
-void sendKey(int symbol) {
-  IDirectFBWindow *w = lcdGetFgWindow();
-  ASSERT_NE(w, nullptr);
-  DFBWindowEvent ev;
-  memset(&ev, 0, sizeof ev);
-  ev.clazz = DFEC_WINDOW;
-  ev.type = DWET_KEYDOWN;
-  ev.key_symbol = (DFBInputDeviceKeySymbol)symbol;
-  ASSERT_EQ(w->SendEvent(w, &ev), DFB_OK);
-  for (int i = 0; i < 500; i++) {
-    if (g_witness->WaitForEventWithTimeout(g_witness, 0, 10) != DFB_OK) continue;
-    DFBEvent got;
-    while (g_witness->GetEvent(g_witness, &got) == DFB_OK)
-      if (got.clazz == DFEC_WINDOW && got.window.type == DWET_KEYDOWN && (int)got.window.key_symbol == symbol) {
-        usleep(20 * 1000);
-        return;
-      }
-  }
-  FAIL() << "key event not delivered";
-}
+void sendKey(int symbol) { probe::sendKey(symbol); }
 
 void freshStore() {
   unlink("INTERNALCFG.XML");

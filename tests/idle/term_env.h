@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "layer_probe.h"
+
 namespace idle {
 
 // The terminal root and the install directory (the working directory).
@@ -15,13 +17,8 @@ const std::string &install();
 void start();
 
 // What the person sees: the primary layer, status bar included (ARGB).
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned> px;
-  // Pixel of the application's screen (row 0 = first row below the status bar).
-  unsigned app(int x, int y) const;
-};
-Shot shot();
+using Shot = probe::Shot;
+using probe::shot;
 // Pixels in the application's box (x, y, w, h) whose colour differs from argb.
 int countOther(const Shot &s, int x, int y, int w, int h, unsigned argb);
 
