@@ -22,23 +22,13 @@
 
 #include "TranObj.h"
 #include "ZAVPOS.h"
+#include "text_files.h"
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-int Count(const std::string &text, const std::string &what) {
-  int n = 0;
-  for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) n++;
-  return n;
-}
-
-void SleepMs(int ms) { usleep((useconds_t)ms * 1000); }
+using textfiles::Count;
+using textfiles::ReadFile;
+using textfiles::SleepMs;
 
 const char *kBase =
     "ACQS._1.HOST.TID=12345678\n"

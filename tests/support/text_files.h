@@ -1,0 +1,27 @@
+// Small helpers of tests that read what a program left in files.
+#pragma once
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace textfiles {
+
+inline std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Occurrences of what in text, not overlapping.
+inline int Count(const std::string &text, const std::string &what) {
+  int n = 0;
+  for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) n++;
+  return n;
+}
+
+inline void SleepMs(int ms) { usleep((useconds_t)ms * 1000); }
+
+}  // namespace textfiles
