@@ -56,9 +56,9 @@ int Ask(const Question &q) {
   return r;
 }
 
-// The layout of the question dialogs with a full picture.
-void DrawQuestion(const char *title, const char *line1, const char *line2, const char *picture, int colour) {
-  UIScreenGuard g;
+// The frame of the question dialogs: cleared screen, title bar, full picture.
+// Returns the font height; the caller holds the screen.
+int DrawQuestionFrame(const char *title, const char *picture) {
   IDirectFBFont *font = UIDispGetFont(FONT_FARSI, 25);
   int FH = UIFontHeight(font);
   UIDispSetFont(font);
@@ -67,8 +67,15 @@ void DrawQuestion(const char *title, const char *line1, const char *line2, const
     UIDispPicture(0, 0, 320, 35, IMG_HEADER);
     UIDispText(10, 8, 300, 28, 1, ConvTextForDisp(title), 2, 0);
   }
-  int y1 = line2 ? FH + 20 : FH + 40;
   if (picture) UIDispPicture(0, 35, 320, 181, picture);
+  return FH;
+}
+
+// The layout of the question dialogs with a full picture.
+void DrawQuestion(const char *title, const char *line1, const char *line2, const char *picture, int colour) {
+  UIScreenGuard g;
+  int FH = DrawQuestionFrame(title, picture);
+  int y1 = line2 ? FH + 20 : FH + 40;
   if (line1) UIDispText(10, y1, 300, FH, 1, ConvTextForDisp(line1), colour, 0);
   if (line2) UIDispText(10, y1 + FH + 7, 300, FH, 1, ConvTextForDisp(line2), colour, 0);
   UIDispFlip();
@@ -135,16 +142,8 @@ int SelectVoucherType(const char *title, const char *line1, const char *line2, c
   const char *picture = kind == 1 ? "../images/vouchertype.png" : kind == 3 ? "../images/vouchertype_2.png" : nullptr;
   {
     UIScreenGuard g;
-    IDirectFBFont *font = UIDispGetFont(FONT_FARSI, 25);
-    int FH = UIFontHeight(font);
-    UIDispSetFont(font);
-    UIDispCls();
-    if (title) {
-      UIDispPicture(0, 0, 320, 35, IMG_HEADER);
-      UIDispText(10, 8, 300, 28, 1, ConvTextForDisp(title), 2, 0);
-    }
+    int FH = DrawQuestionFrame(title, picture);
     int y1 = line2 ? FH + 20 : FH + 40;
-    if (picture) UIDispPicture(0, 35, 320, 181, picture);
     char mobile[sizeof g_TranObj.szTopupMobile + 1] = {};
     memcpy(mobile, g_TranObj.szTopupMobile, sizeof g_TranObj.szTopupMobile);
     if (line1) UIDispText(10, y1, 300, FH, 1, mobile, 1, 0);

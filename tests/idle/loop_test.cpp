@@ -22,6 +22,7 @@
 
 #include "TranObj.h"
 #include "ZAVPOS.h"
+#include "stan_journal.h"
 #include "text_files.h"
 
 namespace {
@@ -67,25 +68,9 @@ class Terminal {
   }
 
   // A transaction journal of n records whose STAN slots count 1..n.
-  void Journal(int n) {
-    std::ofstream f(path("TRANSACTION.DB"), std::ios::binary);
-    TranObj t;
-    for (int i = 1; i <= n; i++) {
-      memset(&t, 0, sizeof t);
-      t.TransType = TRANS_SALE;
-      snprintf(TranSlot(&t, TRAN_SLOT_F11), 8, "%06d", i % 1000000);
-      f.write(reinterpret_cast<const char *>(&t), sizeof t);
-    }
-  }
+  void Journal(int n) { WriteStanJournal(path("TRANSACTION.DB"), n); }
   // STANs of the journal's records, in file order.
-  std::vector<int> JournalStans() const {
-    std::string data = ReadFile(path("TRANSACTION.DB"));
-    std::vector<int> out;
-    for (size_t off = 0; off + sizeof(TranObj) <= data.size(); off += sizeof(TranObj))
-      out.push_back(atoi(data.c_str() + off + TRAN_SLOT_F11));
-    if (data.size() % sizeof(TranObj)) out.push_back(-1);
-    return out;
-  }
+  std::vector<int> JournalStans() const { return ReadJournalStans(path("TRANSACTION.DB"), true); }
 
   // A store file with the base settings and the given ones, as the backup copy.
   void Backup(const std::string &tid, const std::string &mid) {

@@ -16,6 +16,7 @@
 
 #include "TranObj.h"
 #include "ZAVPOS.h"
+#include "stan_journal.h"
 #include "text_files.h"
 
 namespace {
@@ -74,23 +75,8 @@ class Term : public ::testing::Test {
     return false;
   }
 
-  void Journal(int n) {
-    std::ofstream f(File("TRANSACTION.DB"), std::ios::binary);
-    TranObj t;
-    for (int i = 1; i <= n; i++) {
-      memset(&t, 0, sizeof t);
-      t.TransType = TRANS_SALE;
-      snprintf(TranSlot(&t, TRAN_SLOT_F11), 8, "%06d", i % 1000000);
-      f.write(reinterpret_cast<const char *>(&t), sizeof t);
-    }
-  }
-  std::vector<int> JournalStans() const {
-    std::string data = ReadFile(File("TRANSACTION.DB"));
-    std::vector<int> out;
-    for (size_t off = 0; off + sizeof(TranObj) <= data.size(); off += sizeof(TranObj))
-      out.push_back(atoi(data.c_str() + off + TRAN_SLOT_F11));
-    return out;
-  }
+  void Journal(int n) { WriteStanJournal(File("TRANSACTION.DB"), n); }
+  std::vector<int> JournalStans() const { return ReadJournalStans(File("TRANSACTION.DB"), false); }
 
   std::string dir_;
 };
