@@ -36,19 +36,19 @@ KEYS = {
     "alpha": 0xF201, "func": 0xF202,
 }
 
-# Fonts under the names the program and the library load, from Debian's free fonts.
-# The Farsi ones hold the Arabic presentation forms with the Persian letters and digits.
+# Fonts under the names the program and the library load: Debian's free fonts,
+# placed by tools/make-fonts (the Farsi screen font scaled to the layouts' lines).
 FONTS = {
-    "home/user0/fonts/koodakbd.ttf": "/usr/share/fonts/truetype/farsiweb/nazlib.ttf",
-    "home/user0/fonts/titr.ttf": "/usr/share/fonts/truetype/farsiweb/titr.ttf",
-    "home/user0/fonts/yekan.ttf": "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-    "home/user0/fonts/courbd.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
-    "usr/share/fonts/DudOved-8.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "usr/share/fonts/DudOved-16.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "usr/share/fonts/DudOved-24.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "usr/share/fonts/arial.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "usr/share/fonts/arialnb.ttf": "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "usr/share/fonts/wqy-microhei.ttf": "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "home/user0/fonts/koodakbd.ttf": "koodakbd.ttf",
+    "home/user0/fonts/titr.ttf": "titr.ttf",
+    "home/user0/fonts/yekan.ttf": "yekan.ttf",
+    "home/user0/fonts/courbd.ttf": "courbd.ttf",
+    "usr/share/fonts/DudOved-8.ttf": "DudOved-8.ttf",
+    "usr/share/fonts/DudOved-16.ttf": "DudOved-16.ttf",
+    "usr/share/fonts/DudOved-24.ttf": "DudOved-24.ttf",
+    "usr/share/fonts/arial.ttf": "arial.ttf",
+    "usr/share/fonts/arialnb.ttf": "arialnb.ttf",
+    "usr/share/fonts/wqy-microhei.ttf": "wqy-microhei.ttf",
 }
 
 
@@ -169,10 +169,11 @@ def lay_out(config_file, serial):
     # so that terminals in other directories count as other programs.
     shutil.copy2(program, os.path.join(install_dir(), "zavpos.new"))
     os.replace(os.path.join(install_dir(), "zavpos.new"), os.path.join(install_dir(), "zavpos"))
-    for name, target in FONTS.items():
-        if not os.path.exists(target):
-            raise Fail("font %s is missing: run tools/install-deps" % target)
-        link(target, name)
+    made = path("var", "fonts")
+    if subprocess.run([os.path.join(TOP, "tools", "make-fonts"), made]).returncode != 0:
+        raise Fail("the fonts could not be placed: run tools/install-deps")
+    for name, made_name in FONTS.items():
+        link(os.path.join(made, made_name), name)
     subprocess.run([sys.executable, os.path.join(TOP, "tools", "make-pictures"), path("home", "user0", "images")],
                    check=True)
     with open(path("home", "user0", "appcfg", "ZAVPOS.txt"), "w", encoding="utf-8") as f:

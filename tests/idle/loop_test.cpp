@@ -50,8 +50,8 @@ class Terminal {
     Run("mkdir -p '" + install_ + "' '" + root_ + "/home/user0/appcfg' '" + root_ + "/home/user0/fonts' '" + root_ +
         "/dev'");
     Run("'" ZAV_SOURCE_DIR "/tools/make-pictures' '" + root_ + "/home/user0/images'");
-    symlink("/usr/share/fonts/truetype/farsiweb/nazlib.ttf", (root_ + "/home/user0/fonts/koodakbd.ttf").c_str());
-    symlink("/usr/share/fonts/truetype/farsiweb/titr.ttf", (root_ + "/home/user0/fonts/titr.ttf").c_str());
+    for (const char *f : {"koodakbd.ttf", "titr.ttf"})
+      symlink((ZAV_BINARY_DIR "/fonts/" + std::string(f)).c_str(), (root_ + "/home/user0/fonts/" + f).c_str());
     // The card reader, which the loops open at start.
     Run("mkfifo '" + root_ + "/dev/magcard0'");
   }

@@ -43,14 +43,13 @@ void start() {
   std::string fonts = g_root + "/home/user0/fonts";
   run("mkdir -p '" + g_install + "' '" + fonts + "' '" + g_root + "/dev' '" + g_root + "/usr/share/fonts'");
   run("'" ZAV_SOURCE_DIR "/tools/make-pictures' '" + g_root + "/home/user0/images'");
-  const char *farsi = "/usr/share/fonts/truetype/farsiweb/nazlib.ttf";
-  const char *dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  ASSERT_EQ(symlink(farsi, (fonts + "/koodakbd.ttf").c_str()), 0);
-  ASSERT_EQ(symlink("/usr/share/fonts/truetype/farsiweb/titr.ttf", (fonts + "/titr.ttf").c_str()), 0);
-  ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", (fonts + "/courbd.ttf").c_str()), 0);
+  // The terminal's fonts, as tools/make-fonts places them.
+  const std::string made = ZAV_BINARY_DIR "/fonts/";
+  for (const char *f : {"koodakbd.ttf", "titr.ttf", "courbd.ttf"})
+    ASSERT_EQ(symlink((made + f).c_str(), (fonts + "/" + f).c_str()), 0);
   const char *builtIn[] = {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf", "wqy-microhei.ttf"};
   for (const char *f : builtIn)
-    ASSERT_EQ(symlink(dejavu, (g_root + "/usr/share/fonts/" + f).c_str()), 0);
+    ASSERT_EQ(symlink((made + f).c_str(), (g_root + "/usr/share/fonts/" + f).c_str()), 0);
   ASSERT_EQ(chdir(g_install.c_str()), 0);
   setenv("TERMINAL_ROOT", g_root.c_str(), 1);
   setenv("DFBARGS", SIM_DFBARGS, 1);

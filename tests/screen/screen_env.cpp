@@ -34,16 +34,13 @@ void start() {
   g_root = dir;
   std::string fonts = g_root + "/usr/share/fonts";
   mkdirs(fonts);
-  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
-  link(dejavu + "DejaVuSans.ttf", fonts + "/DudOved-8.ttf");
-  link(dejavu + "DejaVuSans.ttf", fonts + "/DudOved-16.ttf");
-  link(dejavu + "DejaVuSans.ttf", fonts + "/DudOved-24.ttf");
-  link("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", fonts + "/wqy-microhei.ttf");
+  // The terminal's fonts, as tools/make-fonts places them.
+  const std::string made = ZAV_BINARY_DIR "/fonts/";
+  for (const char *f : {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf", "wqy-microhei.ttf"}) link(made + f, fonts + "/" + f);
   std::string home = g_root + "/home/user0";
   mkdirs(home + "/ZAVPOS");
   mkdirs(home + "/fonts");
-  link("/usr/share/fonts/truetype/farsiweb/nazlib.ttf", home + "/fonts/koodakbd.ttf");
-  link(dejavu + "DejaVuSansMono-Bold.ttf", home + "/fonts/courbd.ttf");
+  for (const char *f : {"koodakbd.ttf", "courbd.ttf"}) link(made + f, home + "/fonts/" + f);
   link(ZAV_BINARY_DIR "/tests/screen/images", home + "/images");
   ASSERT_EQ(chdir((home + "/ZAVPOS").c_str()), 0);
 
