@@ -50,6 +50,30 @@ int StripBOMChars(uint32_t *codes, int count) {
   return w;
 }
 
+namespace {
+
+// Marks and joiners that steer the reordering and the shaping but have no glyph:
+// once both are done they must not reach the screen.
+bool IsFormatChar(uint32_t c) {
+  return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF;
+}
+
+} // namespace
+
+int StripFormatChars(uint32_t *codes, int count) {
+  if (!codes || count <= 0) return 0;
+  FriBidiChar marks[BIDI_MAX_BYTES + 1] = {};
+  int n = count > BIDI_MAX_BYTES ? BIDI_MAX_BYTES : count;
+  for (int i = 0; i < n; i++) marks[i] = codes[i];
+  n = fribidi_remove_bidi_marks(marks, n, nullptr, nullptr, nullptr);
+  int w = 0;
+  for (int r = 0; r < n; r++)
+    if (!IsFormatChar(marks[r])) codes[w++] = marks[r];
+  for (int i = w; i < count; i++) codes[i] = 0;
+  return w;
+}
+
 void ShiftUcs4Left(uint32_t *codes, int index) {
   if (!codes || index < 0) return;
   int i = index;
@@ -73,14 +97,25 @@ int ConvLog2Vis(const BidiTextRec *rec, char *out, unsigned int outSize) {
   FriBidiChar visual[BIDI_MAX_BYTES + 1] = {};
   FriBidiStrIndex count = fribidi_charset_to_unicode(cs, input, (FriBidiStrIndex)rec->nLength, logical);
   if (count < 0 || count > BIDI_MAX_CHARS) return -1;
-  FriBidiParType base = rec->nDirection == 1 ? FRIBIDI_PAR_LTR : FRIBIDI_PAR_RTL;
+  FriBidiParType direction = rec->nDirection == 1 ? FRIBIDI_PAR_LTR : FRIBIDI_PAR_RTL;
   memset(out, 0, outSize);
-  FriBidiLevel level = fribidi_log2vis(logical, count, &base, visual, nullptr, nullptr, nullptr);
-  if ((level & 0xFF) == 0) return -1;
+  // Each line on its own: the lines keep their order, only their characters are reordered.
+  for (FriBidiStrIndex start = 0; start <= count;) {
+    FriBidiStrIndex end = start;
+    while (end < count && logical[end] != '\n') end++;
+    if (end > start) {
+      FriBidiParType base = direction;
+      FriBidiLevel level = fribidi_log2vis(logical + start, end - start, &base, visual + start, nullptr, nullptr, nullptr);
+      if ((level & 0xFF) == 0) return -1;
+    }
+    if (end < count) visual[end] = '\n';
+    start = end + 1;
+  }
   uint32_t codes[BIDI_MAX_BYTES + 1] = {};
   for (int i = 0; i < count; i++) codes[i] = visual[i];
   count = StripBOMChars(codes, count);
-  for (int i = 0; i < count; i++) visual[i] = codes[i];
+  count = StripFormatChars(codes, count);
+  for (int i = 0; i <= count; i++) visual[i] = codes[i];
   // Shaped Arabic grows from 2 to 3 bytes in UTF-8: convert into ample room, then check the fit.
   char encoded[4 * (BIDI_MAX_BYTES + 1) + 1] = {};
   FriBidiStrIndex bytes = fribidi_unicode_to_charset(cs, visual, count, encoded);

@@ -26,6 +26,9 @@ void InitDispTextMutex(void);
 char *ConvTextForDisp(const char *text);
 int ConvLog2Vis(const BidiTextRec *rec, char *out, unsigned int outSize);
 int StripBOMChars(uint32_t *codes, int count);
+// Drops the bidirectional marks, joiners and other format characters (no glyph);
+// the new count.
+int StripFormatChars(uint32_t *codes, int count);
 void ShiftUcs4Left(uint32_t *codes, int index);
 void InitTextRec(BidiTextRec *rec);
 

@@ -35,8 +35,9 @@ std::string FribidiCli(const std::string &text) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   EXPECT_EQ(pclose(p), 0);
   while (!out.empty() && out.back() == '\n') out.pop_back();
-  std::string bom = "\xEF\xBB\xBF";
-  for (size_t at; (at = out.find(bom)) != std::string::npos;) out.erase(at, bom.size());
+  // The marks and joiners the terminal drops after reordering and shaping.
+  for (std::string mark : {"\xEF\xBB\xBF", "\u200C", "\u200D", "\u200E", "\u200F", "\u061C", "\u202B", "\u202C", "\u2067", "\u2069"})
+    for (size_t at; (at = out.find(mark)) != std::string::npos;) out.erase(at, mark.size());
   return out;
 }
 
@@ -88,6 +89,34 @@ TEST(ConvTextForDisp, MatchesFribidiCommandLine) {
     EXPECT_EQ(std::string(vis), FribidiCli(s));
     EXPECT_EQ(std::string(vis).find("\xEF\xBB\xBF"), std::string::npos);
   }
+}
+
+TEST(ConvTextForDisp, NoMarkOrJoinerIsLeft) {
+  // Prompts that end in a left-to-right mark, joiners, embeddings and isolates.
+  const char *texts[] = {
+      " رمز را وارد کنید\u200E", "لطفا رمز را وارد نمایید\u200E", " رمز کارت را وارد کنید\u200E",
+      "\u200Fمبلغ\u200F 1000", "می\u200Cخواهم", "بانک\u200D", "\u202Bکد 12\u202C", "کد \u2067ABC\u2069", "\u061C123",
+  };
+  for (const char *t : texts) {
+    SCOPED_TRACE(t);
+    std::string vis = ConvTextForDisp(t);
+    ASSERT_FALSE(vis.empty());
+    for (const char *mark : {"\u200C", "\u200D", "\u200E", "\u200F", "\u202B", "\u202C", "\u2067", "\u2069", "\u061C"})
+      EXPECT_EQ(vis.find(mark), std::string::npos) << "a mark is left";
+    EXPECT_EQ(vis, FribidiCli(t));
+  }
+  // A mark at the end of a prompt changes nothing but leaves it.
+  EXPECT_STREQ(ConvTextForDisp(" رمز را وارد کنید\u200E"), ConvTextForDisp(" رمز را وارد کنید"));
+  // The joiner still keeps its letters apart (or together) while shaping.
+  EXPECT_NE(std::string(ConvTextForDisp("می\u200Cخواهم")), std::string(ConvTextForDisp("میخواهم")));
+}
+
+TEST(ConvTextForDisp, LinesKeepTheirOrder) {
+  const std::string first = "عملیات ناموفق", second = "کد 51";
+  std::string vis = ConvTextForDisp((first + "\n" + second).c_str());
+  EXPECT_EQ(vis, FribidiCli(first) + "\n" + FribidiCli(second));
+  std::string three = ConvTextForDisp("الف\n\nabc 12\n");
+  EXPECT_EQ(three, FribidiCli("الف") + "\n\nabc 12\n");
 }
 
 TEST(ConvTextForDisp, LeftToRightTextIsUnchanged) {
