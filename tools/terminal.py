@@ -6,6 +6,9 @@
                                      func, or a key code (13, 0xF002, ...)
   tools/terminal touch X Y           tap the touch panel at screen pixel X, Y (0..319, 0..239)
   tools/terminal swipe TRACK2 [TRACK1 [TRACK3]]   swipe a card ("!" marks a failed track)
+  tools/terminal tap CARDFILE [SECONDS]   hold a contactless card in the field (3 s)
+  tools/terminal insert CARDFILE [SLOT]   put a contact card in the user slot (or samcard1..4)
+  tools/terminal remove [SLOT]            take it out (card files: platform/pos/simcard.h)
   tools/terminal screen FILE.png     the 320 x 240 screen as a person sees it
   tools/terminal printed             the print jobs' PNG files, oldest first
   tools/terminal log                 beeps, LEDs, icons, restarts; then the program's console
@@ -187,6 +190,10 @@ def lay_out(config_file, serial):
         kept.append("serial=" + serial)
     with open(conf, "w") as f:
         f.write("".join(l + "\n" for l in kept))
+    # Card readers: each device file names the card presented to it (empty: none).
+    for d in ("nfc", "usercard", "samcard1", "samcard2", "samcard3", "samcard4"):
+        if not os.path.exists(path("dev", d)):
+            open(path("dev", d), "w").close()
     reader = path("dev", "magcard0")
     if not (os.path.exists(reader) and stat.S_ISFIFO(os.stat(reader).st_mode)):
         if os.path.lexists(reader):
@@ -370,6 +377,46 @@ def swipe(args):
     time.sleep(0.3)
 
 
+def present(device, lines):
+    tmp = path("dev", device + ".new")
+    with open(tmp, "w") as f:
+        f.write("".join(l + "\n" for l in lines))
+    os.replace(tmp, path("dev", device))
+
+
+def card_file(name):
+    if not os.path.isfile(name):
+        raise Fail("no card file %s" % name)
+    return os.path.abspath(name)
+
+
+def tap(args):
+    if not 1 <= len(args) <= 2:
+        raise Fail("usage: tools/terminal tap CARDFILE [SECONDS]")
+    require_running()
+    until = int((time.monotonic() + float(args[1] if len(args) > 1 else 3)) * 1000)
+    present("nfc", ["card=" + card_file(args[0]), "until=%d" % until])
+
+
+def slot_name(args, at):
+    slot = args[at] if len(args) > at else "usercard"
+    if slot not in ("usercard", "samcard1", "samcard2", "samcard3", "samcard4"):
+        raise Fail("no card slot %s (usercard, samcard1..samcard4)" % slot)
+    return slot
+
+
+def insert(args):
+    if not 1 <= len(args) <= 2:
+        raise Fail("usage: tools/terminal insert CARDFILE [SLOT]")
+    require_running()
+    present(slot_name(args, 1), ["card=" + card_file(args[0])])
+
+
+def remove(args):
+    require_running()
+    present(slot_name(args, 0), [])
+
+
 def screen(args):
     if len(args) != 1:
         raise Fail("usage: tools/terminal screen FILE.png")
@@ -453,7 +500,8 @@ def demo(args):
     print("and end it with tools/terminal stop.")
 
 
-COMMANDS = {"start": start, "key": key, "touch": touch, "swipe": swipe, "screen": screen, "printed": printed,
+COMMANDS = {"start": start, "key": key, "touch": touch, "swipe": swipe, "tap": tap, "insert": insert, "remove": remove,
+            "screen": screen, "printed": printed,
             "log": show_log, "stop": stop, "demo": demo}
 
 
