@@ -26,6 +26,7 @@ struct Reader {
   bool halted = false;
   int authSector = -1;
   std::string cardPath;    // the card the session is with
+  std::string presentation;
   SimCard card;
   std::unique_ptr<SimEmvCard> emv;
   int timeoutMs = 100;
@@ -48,20 +49,22 @@ void EndSession() {
   g.haveTransfer = false;
   g.emv.reset();
   g.cardPath.clear();
+  g.presentation.clear();
 }
 
 // The card in the field now, as the session's card; false (session ended) when none.
 bool CardInField() {
-  std::string path;
-  if (!simCardPresented(kDevice, &path)) {
+  std::string path, presentation;
+  if (!simCardPresented(kDevice, &path, &presentation)) {
     if (!g.cardPath.empty()) simLog("nfc card left the field");
     EndSession();
     return false;
   }
-  if (path != g.cardPath) {
+  if (presentation != g.presentation || path != g.cardPath) {
     EndSession();
     if (!simCardLoad(path, &g.card)) return false;
     g.cardPath = path;
+    g.presentation = presentation;
   }
   return true;
 }
@@ -80,9 +83,13 @@ bool Open(int h) { return h >= 0 && h == g.fd; }
   std::lock_guard<std::mutex> lock(g_lock); \
   if (!Open(h)) return Fail(EBADF)
 
+// A card entering the field anew is read from its file again.
+bool Reload() { return simCardLoad(g.cardPath, &g.card); }
+
 bool Activate() {
   if (!CardInField()) return false;
   if (!g.active) {
+    if (!Reload()) return false;
     if (Type() == "emv") g.emv.reset(new SimEmvCard(g.card));
     g.active = true;
     simLog("nfc activate %s", Type().c_str());
@@ -248,6 +255,7 @@ static int Request(int handle, unsigned char atqa[2], bool wake) {
   READER(handle);
   if (!atqa) return Fail(EINVAL);
   if (!CardInField() || (g.halted && !wake)) return Fail(ETIME);
+  if (!g.selected && !Reload()) return Fail(ETIME);
   g.halted = false;
   std::string t = Type();
   atqa[0] = t == "ultralight" ? 0x44 : 0x04;

@@ -106,11 +106,18 @@ long long simMonotonicMs(void) {
   return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool simCardPresented(const char *devicePath, std::string *cardPath) {
+bool simCardPresented(const char *devicePath, std::string *cardPath, std::string *presentation) {
   char dev[512];
   if (!simPath(devicePath, dev, sizeof dev)) return false;
   std::map<std::string, std::string> kv;
   if (!ReadKv(dev, &kv)) return false;
+  // Each presentation rewrites the device file (a new file renamed over it).
+  struct stat st;
+  if (presentation)
+    *presentation = kv["card"] + "|" + kv["until"] + "|" +
+                    (stat(dev, &st) == 0 ? std::to_string(st.st_ino) + "." + std::to_string(st.st_mtim.tv_sec) + "." +
+                                               std::to_string(st.st_mtim.tv_nsec)
+                                         : "");
   auto c = kv.find("card");
   if (c == kv.end() || c->second.empty()) return false;
   auto u = kv.find("until");

@@ -56,7 +56,9 @@ struct SimCard {
 bool simCardLoad(const std::string &path, SimCard *card);
 // The card presented in a reader's device file (absolute device path, mapped
 // below the root): false when none is (or its time in the field is over).
-bool simCardPresented(const char *devicePath, std::string *cardPath);
+// presentation, when given, tells one presentation from the next (a card
+// tapped again is a new one).
+bool simCardPresented(const char *devicePath, std::string *cardPath, std::string *presentation = nullptr);
 long long simMonotonicMs(void);
 
 SimBytes simHexBytes(const std::string &hex);
