@@ -106,7 +106,7 @@ int Exchange(unsigned int cmdLen, const unsigned char *cmd, unsigned int *answer
   SimBytes a = g.emv->answer(cmd, cmdLen);
   simLog("nfc < %s", a.empty() ? "(none)" : simMaskAnswer(a.data(), a.size()).c_str());
   if (a.size() > *answerLen) return Fail(ENOBUFS);
-  memcpy(answer, a.data(), a.size());
+  if (!a.empty()) memcpy(answer, a.data(), a.size());
   *answerLen = (unsigned)a.size();
   return 0;
 }
