@@ -17,7 +17,6 @@
 #include "ZAVPOS.h"
 #include "nfc_reader.h"
 
-int _NFC_Handle = -1;
 char EMV_Track2[64];
 
 namespace {
