@@ -52,8 +52,6 @@ PENDING int FindMerchantTID(const char *tid) {
   return matchesMerchant(tid, "ACQS._1.HOST.TID", "MUlTIMERCHANT._%d.TID", 8);
 }
 
-PENDING int SaleEntry(int) { return 22; }
-
 PENDING int MainMenu(int) { return 0; }
 
 PENDING int MainMenuNoSale() { return MainMenu(0); }

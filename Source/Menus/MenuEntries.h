@@ -19,8 +19,12 @@ void DispCalcIdle();
 // 1 when the text is the MID (TID) of the terminal's first merchant or of merchants 2 to 8.
 int FindMerchantMID(const char *mid);
 int FindMerchantTID(const char *tid);
-// The customer menu's sale entry; 22 when nothing is left for the dispatcher.
-int SaleEntry(int cardRead);
+// The customer menu's sale entry: 1 a special-range purchase set, 62 a naan
+// authorisation set, else the customer menu's result; contactless makes the
+// purchase button mark a contactless card.
+int SaleEntry(int contactless);
+// 0 a kind was chosen (the record is set), 22 the menu was left.
+int CustomerMenuTouch(int contactless);
 // 0 when left with cancel, 254 after 10 seconds without input.
 int MainMenu(int withSale);
 int MainMenuNoSale();

@@ -1,6 +1,6 @@
-// The dispatcher, the card polls and the idle wait. The flows themselves are
-// not built yet: each one says on the console that it was asked for and
-// reports that it ran to its end.
+// The transaction dispatcher, the device-ready test and the acquirer log-on,
+// the sale-type predicates, and stand-ins of the flows not built yet: each one
+// says on the console that it was asked for and reports that it ran to its end.
 #include "TransEntries.h"
 
 #include <stdio.h>
@@ -15,6 +15,8 @@
 #include "HostEntries.h"
 #include "IdleLoop.h"
 #include "MsgBox.h"
+#include "PurchasePending.h"
+#include "ReqHeader.h"
 #include "Startup.h"
 #include "Touch.h"
 #include "TranObj.h"
@@ -45,7 +47,7 @@ int VelmorQRSale(void) { return FlowNotBuilt("VelmorQRSale", 0); }
 int ManageQRTrans(void) { return FlowNotBuilt("ManageQRTrans", 0); }
 int VelmorCampaignMenu(void) { return FlowNotBuilt("VelmorCampaignMenu", 0); }
 
-static int IsDeviceReady(void) {
+int bIsDeviceIsReady(void) {
   if (m_bIsBadFile == 1) {
     UIDispCls();
     DispMsgBoxTimed(MSGBOX_ERROR, NULL, "حافظه دستگاه مشکل دارد", NULL, 20000);
@@ -58,14 +60,24 @@ static int IsDeviceReady(void) {
   return 22;
 }
 
+int AcqLogonTrans(void) {
+  int acq = SelectAcquirer();
+  if (acq < 1) return 22;
+  g_TranObj.TransType = TRANS_LOGON;
+  g_TranObj.AcqNo = acq;
+  SetCommReqField();
+  m_ucRetComm = (unsigned char)OnlineCommProc(0, 1);
+  return 0;
+}
+
 int DoTransaction(void) {
-  if (IsDeviceReady() != 1) return 22;
-  g_TranObj.bFixedAmountItem = GetCfgInt("TRANSACTION.UP50") != 0 ? 1 : 0;
+  if (bIsDeviceIsReady() != 1) return 22;
+  g_TranObj.bFixedAmountItem = IsUp50() ? 1 : 0;
   if (CheckTranAllowed() != 0) return 22;
   int r;
   switch (g_TranObj.TransType) {
     case TRANS_SALE:
-      r = g_TranObj.CardEntryMethod == 2 ? FlowNotBuilt("Sale_EMV", 1) : SaleTrans(0);
+      r = g_TranObj.CardEntryMethod == 2 ? Sale_EMV(1) : SaleTrans(0);
       break;
     case TRANS_SALE_WITH_ID:
     case TRANS_GOODS_SALE:
@@ -74,28 +86,28 @@ int DoTransaction(void) {
       break;
     case TRANS_BALANCE:
     case TRANS_GOODS_BALANCE:
-      r = FlowNotBuilt("BalanceTrans", 0);
+      r = BalanceTrans();
       break;
     case TRANS_BILL_PAY:
       r = BillPayTrans("", "", 0);
       break;
     case TRANS_TOPUP:
-      r = FlowNotBuilt("VoucherTrans", 0);
+      r = VoucherTrans();
       break;
     case TRANS_LOGON:
-      r = FlowNotBuilt("AcqLogonTrans", 0);
+      r = AcqLogonTrans();
       break;
     case TRANS_FUEL_SALE:
     case TRANS_GAS_SALE:
     case 30:
     case TRANS_FUEL_INQUIRY:
-      r = FlowNotBuilt("FuelTrans", 0);
+      r = FuelTrans();
       break;
     case TRANS_CHARITY:
-      r = FlowNotBuilt("NikookariTrans", 0);
+      r = NikookariTrans();
       break;
     case TRANS_FUEL_CARD_SALE:
-      r = FlowNotBuilt("FuelCardSaleTrans", 0);
+      r = FuelCardSaleTrans();
       break;
     case 999:
       r = 22;
@@ -107,89 +119,6 @@ int DoTransaction(void) {
   ResetTran();
   CheckJournalRecordCount();
   return r;
-}
-
-// Wakes the backlight as a key would.
-static void WakeBacklight(void) {
-  int t = sys_backlight_get_time();
-  sys_backlight_set_time(-1);
-  sys_backlight_set_time(t);
-}
-
-int PollMagSwipe(void) {
-  if (magSwiped() != 1) {
-    sysDelayMs(20);
-    return 22;
-  }
-  if (ReadMagCard() == 12) {
-    DispMsgBox(MSGBOX_ERROR, NULL, "کارت خوانده نشد", NULL, 1000);
-    return 12;
-  }
-  // The card-range lookup comes with the card routing; until then every card is accepted.
-  return 0;
-}
-
-int PollMagCardIdle(void) {
-  int ploven = GetCfgInt("TRANSACTION.PCPOSPLOVEN");
-  if (magSwiped() != 1) {
-    sysDelayMs(20);
-    return 22;
-  }
-  WakeBacklight();
-  if (ReadMagCard() == 12) {
-    DispMsgBox(MSGBOX_ERROR, NULL, "کارت خوانده نشد", NULL, 1000);
-    return 12;
-  }
-  if (!g_TranObj.bAnbar && GetCfgInt("TERMINAL.NEEDTMS") == 0) {
-    DispMsgBox(MSGBOX_ERROR, NULL, "دستگاه پیکربندی نشده است", NULL, 1000);
-    if (IsTMSUpdatePending()) {
-      DoBORLUTMS(1, 1);
-      ResetTran();
-      DisconnectHostWithMsg(0);
-      if (GetCfgInt("TERMINAL.NEEDTMS") == 0) {
-        DispMsgBox(MSGBOX_ERROR, NULL, "پیکربندی ناموفق", NULL, 1000);
-        return 0;
-      }
-    }
-  }
-  if (ploven == 0) {
-    if (GetCfgChar("TRANSACTION.PREDIAL") == 'Y') {
-      StartPreDial();
-      sysDelayMs(50);
-    }
-  } else if (g_TranObj.bSendCardToPc) {
-    SendCardInfoToPC();
-  }
-  return 0;
-}
-
-int WaitIdleEvent(void) {
-  UIDispSetFont(UIDispGetFont("../fonts/koodakbd.ttf", 20));
-  magReset();
-  uint32_t start = sysGetTimerCount();
-  kbFlush();
-  for (;;) {
-    if (TouchPoll()) {
-      TouchClose();
-      return KEY_TOUCH;
-    }
-    if (kbhit()) {
-      int key = kbGetKey();
-      TouchClose();
-      return key;
-    }
-    int r = PollMagCardIdle();
-    if (r == 0 || r == 1 || r == 12) {
-      magReset();
-      TouchClose();
-      return r;
-    }
-    // The card poll slept 20 ms when nothing was swiped.
-    if (sysGetTimerCount() - start >= 20000) {
-      TouchClose();
-      return 22;
-    }
-  }
 }
 
 // The merchant's sale type, when one is in force for this transaction.

@@ -1,6 +1,7 @@
 // What the rest of the program calls in transaction processing: the
 // dispatcher, the flows it runs, the card polls and the idle wait.
 #pragma once
+#include <stddef.h>
 
 // Runs the transaction in g_TranObj; then resets the record and checks the journal size.
 // The flow's result, 3 for a type without a flow, or 22.
@@ -44,6 +45,58 @@ int IsSaleType8Alg40(void);
 int IsSaleType8Alg5(void);
 // The installment sale type, whatever the record says.
 int IsSaleTypeStatus1(void);
+
+// The device-ready test: 1 when the terminal may transact, else 22 after a message.
+int bIsDeviceIsReady(void);
+// Network log-on to an acquirer the user chooses; 22 when none was chosen, else 0.
+int AcqLogonTrans(void);
+
+// Card reading. Results: 0 card read and routed, 1 a range choice cancelled,
+// 12 bad read or a card of no configured range, 22 nothing happened.
+int GetPanFromTracks(char *pan, char *track2, char *track1);
+int ReadMagStripe(char *track2, char *track1, char *pan);
+int ReadMagStripeToTran(void);
+int PollMagCard(void);
+// The first argument is ignored; the second is the time-out in seconds.
+int WaitForCardSwipe(int ignored, int seconds);
+int WaitForCardSwipeTrans(int ignored, int seconds);
+// Contactless read with the stripe as fallback, 15 seconds; the arguments are ignored.
+int WaitForCardSwipeEMV(int ignored1, int ignored2);
+extern int _NFC_Handle;
+
+// Card routing: the first configured range that holds the PAN (0 none); the
+// acquirer and issuer of the card (0 routed, 1 a list cancelled, 12 not served);
+// an acquirer chosen without a card (-1 cancelled).
+int GetCardBinRangeNo(const char *pan);
+int GetAcqIssuerByPan(const char *pan);
+int SelectAcquirer(void);
+
+// Amount entry: 0 accepted, 25 cancelled, 27 zero amount, 72 too large, or the
+// confirmation's answer.
+int GetAmount(unsigned char interactive, unsigned char tipAllowed);
+int GetAmount_Nikookari(unsigned char interactive, unsigned char tipAllowed);
+int SelectTashim(void);
+int SelectMerchant(void);
+int SaleIDFixMenu(char *out);
+
+// The customer's PIN and the enciphered PIN block: 0 stored, 22 not.
+int GetPin(void);
+// 0, 12 PAN length outside 13..19, 2013 no PIN entered.
+int GetOnlinePin(void);
+int PromptPin(const char *title, char *out);
+int MakePanBlock(const char *pan, char *out);
+void CalcPinBlock(char *pin, const char *pan);
+int HexCharToVal(char c);
+int HexCharToNibble(char c);
+unsigned char HexPairToByte(const char *two);
+void HexStrToBytes(const char *text, int chars, unsigned char *out);
+char PinNibbleToHex(int v);
+void ShowPinpadError(int code);
+// The key tone of PIN entry, and the configured keyboard beep back.
+void SetKeyBeepTone(void);
+void ApplyKeyboardBeep(void);
+// Clears memory that held a secret; the compiler keeps it.
+void WipeSecret(void *p, size_t n);
 
 // Chip data of the last contactless read, for fields 55 and 56.
 extern unsigned char _Field55[512];

@@ -305,6 +305,12 @@ TEST(Periods, ZeroOrMissingTurnsTheExchangeOff) {
   }
 }
 
+// The card range and acquirer that route the test card.
+const char *const kRoutedCard =
+    "CARDBINS.COUNT=1\nCARDBINS.RANGE_1.LOW=603799\nCARDBINS.RANGE_1.HIGH=603799\nACQS.COUNT=1\n"
+    "ACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\nACQS._1.ISSUERS._1.BINRANGES.COUNT=1\n"
+    "ACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n";
+
 TEST(Dispatcher, KeysAndSwipesReachTheirFlows) {
   struct {
     const char *name, *lines, *keys, *swipe, *want;
@@ -323,7 +329,7 @@ TEST(Dispatcher, KeysAndSwipesReachTheirFlows) {
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     Terminal t;
-    t.Deliver(c.lines);
+    t.Deliver(std::string(c.lines) + kRoutedCard);
     std::vector<std::string> args;
     if (c.keys) args = {"--keys", c.keys};
     args.push_back("loop");
@@ -340,7 +346,7 @@ TEST(Dispatcher, KeysAndSwipesReachTheirFlows) {
 
 TEST(Dispatcher, BadSwipeIsNoCardAndTheLoopGoesOn) {
   Terminal t;
-  t.Deliver("TERMINAL.FASTSALE=1\n");
+  t.Deliver(std::string("TERMINAL.FASTSALE=1\n") + kRoutedCard);
   t.Start({"loop"});
   ASSERT_TRUE(t.WaitConsole("probe: loops", 10000));
   t.Swipe("6037991234567=251210100");  // 23 characters

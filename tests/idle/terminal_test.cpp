@@ -159,7 +159,10 @@ TEST_F(Term, BrokenTerminalIdentifierIsRestoredFromTheBackup) {
 }
 
 TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
-  Start("TERMINAL.FASTSALE=1\nMENU.CUSTOMER._1.STATUS=1\n");
+  // The swiped card's range and acquirer come with it.
+  Start("TERMINAL.FASTSALE=1\nMENU.CUSTOMER._1.STATUS=1\nCARDBINS.COUNT=1\nCARDBINS.RANGE_1.LOW=603799\n"
+        "CARDBINS.RANGE_1.HIGH=603799\nACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\n"
+        "ACQS._1.ISSUERS._1.BINRANGES.COUNT=1\nACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
   struct {
     const char *args, *want;
   } cases[] = {

@@ -13,6 +13,11 @@
 #include <fstream>
 #include <sstream>
 
+// Tests that need more than the toolkit's pictures bring their own folder.
+#ifndef ZAV_TEST_IMAGES
+#define ZAV_TEST_IMAGES ZAV_BINARY_DIR "/tests/screen/images"
+#endif
+
 namespace st {
 namespace {
 
@@ -41,7 +46,7 @@ void start() {
   mkdirs(home + "/ZAVPOS");
   mkdirs(home + "/fonts");
   for (const char *f : {"koodakbd.ttf", "courbd.ttf"}) link(made + f, home + "/fonts/" + f);
-  link(ZAV_BINARY_DIR "/tests/screen/images", home + "/images");
+  link(ZAV_TEST_IMAGES, home + "/images");
   ASSERT_EQ(chdir((home + "/ZAVPOS").c_str()), 0);
 
   // The touch panel: tslib reads touchkit packets from a pseudo-terminal.

@@ -1,0 +1,6 @@
+// The summary screen of an approved transaction.
+#pragma once
+
+// Draws the summary of g_TranObj, starts the success melody and returns at once;
+// the caller waits for the key that asks for the receipt.
+void ShowTranSuccess(void);

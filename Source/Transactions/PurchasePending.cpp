@@ -1,0 +1,71 @@
+// Weak stand-ins for what the purchase calls in subsystems not built yet. Each
+// fails the way its caller handles best: no answer, nothing chosen, no card.
+#include "PurchasePending.h"
+
+#include <stdio.h>
+
+#include "Journal.h"
+#include "TranObj.h"
+
+#define PENDING __attribute__((weak))
+
+static int NotBuilt(const char *name, int r) {
+  printf("%s\n", name);
+  fflush(stdout);
+  return r;
+}
+
+PENDING unsigned char m_ucRetComm;
+// No engine: no connection.
+PENDING int OnlineCommProcNoVerify(int, int) { return NotBuilt("OnlineCommProcNoVerify", 5); }
+PENDING int OnlineCommProc(int, int) { return NotBuilt("OnlineCommProc", 5); }
+PENDING void WaitPrintTransaction(void) {}
+
+PENDING int OpenPrinter(int) { return 0; }
+PENDING void CheckPrinterPaper(int) {}
+PENDING void SetMerchantCopy(void) {}
+
+PENDING int SaveVerifyTranData(void) { return Journal_Insert(2, &g_TranObj) < 0 ? 0xFF : 0; }
+
+PENDING int IsPinpadTimeout(void) { return 1; }
+PENDING int SendPinpadTrack(int) { return 0x20; }
+PENDING int SendPinpadTrackPin(int) { return 0x20; }
+PENDING int SendPinpadPin(int) { return 0x20; }
+PENDING int SendPinpadRescode(void) { return 1; }
+
+PENDING long TakeExtDevAmount(void) { return 0; }
+
+PENDING int mif_open(const char *) { return -1; }
+PENDING int mif_close(int) { return 0; }
+PENDING int emv_contactless_active_picc(int) { return -1; }
+// The reader reports no card ready.
+PENDING int ReadContactlessEmv(const char *) { return 2; }
+PENDING int Sale_EMV(int) { return NotBuilt("Sale_EMV", 22); }
+
+PENDING int ProcessSaleID(void) { return 0; }
+PENDING int SelectInsuranceKind(void) { return 0; }
+PENDING int MakeAsanKharidDaroo(void) { return 0; }
+PENDING int SelectInstallmentCount(void) { return 0; }
+PENDING int GetInstallmentID(void) { return 0; }
+PENDING int SelectSaleItem(void) { return 0; }
+PENDING int GetAmountFromList(void) { return 0; }
+PENDING int SelectTollAmount(void) { return 0; }
+PENDING int SelectDonationAmount(void) { return 0; }
+PENDING int GetClubMemberData(void) { return 0; }
+PENDING int ClubMenu(void) { return 1; }
+PENDING int SelectSecondBankMerchant(int) { return 22; }
+PENDING int SetTidMidWelfare(int) { return 1; }
+PENDING int SelectServiceKind(void) { return 22; }
+PENDING int CheckSaleID_Alg40(void) { return 0; }
+PENDING int GetAmount_Market(unsigned char, unsigned char, int, unsigned char) { return 25; }
+PENDING int GetAmount_Market_Alg56(unsigned char) { return 25; }
+PENDING int IsSaleType4(void) { return 0; }
+PENDING int IsSaleAlg38Flag(void) { return 0; }
+PENDING int IsSaleType8Alg6(void) { return 0; }
+
+PENDING int BalanceTrans(void) { return NotBuilt("BalanceTrans", 22); }
+PENDING int VoucherTrans(void) { return NotBuilt("VoucherTrans", 22); }
+PENDING int FuelTrans(void) { return NotBuilt("FuelTrans", 22); }
+PENDING int NikookariTrans(void) { return NotBuilt("NikookariTrans", 22); }
+PENDING int FuelCardSaleTrans(void) { return NotBuilt("FuelCardSaleTrans", 22); }
+PENDING int CustomerMenu2(void) { return 22; }
