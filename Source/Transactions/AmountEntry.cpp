@@ -162,7 +162,7 @@ int GetAmount(unsigned char interactive, unsigned char tipAllowed) {
 
   int64_t amount = DigitsValue(text);
   if (interactive && tipAllowed) {
-    char tip[16] = "";
+    char tip[14] = "";
     GetAmountInput("انعام", "مبلغ به ریال", 1, 12, tip);
     snprintf(t.szTipAmt, sizeof t.szTipAmt, "%s", tip);
     amount += DigitsValue(tip);
@@ -247,7 +247,10 @@ int SaleIDFixMenu(char *out) {
   }
   int c = ListMenu("", 0, items, (unsigned)n, 1, 1, 1);
   if (c < 1 || c > 15 || c > n) return 22;
-  snprintf(out, 19, "%s", names[c - 1]);
-  snprintf(g_TranObj.szSaleID, sizeof g_TranObj.szSaleID, "%s", names[c - 1]);
+  // A name that does not fit the caller's buffer is refused, not cut.
+  const size_t len = strlen(names[c - 1]);
+  if (len > 18) return 22;
+  memcpy(out, names[c - 1], len + 1);
+  memcpy(g_TranObj.szSaleID, names[c - 1], len + 1);
   return 0;
 }

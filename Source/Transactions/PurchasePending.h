@@ -10,6 +10,9 @@ int OnlineCommProcNoVerify(int ignored, int prePrint);
 int OnlineCommProc(int adviceNow, int prePrint);
 void WaitPrintTransaction(void);
 
+// The response screen of the last exchange.
+void DisplayResp(void);
+
 // Receipts: the printer and the merchant copy.
 int OpenPrinter(int mode);
 void CheckPrinterPaper(int mode);

@@ -37,7 +37,6 @@ static int FlowNotBuilt(const char *name, int arg) {
   return 22;
 }
 
-int SaleTrans(int fromMenu) { return FlowNotBuilt("SaleTrans", fromMenu); }
 int NaanTrans(int fromMenu) { return FlowNotBuilt("NaanTrans", fromMenu); }
 int OnlineSaleTrans(int fromMenu) { return FlowNotBuilt("OnlineSaleTrans", fromMenu); }
 int BillPayTrans(const char *, const char *, int inquiry) { return FlowNotBuilt("BillPayTrans", inquiry); }

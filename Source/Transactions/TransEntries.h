@@ -6,9 +6,11 @@
 // Runs the transaction in g_TranObj; then resets the record and checks the journal size.
 // The flow's result, 3 for a type without a flow, or 22.
 int DoTransaction(void);
-// The flows; 22 when they ran to their end. fromMenu is 1 from a menu item or a
-// key, 0 from a card swipe or the dispatcher.
-int SaleTrans(int fromMenu);
+// The card purchase (types 1 to 4); a non-zero preDial starts the pre-dial first.
+// 22 when it ran to its end, else the code of the step that stopped it.
+int SaleTrans(int preDial);
+// The other flows; 22 when they ran to their end. fromMenu is 1 from a menu item
+// or a key, 0 from a card swipe or the dispatcher.
 int NaanTrans(int fromMenu);
 int OnlineSaleTrans(int fromMenu);
 // Empty IDs make the flow ask for them; inquiry 1 runs the bill inquiry.

@@ -62,6 +62,14 @@ void ParseKeys(const char *arg) {
 
 }  // namespace
 
+// The dispatcher's purchase, as a witness of how it was reached: the purchase
+// itself is tested with the transaction flows.
+int SaleTrans(int preDial) {
+  printf("SaleTrans(%d)\n", preDial);
+  fflush(stdout);
+  return 22;
+}
+
 int main(int argc, char **argv) {
   int minute = 60000, recordCheck = 80000;
   int i = 1;

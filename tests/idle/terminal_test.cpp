@@ -167,9 +167,7 @@ TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
     const char *args, *want;
   } cases[] = {
       {"key 6", "BillPayTrans(1)"},
-      {"key 0", "SaleTrans(1)"},
       {"key back", "ManageQRTrans(0)"},
-      {"swipe 6037991234567890=25121010000012345678", "SaleTrans(0)"},
       {"key 3", "ZAVKEY_3"},
   };
   for (auto &c : cases) {
@@ -180,6 +178,30 @@ TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
     std::string out = Terminal(c.args, &st);
     ASSERT_EQ(st, 0) << out;
     EXPECT_TRUE(WaitFor(c.want, 1, true, 5000)) << Console();
+  }
+  EXPECT_EQ(Count(Log(), "restart"), 0);
+}
+
+// Key 0 and a fast-sale swipe start the purchase: it takes the card, the amount
+// and then the PIN with its own key tone.
+TEST_F(Term, KeyZeroAndSwipeStartThePurchase) {
+  Start("TERMINAL.BEEPKEYBOARD=0\nTERMINAL.FASTSALE=1\nMENU.CUSTOMER._1.STATUS=1\nCARDBINS.COUNT=1\n"
+        "CARDBINS.RANGE_1.LOW=603799\n"
+        "CARDBINS.RANGE_1.HIGH=603799\nACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\n"
+        "ACQS._1.ISSUERS._1.BINRANGES.COUNT=1\nACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
+  const char kPinTone[] = "kbd beep=1 freq=2800";
+  for (int round = 1; round <= 2; round++) {
+    SCOPED_TRACE(round);
+    SleepMs(1500);
+    if (round == 1) {
+      Terminal("key 0");
+      SleepMs(1500);
+    }
+    Terminal("swipe 6037991234567890=25121010000012345678");
+    SleepMs(1500);
+    Terminal("key 1 5 0 0 enter");
+    EXPECT_TRUE(WaitFor(kPinTone, round, false, 10000)) << Log();
+    Terminal("key cancel");
   }
   EXPECT_EQ(Count(Log(), "restart"), 0);
 }
