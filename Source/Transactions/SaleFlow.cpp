@@ -101,9 +101,9 @@ int SaleTypeSteps() {
         GetInstallmentID();
         t.bSaleType = 1;
       } else {
-        char ref[14] = "";
+        char ref[13] = "";
         if ((GetInput("آسان خرید", "شماره مرجع", NULL, 1, 0, 1, 12, ref) & 0xFF) != 0) return 22;
-        snprintf(TranSlot(&t, TRAN_SLOT_F37), 13, "%s", ref);
+        memcpy(TranSlot(&t, TRAN_SLOT_F37), ref, sizeof ref);
       }
       return -1;
     case 2: return SelectSaleItem() ? -1 : 22;
