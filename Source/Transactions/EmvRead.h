@@ -7,8 +7,7 @@
 
 #include "TransEntries.h"
 
-// Handle of the contactless reader, opened by the contactless card wait (its
-// definition comes with the wait; EmvPending.cpp holds a stand-in until then).
+// Handle of the contactless reader, opened by the contactless card wait.
 extern int _NFC_Handle;
 // Tag 57 of the last read, as upper-case hex text.
 extern char EMV_Track2[64];

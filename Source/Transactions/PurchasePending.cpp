@@ -35,11 +35,6 @@ PENDING int SendPinpadRescode(void) { return 1; }
 
 PENDING long TakeExtDevAmount(void) { return 0; }
 
-PENDING int mif_open(const char *) { return -1; }
-PENDING int mif_close(int) { return 0; }
-PENDING int emv_contactless_active_picc(int) { return -1; }
-// The reader reports no card ready.
-PENDING int ReadContactlessEmv(const char *) { return 2; }
 PENDING int Sale_EMV(int) { return NotBuilt("Sale_EMV", 22); }
 
 PENDING int ProcessSaleID(void) { return 0; }

@@ -31,13 +31,7 @@ int SendPinpadRescode(void);
 // External amount device: the amount it reports, 0 for none.
 long TakeExtDevAmount(void);
 
-// Contactless reader and card.
-extern "C" {
-int mif_open(const char *device);
-int mif_close(int handle);
-int emv_contactless_active_picc(int handle);
-}
-int ReadContactlessEmv(const char *amountDigits);
+// The contactless purchase.
 int Sale_EMV(int preDial);
 
 // Sale IDs, sale types and merchant-specific sale data.

@@ -114,4 +114,17 @@ TEST_F(Card, KeysRestartTheCountCancelEnds) {
   EXPECT_EQ(ps::runShown([] { return WaitForCardSwipe(1, 30); }, {27}).result, 22);
 }
 
+// The contactless wait takes a swiped card instead and closes the reader on every exit.
+TEST_F(Card, ContactlessWaitFallsBackToTheStripe) {
+  snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F4), 13, "%s", "000000150000");
+  swipe("6037991234567890=2512101000012345678");
+  EXPECT_EQ(WaitForCardSwipeEMV(1, 30), 0);
+  EXPECT_EQ(g_TranObj.CardEntryMethod, 1);
+  EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F2), "6037991234567890");
+  EXPECT_EQ(_NFC_Handle, -1);
+  SetUp();
+  EXPECT_EQ(ps::runShown([] { return WaitForCardSwipeEMV(1, 30); }, {27}).result, 22);
+  EXPECT_EQ(_NFC_Handle, -1);
+}
+
 }  // namespace
