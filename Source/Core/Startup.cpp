@@ -251,7 +251,7 @@ void RunTerminal(int argc, char **argv) {
   char apn[260];
   memset(apn, 0, sizeof apn);
   GetCfgData("TRANSACTION.GPRSAPN", apn, 64);
-  // Pending: Comms_Initialize(apn) once the communications library lands.
+  Comms_Initialize(apn);
 
   Journal_Init();
   InitPrinterCanvas();
