@@ -4,4 +4,5 @@
 #include "font.h"
 #include "init.h"
 #include "lcd.h"
+#include "printer.h"
 #include "version.h"

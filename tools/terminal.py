@@ -11,6 +11,8 @@
   tools/terminal remove [SLOT]            take it out (card files: platform/pos/simcard.h)
   tools/terminal screen FILE.png     the 320 x 240 screen as a person sees it
   tools/terminal printed             the print jobs' PNG files, oldest first
+  tools/terminal paper out|in        take the printer's paper out or put it back
+  tools/terminal printer busy|ready|fail|ok   keep the printer busy, or make its opening fail
   tools/terminal log                 beeps, LEDs, icons, restarts; then the program's console
   tools/terminal stop                end the program
   tools/terminal demo                set up, build, start and show what the terminal does
@@ -46,6 +48,7 @@ FONTS = {
     "home/user0/fonts/titr.ttf": "titr.ttf",
     "home/user0/fonts/yekan.ttf": "yekan.ttf",
     "home/user0/fonts/courbd.ttf": "courbd.ttf",
+    "home/user0/fonts/code128.ttf": "code128.ttf",
     "usr/share/fonts/DudOved-8.ttf": "DudOved-8.ttf",
     "usr/share/fonts/DudOved-16.ttf": "DudOved-16.ttf",
     "usr/share/fonts/DudOved-24.ttf": "DudOved-24.ttf",
@@ -178,6 +181,8 @@ def lay_out(config_file, serial):
     for name, made_name in FONTS.items():
         link(os.path.join(made, made_name), name)
     subprocess.run([sys.executable, os.path.join(TOP, "tools", "make-pictures"), path("home", "user0", "images")],
+                   check=True)
+    subprocess.run([sys.executable, os.path.join(TOP, "tools", "make-print-pictures"), path("home", "user0", "images")],
                    check=True)
     with open(path("home", "user0", "appcfg", "ZAVPOS.txt"), "w", encoding="utf-8") as f:
         f.write("".join(line + "\n" for line in lines))
@@ -436,6 +441,31 @@ def screen(args):
     print(out)
 
 
+def printer_state(key, value):
+    """One line of the simulated printer's state file, which the program reads at every call."""
+    name = path("printer.state")
+    lines = []
+    if os.path.exists(name):
+        with open(name) as f:
+            lines = [l for l in f.read().splitlines() if not l.startswith(key + "=")]
+    with open(name + ".tmp", "w") as f:
+        f.write("".join(l + "\n" for l in lines + ["%s=%s" % (key, value)]))
+    os.replace(name + ".tmp", name)
+
+
+def paper(args):
+    if args not in (["out"], ["in"]):
+        raise Fail("usage: tools/terminal paper out|in")
+    printer_state("paper", args[0])
+
+
+def printer(args):
+    states = {"busy": ("busy", "1"), "ready": ("busy", "0"), "fail": ("open", "fail"), "ok": ("open", "ok")}
+    if len(args) != 1 or args[0] not in states:
+        raise Fail("usage: tools/terminal printer busy|ready|fail|ok")
+    printer_state(*states[args[0]])
+
+
 def printed(args):
     if args:
         raise Fail("usage: tools/terminal printed")
@@ -501,7 +531,7 @@ def demo(args):
 
 
 COMMANDS = {"start": start, "key": key, "touch": touch, "swipe": swipe, "tap": tap, "insert": insert, "remove": remove,
-            "screen": screen, "printed": printed,
+            "screen": screen, "printed": printed, "paper": paper, "printer": printer,
             "log": show_log, "stop": stop, "demo": demo}
 
 

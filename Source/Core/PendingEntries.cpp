@@ -6,8 +6,6 @@
 
 #define PENDING __attribute__((weak))
 
-PENDING void ClosePrinter(void) {}
-
 PENDING char m_szTerminal[11];
 
 PENDING unsigned char stTransCtrl[4044];

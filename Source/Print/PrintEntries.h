@@ -1,17 +1,17 @@
 // What the rest of the program calls in the receipts and reports subsystem.
 #pragma once
 
-// Pen row of the print canvas; the start-up zeroes it.
+// Pen row of the print canvas.
 extern int Current_YValue;
-// Which copy of the receipt is being printed (0 the first).
+// Which copy of the receipt is being printed (0 the customer's, 1 the merchant's).
 extern int Customer_Copy;
 // The receipt head went out ahead of the host answer.
-extern int g_PrePrintFlag;
+extern unsigned char g_PrePrintFlag;
 
 // Takes the library's DirectFB interface, creates the print canvas and loads the receipt fonts.
 void InitPrinterCanvas();
-// Closes the printer device when it is open.
-void ClosePrinter();
+// Closes the printer device when it is open; -1 then (-234 on the series without printer).
+int ClosePrinter();
 // Start of a new receipt.
 void ResetReceiptState();
 // Prints the receipt head of the current transaction while the host is awaited.

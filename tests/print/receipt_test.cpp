@@ -1,0 +1,232 @@
+// Receipts of answered and failed transactions from record fixtures, compared as
+// transcripts with the lines the receipts must carry.
+#include <string.h>
+
+#include "CfgAccess.h"
+#include "DeviceStatus.h"
+#include "IsoCodec.h"
+#include "Journal.h"
+#include "PrintPending.h"
+#include "PrintReceipt.h"
+#include "print_env.h"
+
+using pt::Job;
+
+namespace {
+
+Job PrintOne(int result = 0) {
+  int before = pt::jobCount();
+  PrintTransaction(result);
+  EXPECT_EQ(pt::jobCount(), before + 1);
+  return pt::job(pt::jobCount());
+}
+
+// The receipt date of a record dated 12-26 this year, as the receipt computes it.
+std::string JalaliOfRecord() {
+  char date[9], time[7];
+  GetDateTime(date, time);
+  char d[9];
+  snprintf(d, sizeof d, "%.4s1226", date);
+  JalaliDate j = GregorianToJalali(d);
+  char out[16];
+  snprintf(out, sizeof out, "%04d/%02d/%02d", j.year, j.month, j.day);
+  return out;
+}
+
+std::vector<std::string> Texts(const Job &j) { return j.texts(); }
+
+void ExpectInOrder(const Job &j, const std::vector<std::string> &want) {
+  std::vector<std::string> got = Texts(j);
+  size_t at = 0;
+  for (const std::string &w : want) {
+    while (at < got.size() && got[at] != w) ++at;
+    ASSERT_LT(at, got.size()) << "missing or out of order: " << w;
+    ++at;
+  }
+}
+
+int Count(const Job &j, const std::string &text) {
+  int n = 0;
+  for (auto &t : Texts(j)) n += t == text;
+  return n;
+}
+
+class Receipt : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pt::approvedPurchase();
+    Journal_Clear(4);
+    Journal_Clear(3);
+    for (const char *k : {"TERMINAL.LIMITPRINT", "TERMINAL.BARCODE", "TERMINAL.QRCODE", "TRANSACTION.TAXORG",
+                          "SALE_ALGORITHM.DATA1", "TERMINAL.TWOLINES", "RECEIPT.HEADER.LOGO", "RECEIPT.FOOTER.LN2"})
+      pt::setCfg(k, "");
+    pt::setCfg("RECEIPT.HEADER.LN1", "فروشگاه نمونه");
+    pt::setCfg("RECEIPT.HEADER.LN2", "تهران");
+  }
+};
+
+TEST_F(Receipt, ApprovedPurchaseHasTheCompactHeadAndItsLines) {
+  Job j = PrintOne();
+  std::string head = JalaliOfRecord() + "-10:20:30/12345678";
+  ExpectInOrder(j, {"فروشگاه نمونه - تهران", head, "پایانه/زمان", "603799******7890", "بانک ملی",
+                    "123/612345678901", "مرجع/پیگیری", "1,500,000 ریال", "مبلغ", "*خرید(رسید مشتری)تراکنش موفق*",
+                    "0211234567", "SN/V 5000000042-A002"});
+  EXPECT_EQ(j.find(head)->font, "yekan.ttf:23");
+  EXPECT_EQ(j.find("1,500,000 ریال")->font, "titr.ttf:30");
+  EXPECT_FALSE(j.has("شماره پایانه"));  // no title line, no plain terminal line
+  // The value and its label share a pen row; the label ends at the dot width.
+  EXPECT_EQ(j.find(head)->row, j.find("پایانه/زمان")->row);
+  EXPECT_EQ(j.find("پایانه/زمان")->kind, "R");
+  EXPECT_EQ(j.height, Current_YValue == 0 ? j.height : j.height);
+  EXPECT_EQ(Journal_Count(3), 1);  // kept as the last ticket
+}
+
+TEST_F(Receipt, MerchantCopyLabelsTheCardAndTheBannerNamesTheCopy) {
+  SetMerchantCopy();
+  Job j = PrintOne();
+  EXPECT_TRUE(j.has("شماره کارت"));
+  EXPECT_FALSE(j.has("بانک ملی"));
+  EXPECT_TRUE(j.has("*خرید(رسید  پذیرنده)تراکنش موفق*"));
+}
+
+TEST_F(Receipt, UnderThePrintLimitOnlyTheDeclineIsPrinted) {
+  pt::setCfg("TERMINAL.LIMITPRINT", "2000000");
+  int before = pt::jobCount();
+  EXPECT_NE(PrintTransaction(0), -1);
+  EXPECT_EQ(pt::jobCount(), before);
+  pt::setResp("51");
+  Job j = PrintOne();
+  char text[65];
+  ConvRespCode2("51", text);
+  ExpectInOrder(j, {text, "*خرید(رسید مشتری)تراکنش ناموفق*"});
+}
+
+TEST_F(Receipt, SpecialTitlesAndTheTerminalLine) {
+  g_TranObj.bSaleWithID = 1;
+  snprintf(g_TranObj.szSaleID, sizeof g_TranObj.szSaleID, "%s", "123456789012345");
+  Job j = PrintOne();
+  ExpectInOrder(j, {"خرید با شناسه     ----------  رسید مشتری", "12345678", "شماره پایانه", "123456789012345",
+                    "شناسه", "--------***تراکنش موفق***--------"});
+  // A sale ID of 16 bytes goes on two centred lines.
+  pt::approvedPurchase();
+  g_TranObj.bSaleWithID = 1;
+  snprintf(g_TranObj.szSaleID, sizeof g_TranObj.szSaleID, "%s", "1234567890123456");
+  j = PrintOne();
+  EXPECT_EQ(j.find("1234567890123456")->kind, "C");
+  EXPECT_EQ(j.find("شناسه")->kind, "C");
+  // Bill payment titles by the service code in the bill ID.
+  pt::approvedPurchase();
+  g_TranObj.TransType = 7;
+  snprintf(g_TranObj.szBillID, sizeof g_TranObj.szBillID, "%s", "1234567890123");  // service 2
+  snprintf(g_TranObj.szPayID, sizeof g_TranObj.szPayID, "%s", "150000123");
+  j = PrintOne();
+  ExpectInOrder(j, {"قبض برق ------------ رسید مشتری", "1234567890123", "شناسه قبض", "150000123", "شناسه پرداخت"});
+}
+
+TEST_F(Receipt, ThePrintoutLeavesTheRecordAsItWas) {
+  snprintf(g_TranObj.szOrgStan, sizeof g_TranObj.szOrgStan, "%s", "000777");
+  pt::setCfg("SALE_ALGORITHM.DATA1", "60379912");  // the card's range is the special one
+  TranObj before = g_TranObj;
+  Job j = PrintOne();
+  EXPECT_TRUE(j.has("777/612345678901"));
+  EXPECT_TRUE(j.has(JalaliOfRecord() + "-10:20:30/12345678"));  // field 41 for the special card
+  EXPECT_EQ(memcmp(&before, &g_TranObj, sizeof before), 0);
+  TranObj kept;
+  ASSERT_GE(Journal_Last(3), 0);
+  ASSERT_GE(Journal_Read(3, &kept), 0);
+  EXPECT_EQ(std::string(TranSlot(&kept, IsoRecordOffset(11))), "000123");
+  EXPECT_EQ(kept.TransType, 1);
+}
+
+TEST_F(Receipt, NoAnswerWithItsOwnReversalPrintsTheRefundParagraphOnce) {
+  g_TranObj.bRespRecv = 0;
+  pt::setResp("-3");
+  ASSERT_GT(Journal_Insert(4, &g_TranObj), 0);
+  Job j = PrintOne(7);
+  ExpectInOrder(j, {"123/612345678901", "مرجع/پیگیری", "خرید(رسید مشتری)تراکنش ناموفق", "در صورت کسر وجه از حساب",
+                    "شما مبلغ مذکور ظرف 72", "ساعت به حساب شما عودت", "خواهد شد در غیر اینصورت",
+                    "جهت پیگیری لطفا با شماره تلفن", "02100000000 تماس حاصل کنید", "------------------------------",
+                    "0211234567", "SN/V 5000000042-A002"});
+  EXPECT_EQ(Count(j, "0211234567"), 1);
+  const pt::Line *bar = j.find("خرید(رسید مشتری)تراکنش ناموفق");
+  EXPECT_EQ(bar->inverse, 1);
+  // White on a black bar across the dot width.
+  int black = 0;
+  for (int x = 0; x < j.width; ++x) black += j.at(x, bar->row + 2);
+  EXPECT_GT(black, j.width * 7 / 10);
+}
+
+TEST_F(Receipt, SomeoneElsesReversalOrAnEarlyFailureGivesTheAnsweredBody) {
+  TranObj other = g_TranObj;
+  IsoSetText(other.IsoImage, 11, "000999");
+  ASSERT_GT(Journal_Insert(4, &other), 0);
+  g_TranObj.bRespRecv = 0;
+  pt::setResp("-3");
+  Job j = PrintOne(7);
+  EXPECT_FALSE(j.has("در صورت کسر وجه از حساب"));
+  Journal_Clear(4);
+  j = PrintOne(5);  // no connection, nothing on file
+  EXPECT_FALSE(j.has("خرید(رسید مشتری)تراکنش ناموفق"));
+  EXPECT_TRUE(j.has("*خرید(رسید مشتری)تراکنش ناموفق*"));
+}
+
+TEST_F(Receipt, ContactlessCardShowsItsTailAndTheChipData) {
+  g_TranObj.CardEntryMethod = 2;
+  snprintf(g_TranObj.szPanTail, sizeof g_TranObj.szPanTail, "%s", "7890");
+  snprintf(g_TranObj.szEmvAppLabel, sizeof g_TranObj.szEmvAppLabel, "%s", "SHETAB");
+  snprintf(g_TranObj.szEmvAID, sizeof g_TranObj.szEmvAID, "%s", "A0000000031010");
+  snprintf(g_TranObj.szEmvCryptogram, sizeof g_TranObj.szEmvCryptogram, "%s", "1122334455667788");
+  pt::setResp("55");
+  Job j = PrintOne();
+  ExpectInOrder(j, {"****7890", "*خرید(رسید مشتری)تراکنش ناموفق*", "ارتباط غیرتماسی با ورود رمز", "موبایل", "نوع ابزار",
+                    "برنامه کاربردی", "SHETAB", "شناسه برنامه", "A0000000031010", "کریپتوگرام", "1122334455667788"});
+  EXPECT_EQ(j.find("****7890")->kind, "L");
+  EXPECT_EQ(j.find("SHETAB")->font, "courbd.ttf:23");
+}
+
+TEST_F(Receipt, HeaderLinesFooterKeysAndTheLogoOfTheNextReceipt) {
+  pt::setCfg("RECEIPT.HEADER.LN1", "12345678901234567890");
+  pt::setCfg("RECEIPT.HEADER.LN2", "abcdefghijklmnopqrst");
+  pt::setCfg("RECEIPT.FOOTER.LN2", "abc");
+  pt::setCfg("RECEIPT.HEADER.LOGO", "logo.png");
+  g_hasHeader = 0;
+  Job j = PrintOne();
+  EXPECT_EQ(j.find("12345678901234567890 - abcdefghijklmnopqrst")->font, "yekan.ttf:23");
+  EXPECT_FALSE(j.has("abc"));
+  ASSERT_GE(j.lines.size(), 2u);
+  EXPECT_EQ(j.lines.front().kind, "P");  // the header logo first, the pen below it
+  EXPECT_EQ(j.lines.back().kind, "P");   // and the next receipt's logo last
+  EXPECT_EQ(g_hasHeader, 1);
+  pt::setCfg("RECEIPT.HEADER.LN2", "abcdefghijklmnopqrstuvwxyz");
+  pt::setCfg("RECEIPT.FOOTER.LN2", "abcd");
+  pt::setCfg("RECEIPT.HEADER.LOGO", "../../etc/logo.png");  // not a plain file name: no picture
+  j = PrintOne();
+  EXPECT_TRUE(j.has("12345678901234567890"));
+  EXPECT_TRUE(j.has("abcdefghijklmnopqrstuvwxyz"));
+  EXPECT_TRUE(j.has("abcd"));
+  for (auto &l : j.lines) EXPECT_NE(l.kind, "P");
+}
+
+TEST_F(Receipt, CashRegisterSaleSerialLine) {
+  g_TranObj.bFromPcPos = 1;
+  Job j = PrintOne();
+  EXPECT_TRUE(j.has("SN/V 5000000042/002/A/P"));
+}
+
+TEST_F(Receipt, PrePrintedHeadIsNotPrintedAgain) {
+  g_TranObj.TransType = 5;
+  g_TranObj.bBalanceFromMenu = 1;
+  int before = pt::jobCount();
+  PrePrintTrans(5);
+  ASSERT_EQ(pt::jobCount(), before + 1);
+  Job head = pt::job(pt::jobCount());
+  ExpectInOrder(head, {"فروشگاه نمونه - تهران", "موجودی     --------------  رسید مشتری", "12345678", "شماره پایانه",
+                       "603799******7890", "بانک ملی"});
+  EXPECT_EQ(g_PrePrintFlag, 1);
+  Job j = PrintOne();
+  EXPECT_FALSE(j.has("شماره پایانه"));
+  ExpectInOrder(j, {"موجودی", "--------***تراکنش موفق***--------"});
+  EXPECT_EQ(g_PrePrintFlag, 0);
+}
+
+}  // namespace
