@@ -241,8 +241,9 @@ void CheckPrinterPaper(int mode) {
     return;
   }
   int sightings = 0, notReady = 0;
-  for (;;) {
-    usleep(100 * 1000);
+  for (bool first = true;; first = false) {
+    // A ready printer is seen at once; a printer that is not is asked every 100 ms.
+    if (!first) usleep(100 * 1000);
     uint32_t s = 0;
     if (printer_get_status(ifd, &s) != 0) s = 0;
     if (s == 0) return;

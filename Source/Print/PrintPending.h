@@ -3,11 +3,6 @@
 #pragma once
 #include <stdint.h>
 
-// Farsi text of a response code for receipts: general, campaign/wallet, fuel/gas tables.
-char *ConvRespCode2(const char *code, char *out);
-char *ConvRespCode3(const char *code, char *out);
-char *ConvRespCodeSpecialPrint(const char *code, char *out);
-
 struct BalanceRow {
   char szBalance[16];
   int32_t nAccountType;

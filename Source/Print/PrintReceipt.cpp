@@ -12,6 +12,7 @@
 #include "IsoCodec.h"
 #include "Journal.h"
 #include "PrintPending.h"
+#include "RespTexts.h"
 #include "Startup.h"
 #include "ZAVPOS.h"
 #include "pos_system.h"
@@ -478,13 +479,12 @@ void PrintTaxBlock() {
 
 void PrintResponseText() {
   PrnFont(PF_YEKAN27);
-  char text[65] = {0};
+  char text[RESP_TEXT_SIZE] = {0};
   const TranObj &t = g_TranObj;
   char code[3] = {t.RespCode[0], t.RespCode[1], 0};
-  if (t.bGasCard || t.bFuelCard) ConvRespCodeSpecialPrint(code, text);
-  else if (t.bVelmorSale || t.bQRPay) ConvRespCode3(code, text);
-  else ConvRespCode2(code, text);
-  text[64] = 0;
+  if (t.bGasCard || t.bFuelCard) ConvRespCodeSpecialPrint(code, text, sizeof text);
+  else if (t.bVelmorSale || t.bQRPay) ConvRespCode3(code, text, sizeof text);
+  else ConvRespCode2(code, text, sizeof text);
   PrintCentred(text);
 }
 

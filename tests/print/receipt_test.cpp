@@ -8,6 +8,7 @@
 #include "Journal.h"
 #include "PrintPending.h"
 #include "PrintReceipt.h"
+#include "RespTexts.h"
 #include "print_env.h"
 
 using pt::Job;
@@ -96,7 +97,7 @@ TEST_F(Receipt, UnderThePrintLimitOnlyTheDeclineIsPrinted) {
   EXPECT_EQ(pt::jobCount(), before);
   pt::setResp("51");
   Job j = PrintOne();
-  char text[65];
+  char text[RESP_TEXT_SIZE];
   ConvRespCode2("51", text);
   ExpectInOrder(j, {text, "*خرید(رسید مشتری)تراکنش ناموفق*"});
 }
@@ -205,6 +206,21 @@ TEST_F(Receipt, HeaderLinesFooterKeysAndTheLogoOfTheNextReceipt) {
   EXPECT_TRUE(j.has("abcdefghijklmnopqrstuvwxyz"));
   EXPECT_TRUE(j.has("abcd"));
   for (auto &l : j.lines) EXPECT_NE(l.kind, "P");
+}
+
+TEST_F(Receipt, TaxBlockPrintsTheMarkAndTheToken) {
+  pt::setCfg("TRANSACTION.TAXORG", "1");
+  Job j = PrintOne();
+  const pt::Line *mark = nullptr;
+  for (auto &l : j.lines)
+    if (l.kind == "P" && l.text.rfind("Tax.bmp x=0 ", 0) == 0) mark = &l;
+  ASSERT_NE(mark, nullptr);  // at the left edge
+  const pt::Line *token = j.find("kq4m8tz1wpx63nbd0vhes5jc2");
+  ASSERT_NE(token, nullptr);
+  EXPECT_EQ(token->kind, "R");
+  EXPECT_GT(token->row, mark->row);
+  // The code built for it: DATA1, field 12, field 37 and field 12 from its fourth character.
+  EXPECT_STREQ(g_TranObj.szReceiptCode, "102030612345678901030");
 }
 
 TEST_F(Receipt, CashRegisterSaleSerialLine) {
