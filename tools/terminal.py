@@ -16,6 +16,8 @@
   tools/terminal log                 beeps, LEDs, icons, restarts; then the program's console
   tools/terminal stop                end the program
   tools/terminal demo                set up, build, start and show what the terminal does
+  tools/terminal gallery             every screen drawn into run/gallery/*.png, with a
+                                     contact sheet run/gallery/contact-sheet.png
 
 The terminal lives in run/terminal, or in the directory named by TERMINAL_DIR; the
 program comes from build/release, or from the build directory named by
@@ -530,8 +532,25 @@ def demo(args):
     print("and end it with tools/terminal stop.")
 
 
-COMMANDS = {"start": start, "key": key, "touch": touch, "swipe": swipe, "tap": tap, "insert": insert, "remove": remove,
-            "screen": screen, "printed": printed, "paper": paper, "printer": printer,
+def gallery(args):
+    if args:
+        raise Fail("usage: tools/terminal gallery")
+    tool = os.path.join(build_dir(), "tools", "gallery", "gallery")
+    if not os.access(tool, os.X_OK):
+        raise Fail("no gallery program at %s: build first" % tool)
+    out = os.path.join(TOP, "run", "gallery")
+    shutil.rmtree(out, ignore_errors=True)
+    # A terminal of its own, laid out as the running one is, that never runs the program.
+    os.environ["TERMINAL_DIR"] = os.path.join(TOP, "run", "gallery-terminal")
+    lay_out(None, None)
+    env = dict(os.environ, TERMINAL_ROOT=terminal_dir())
+    if subprocess.run([tool, out], cwd=install_dir(), env=env, stdin=subprocess.DEVNULL).returncode != 0:
+        raise Fail("the gallery program failed")
+    subprocess.run([os.path.join(TOP, "tools", "gallery", "contact-sheet"), out], check=True)
+
+
+COMMANDS = {"gallery": gallery, "start": start, "key": key, "touch": touch, "swipe": swipe, "tap": tap, "insert": insert,
+            "remove": remove, "screen": screen, "printed": printed, "paper": paper, "printer": printer,
             "log": show_log, "stop": stop, "demo": demo}
 
 
