@@ -90,8 +90,12 @@ public:
     // The library stays up until the process ends: DirectFB's teardown races its own
     // dispatcher thread, which is none of these tests' business.
     if (!g_root.empty() && !getenv("SCREEN_TEST_KEEP")) {
-      std::string cmd = "rm -rf '" + g_root + "'";
-      if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+      // Detached beep threads may still be writing the device log: remove again until
+      // the folder is gone.
+      std::string cmd = "rm -rf '" + g_root + "' 2>/dev/null";
+      bool gone = false;
+      for (int i = 0; i < 200 && !(gone = system(cmd.c_str()) == 0); i++) usleep(50000);
+      if (!gone) ADD_FAILURE() << cmd;
     }
   }
 };
