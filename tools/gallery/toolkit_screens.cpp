@@ -155,5 +155,5 @@ GALLERY_SCREENS(toolkit_5_line) {
     LineAmountInput("IRR", 0, 1, 12, out, 30, 0x80);
   });
   add("line-two", [] { DispTwoLineMsg("SETTLEMENT", 1, "TOTAL", "COUNT", "2,500,000", "12", 30); });
-  add("line-choice", [] { DispChoice2("نوع ارتباط", "LAN", "GPRS"); });
+  add("line-choice", [] { DispChoice2("نوع ارتباط", "شبکه", "تلفن"); });
 }
