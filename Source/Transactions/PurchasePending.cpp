@@ -21,10 +21,6 @@ PENDING int OnlineCommProcNoVerify(int, int) { return NotBuilt("OnlineCommProcNo
 PENDING int OnlineCommProc(int, int) { return NotBuilt("OnlineCommProc", 5); }
 PENDING void WaitPrintTransaction(void) {}
 
-PENDING int OpenPrinter(int) { return 0; }
-PENDING void CheckPrinterPaper(int) {}
-PENDING void SetMerchantCopy(void) {}
-
 PENDING int SaveVerifyTranData(void) { return Journal_Insert(2, &g_TranObj) < 0 ? 0xFF : 0; }
 
 PENDING int IsPinpadTimeout(void) { return 1; }

@@ -13,7 +13,7 @@ void WaitPrintTransaction(void);
 // The response screen of the last exchange.
 void DisplayResp(void);
 
-// Receipts: the printer and the merchant copy.
+// Receipts: the printer and the merchant copy (built by the receipts).
 int OpenPrinter(int mode);
 void CheckPrinterPaper(int mode);
 void SetMerchantCopy(void);
