@@ -34,17 +34,6 @@ void InverseLine(const char *text) {
   SetInverse(0);
 }
 
-void OneLineReference() {
-  char stan[16];
-  snprintf(stan, sizeof stan, "%s", ReceiptStan());
-  StripLeadingZeros(stan);
-  char v[48], l[64];
-  snprintf(v, sizeof v, "%s/%s", stan, FieldText(37));
-  snprintf(l, sizeof l, "%s/%s", "مرجع", "پیگیری");
-  PrintLabelLine(v, l);
-  PrintLineFeedTight();
-}
-
 // The withdrawal from the fuel credit: the amount, less what is left to pay when incomplete.
 const char *Withdrawal() {
   int64_t w = FieldAmount();
@@ -64,7 +53,7 @@ void PrintFailTrans(int type) {
   ReceiptClock clk = ClockNow();
   PrnFont(PF_YEKAN27);
   if (IsType(type, {1, 8, 32, 37})) {
-    OneLineReference();
+    PrintOneLineReference(true);
     PrintTimeDateLine(clk);
     InverseLine("خرید(رسید مشتری)تراکنش ناموفق");
     RefundParagraph(g_TranObj.bFuelCard || g_TranObj.bGasCard);
@@ -129,7 +118,7 @@ void PrintFuelFailBody(int type) {
   ReceiptClock clk = ClockNow();
   PrnFont(PF_YEKAN27);
   if (IsType(type, {1, 8, 32, 37})) {
-    OneLineReference();
+    PrintOneLineReference(true);
     PrintTimeDateLine(clk);
   }
   PrnFont(PF_TITR30);

@@ -429,16 +429,20 @@ void PrintSerialLine() {
   PrintLineFeed();
 }
 
+void PrintOneLineReference(bool tight) {
+  char stan[16];
+  snprintf(stan, sizeof stan, "%s", ReceiptStan());
+  StripLeadingZeros(stan);
+  char v[48], l[64];
+  snprintf(v, sizeof v, "%s/%s", stan, FieldText(37));
+  snprintf(l, sizeof l, "%s/%s", "مرجع", "پیگیری");
+  PrintLabelLine(v, l);
+  if (tight) PrintLineFeedTight();
+}
+
 void PrintReferenceLines(bool tightAfterOne) {
   if (GetTwoLines() == 0) {
-    char stan[16];
-    snprintf(stan, sizeof stan, "%s", ReceiptStan());
-    StripLeadingZeros(stan);
-    char v[48], l[64];
-    snprintf(v, sizeof v, "%s/%s", stan, FieldText(37));
-    snprintf(l, sizeof l, "%s/%s", "مرجع", "پیگیری");
-    PrintLabelLine(v, l);
-    if (tightAfterOne) PrintLineFeedTight();
+    PrintOneLineReference(tightAfterOne);
   } else {
     PrintLabelLine(FieldText(37), "مرجع");
     PrintLabelLine(ReceiptStan(), "شماره پیگیری");

@@ -71,7 +71,9 @@ int SpecialBinForPrint();
 void HeadTerminalId(char *out, int size, bool anbarKeys);
 void PrintFooter(int readSize);
 void PrintSerialLine();
+// Reference and trace: one line "STAN/RRN" (and a tight feed when asked), or two lines by TERMINAL.TWOLINES.
 void PrintReferenceLines(bool tightAfterOne);
+void PrintOneLineReference(bool tight);
 void PrintContactlessBlock();
 void PrintTaxBlock();
 void PrintResponseText();

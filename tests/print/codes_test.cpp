@@ -12,16 +12,6 @@ namespace {
 
 std::vector<std::string> DecodeLast() { return pt::decode(pt::job(pt::jobCount())); }
 
-std::string RecordDate() {
-  char date[9], time[7];
-  GetDateTime(date, time);
-  char d[9];
-  snprintf(d, sizeof d, "%.8s", date);
-  JalaliDate j = GregorianToJalali(d);
-  char out[16];
-  snprintf(out, sizeof out, "%04d/%02d/%02d", j.year, j.month, j.day);
-  return out;
-}
 
 class Codes : public ::testing::Test {
 protected:
@@ -77,7 +67,7 @@ TEST_F(Codes, PurchaseQRCodeCarriesReferenceDateTimeAndAmount) {
   pt::Job j = pt::job(pt::jobCount());
   std::vector<std::string> got = pt::decode(j);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], "QR-Code:BORLU612345678901," + RecordDate() + ",10:20:30,000001500000");
+  EXPECT_EQ(got[0], "QR-Code:BORLU612345678901," + pt::jalaliThisYear("") + ",10:20:30,000001500000");
   // Doubled and centred on the dot width.
   const pt::Line *qr = nullptr;
   for (auto &l : j.lines)

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "DeviceStatus.h"
 #include "IsoCodec.h"
+#include "Jalali.h"
 #include "Journal.h"
 #include "PrintCanvas.h"
 #include "PrintReceipt.h"
@@ -211,6 +213,17 @@ std::vector<std::string> decode(const Job &j) {
     out.push_back(s);
   }
   pclose(p);
+  return out;
+}
+
+std::string jalaliThisYear(const char *mmdd) {
+  char date[9] = "", time[7] = "";
+  GetDateTime(date, time);
+  char d[16];
+  snprintf(d, sizeof d, "%.4s%.4s", date, mmdd && *mmdd ? mmdd : date + 4);
+  JalaliDate j = GregorianToJalali(d);
+  char out[16];
+  snprintf(out, sizeof out, "%04d/%02d/%02d", j.year, j.month, j.day);
   return out;
 }
 

@@ -43,6 +43,9 @@ Job joinedSince(int n);
 // What zbarimg reads in the job's picture, one symbol a line ("QR-Code:...", "CODE-128:...").
 std::vector<std::string> decode(const Job &j);
 
+// "%04d/%02d/%02d" of the Solar Hijri date of this year's MMDD (the clock's date for an empty text).
+std::string jalaliThisYear(const char *mmdd);
+
 void setCfg(const std::string &key, const std::string &value);
 void printerState(const std::string &text);
 

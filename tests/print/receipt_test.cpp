@@ -22,17 +22,6 @@ Job PrintOne(int result = 0) {
   return pt::job(pt::jobCount());
 }
 
-// The receipt date of a record dated 12-26 this year, as the receipt computes it.
-std::string JalaliOfRecord() {
-  char date[9], time[7];
-  GetDateTime(date, time);
-  char d[9];
-  snprintf(d, sizeof d, "%.4s1226", date);
-  JalaliDate j = GregorianToJalali(d);
-  char out[16];
-  snprintf(out, sizeof out, "%04d/%02d/%02d", j.year, j.month, j.day);
-  return out;
-}
 
 std::vector<std::string> Texts(const Job &j) { return j.texts(); }
 
@@ -68,7 +57,7 @@ protected:
 
 TEST_F(Receipt, ApprovedPurchaseHasTheCompactHeadAndItsLines) {
   Job j = PrintOne();
-  std::string head = JalaliOfRecord() + "-10:20:30/12345678";
+  std::string head = pt::jalaliThisYear("1226") + "-10:20:30/12345678";
   ExpectInOrder(j, {"فروشگاه نمونه - تهران", head, "پایانه/زمان", "603799******7890", "بانک ملی",
                     "123/612345678901", "مرجع/پیگیری", "1,500,000 ریال", "مبلغ", "*خرید(رسید مشتری)تراکنش موفق*",
                     "0211234567", "SN/V 5000000042-A002"});
@@ -130,7 +119,7 @@ TEST_F(Receipt, ThePrintoutLeavesTheRecordAsItWas) {
   TranObj before = g_TranObj;
   Job j = PrintOne();
   EXPECT_TRUE(j.has("777/612345678901"));
-  EXPECT_TRUE(j.has(JalaliOfRecord() + "-10:20:30/12345678"));  // field 41 for the special card
+  EXPECT_TRUE(j.has(pt::jalaliThisYear("1226") + "-10:20:30/12345678"));  // field 41 for the special card
   EXPECT_EQ(memcmp(&before, &g_TranObj, sizeof before), 0);
   TranObj kept;
   ASSERT_GE(Journal_Last(3), 0);
