@@ -319,18 +319,11 @@ const char *MaskPan(const char *pan) {
 }
 
 int SpecialBinForPrint() {
-  TranObj &t = g_TranObj;
-  int type = t.TransType, menu = TransTypeMenu;
-  unsigned char refahi = t.bRefahiCard, vas = t.bIsVAS, special = t.bSpecialBinCard, withId = t.bSaleWithID;
-  int r = SetSpecialTranByBin();
-  // The receipt only asks which terminal identifier to show: the record stays as it was.
-  t.TransType = type;
-  TransTypeMenu = menu;
-  t.bRefahiCard = refahi;
-  t.bIsVAS = vas;
-  t.bSpecialBinCard = special;
-  t.bSaleWithID = withId;
-  return r;
+  // The special-range test of SetSpecialTranByBin, without what it sets: the
+  // receipt only asks which terminal identifier to show, and leaves the record alone.
+  char bin[10];
+  CfgText("SALE_ALGORITHM.DATA1", bin, sizeof bin);
+  return strncmp(FieldText(2), bin, 8) == 0;
 }
 
 void HeadTerminalId(char *out, int size, bool anbarKeys) {
