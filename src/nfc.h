@@ -36,6 +36,7 @@ VARN_API int mifWupA(unsigned char atqa[2]);
 VARN_API int mifAnticollion(int level, unsigned char uid[5]);
 VARN_API int mifSelect(int level, const unsigned char uid[5], unsigned char *sak);
 VARN_API int mifHaltA(void);
+// ats needs room for 256 bytes (an answer to select is at most 254).
 VARN_API int mifRATS(unsigned char *length, unsigned char *ats);
 VARN_API int mifPPPS(int dri, int dsi);
 VARN_API int mifReqB(int afi, unsigned int *len, unsigned char *atqb);
