@@ -31,8 +31,6 @@ PENDING int SendPinpadRescode(void) { return 1; }
 
 PENDING long TakeExtDevAmount(void) { return 0; }
 
-PENDING int Sale_EMV(int) { return NotBuilt("Sale_EMV", 22); }
-
 PENDING int ProcessSaleID(void) { return 0; }
 PENDING int SelectInsuranceKind(void) { return 0; }
 PENDING int MakeAsanKharidDaroo(void) { return 0; }

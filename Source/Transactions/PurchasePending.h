@@ -31,9 +31,6 @@ int SendPinpadRescode(void);
 // External amount device: the amount it reports, 0 for none.
 long TakeExtDevAmount(void);
 
-// The contactless purchase.
-int Sale_EMV(int preDial);
-
 // Sale IDs, sale types and merchant-specific sale data.
 int ProcessSaleID(void);
 int SelectInsuranceKind(void);

@@ -255,22 +255,6 @@ int PinStep(int pinpad) {
   return -1;
 }
 
-// Journal bookkeeping of an approved purchase; 24 when the advice could not be kept.
-int ApprovedBookkeeping() {
-  TranObj &t = g_TranObj;
-  m_bIsCheck400220 = 0;
-  if (IsRefInvoiceTranType(t.TransType)) IncRefInvoice();
-  if (!IsVerifyTranType(t.TransType)) return 22;
-  if (SaveVerifyTranData() == 0xFF) {
-    UIDispCls();
-    DispMsgBoxTimed(MSGBOX_ERROR, NULL, "حافظه دستگاه مشکل دارد", NULL, 20000);
-    m_bIsBadFile = 1;
-    return 24;
-  }
-  SendPendingVerify(0);
-  return 22;
-}
-
 }  // namespace
 
 int SaleTrans(int preDial) {
@@ -338,15 +322,5 @@ int SaleTrans(int preDial) {
     SetCommReqField();
   }
 
-  const int online = OnlineCommProcNoVerify(0, 1);
-  t.nLastTransType = t.TransType;
-  m_ucRetComm = (unsigned char)online;
-  if (pinpad != 0) SendPinpadRescode();
-  const ReceiptPlan plan = PlanReceipts(CurrentReceiptCase(online));
-  if (plan.printAtOnce) PrintTransaction(online);
-  RunReceiptPlan(plan, online, "خرید");
-
-  WaitPrintTransaction();
-  if (plan.approved && strncmp(TranSlot(&t, TRAN_SLOT_F39), "00", 2) == 0) return ApprovedBookkeeping();
-  return 22;
+  return PurchaseOnlineSteps(pinpad);
 }

@@ -9,6 +9,13 @@ int DoTransaction(void);
 // The card purchase (types 1 to 4); a non-zero preDial starts the pre-dial first.
 // 22 when it ran to its end, else the code of the step that stopped it.
 int SaleTrans(int preDial);
+// The contactless purchase (type 1 with CardEntryMethod 2): amount first, then
+// the contactless card (or a swipe), PIN and the purchase's online steps.
+int Sale_EMV(int preDial);
+// The purchase's steps after the request header: exchange, result screen,
+// receipts and the bookkeeping of an approved purchase (22, or 24 when the
+// advice could not be kept); pinpad non-zero sends the result to the PIN pad.
+int PurchaseOnlineSteps(int pinpad);
 // The other flows; 22 when they ran to their end. fromMenu is 1 from a menu item
 // or a key, 0 from a card swipe or the dispatcher.
 int NaanTrans(int fromMenu);

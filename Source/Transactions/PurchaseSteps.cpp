@@ -1,0 +1,56 @@
+// The purchase's steps after its request header, shared by the card purchases.
+#include "TransEntries.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "CfgAccess.h"
+#include "HostCounters.h"
+#include "HostEntries.h"
+#include "InputDialogs.h"
+#include "IsoCodec.h"
+#include "MsgBox.h"
+#include "PrintEntries.h"
+#include "PurchasePending.h"
+#include "ReceiptDecision.h"
+#include "ReqHeader.h"
+#include "Startup.h"
+#include "Timers.h"
+#include "TranObj.h"
+#include "ZAVPOS.h"
+#include "ZAVUIDisplay.h"
+
+namespace {
+
+// Journal bookkeeping of an approved purchase; 24 when the advice could not be kept.
+int ApprovedBookkeeping() {
+  TranObj &t = g_TranObj;
+  m_bIsCheck400220 = 0;
+  if (IsRefInvoiceTranType(t.TransType)) IncRefInvoice();
+  if (!IsVerifyTranType(t.TransType)) return 22;
+  if (SaveVerifyTranData() == 0xFF) {
+    UIDispCls();
+    DispMsgBoxTimed(MSGBOX_ERROR, NULL, "حافظه دستگاه مشکل دارد", NULL, 20000);
+    m_bIsBadFile = 1;
+    return 24;
+  }
+  SendPendingVerify(0);
+  return 22;
+}
+
+}  // namespace
+
+int PurchaseOnlineSteps(int pinpad) {
+  TranObj &t = g_TranObj;
+  const int online = OnlineCommProcNoVerify(0, 1);
+  t.nLastTransType = t.TransType;
+  m_ucRetComm = (unsigned char)online;
+  if (pinpad != 0) SendPinpadRescode();
+  const ReceiptPlan plan = PlanReceipts(CurrentReceiptCase(online));
+  if (plan.printAtOnce) PrintTransaction(online);
+  RunReceiptPlan(plan, online, "خرید");
+
+  WaitPrintTransaction();
+  if (plan.approved && strncmp(TranSlot(&t, TRAN_SLOT_F39), "00", 2) == 0) return ApprovedBookkeeping();
+  return 22;
+}
