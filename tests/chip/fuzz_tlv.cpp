@@ -24,10 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       Check(r == -1 && os == 0);
       break;
     }
-    if (r < 0) continue;  // did not fit out
-    Check(TlvObjectSize(out, os) == os);
-    Check(memcmp(out, buf + used, os) == 0);
-    used += os;
+    // The walkers agree on where each object lies, and copy it only when it fits.
+    long whole = TlvObjectSize(buf + used, size - used);
+    Check(whole > 0 && used + (uint64_t)whole <= size);
+    if (whole <= (long)sizeof out) {
+      Check(r == (int64_t)i && os == whole && memcmp(out, buf + used, os) == 0);
+    } else {
+      Check(r == -1 && os == 0);
+    }
+    used += (uint64_t)whole;
   }
   static const uint16_t tags[] = {0x4F, 0x50, 0x57, 0x5A, 0x61, 0x6F, 0x70, 0x77, 0x82, 0x84,
                                   0x9F26, 0x9F10, 0x5F34, 0xBF0C, 0x9F60, 0x00};
