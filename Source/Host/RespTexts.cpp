@@ -14,26 +14,21 @@ enum { STANDARD = 0, SPECIAL = 1, CAMPAIGN = 2 };
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of a code that is a whole number: leading blanks, a sign, digits
-// and nothing after them. Zero only from digits alone, so that no text but the
-// host's zeros is ever taken for success. Large values are clamped; they lie
-// beyond every table anyway.
+// and nothing after them. Zero only from "00", the one code the flows take for
+// approval, so that no other text ever reads as success. Large values are
+// clamped; they lie beyond every table anyway.
 bool CodeValue(const char *code, long *value) {
   if (!code) return false;
   const char *p = code;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const bool lead = p != code;
-  bool neg = false, sign = false;
-  if (*p == '+' || *p == '-') {
-    sign = true;
-    neg = *p == '-';
-    ++p;
-  }
+  bool neg = false;
+  if (*p == '+' || *p == '-') neg = *p++ == '-';
   if (!IsDigit(*p)) return false;
   long v = 0;
   for (; IsDigit(*p); ++p)
     if (v < 1000000) v = v * 10 + (*p - '0');
   if (*p) return false;
-  if (v == 0 && (lead || sign)) return false;
+  if (v == 0 && strcmp(code, "00") != 0) return false;
   *value = neg ? -v : v;
   return true;
 }

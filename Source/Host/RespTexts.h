@@ -7,8 +7,8 @@
 constexpr size_t RESP_TEXT_SIZE = 129;
 
 // Screen texts: the text alone, or the failure text, a line feed and the code.
-// A code is success only when it is all zero digits: an empty, signed or
-// non-numeric code never reads as success. The text is cut, between
+// Only "00" reads as success: an empty, non-numeric or other zero code such as
+// "0" or "+0" takes the failure text. The text is cut, between
 // characters, to what fits outSize bytes with its terminator.
 char *ConvRespCode1(const char *code, char *out, size_t outSize = RESP_TEXT_SIZE);
 char *ConvRespCodeSpecial(const char *code, char *out, size_t outSize = RESP_TEXT_SIZE);

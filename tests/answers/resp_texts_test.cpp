@@ -62,12 +62,12 @@ struct Flags {
 };
 
 // The rules, restated: a code is a number when the whole text is one; success
-// only from zero digits alone.
+// only from "00", the code of an approval.
 bool Number(const std::string &code, long *v) {
-  static const std::regex number("\\s*[+-]?[0-9]+"), digits("[0-9]+");
+  static const std::regex number("\\s*[+-]?[0-9]+");
   if (!std::regex_match(code, number)) return false;
   *v = std::stol(code);
-  return *v != 0 || std::regex_match(code, digits);
+  return *v != 0 || code == "00";
 }
 
 std::string ExpectScreen(int col, const std::string &code, const Flags &fl, bool alg) {
@@ -173,7 +173,7 @@ TEST_F(RespTexts, NoCodeButZerosReadsAsSuccess) {
   for (Conv c : all) {
     char out[RESP_TEXT_SIZE] = {};
     EXPECT_EQ(ok, c("00", out, sizeof out));
-    for (const char *code : {"", "\x01", "  ", "0A", "O0", "-0", "+0", " 0", "0 ", "-1", "-3"}) {
+    for (const char *code : {"", "\x01", "  ", "0", "000", "0A", "O0", "-0", "+0", " 0", "0 ", "-1", "-3"}) {
       memset(out, 0, sizeof out);
       EXPECT_NE(ok, c(code, out, sizeof out)) << "\"" << code << "\"";
     }
