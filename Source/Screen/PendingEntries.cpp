@@ -4,7 +4,6 @@
 
 #define PENDING __attribute__((weak))
 
-PENDING void DisplayResp(void) {}
 PENDING int PosParamKeyTimeout(void) { return 30; }
 
 // The terminal capability record; filled by the device status helpers once they land.

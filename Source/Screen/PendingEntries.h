@@ -3,9 +3,8 @@
 #pragma once
 
 #include "MenuEntries.h"  // SwitchCommMedia
+#include "ResultScreen.h" // DisplayResp
 #include "TransEntries.h" // PollMagSwipe
 
-// The transaction-result screen.
-void DisplayResp(void);
 // The key time-out of the setup screens, in seconds, from the link library's parameters.
 int PosParamKeyTimeout(void);
