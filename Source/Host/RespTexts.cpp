@@ -9,8 +9,6 @@
 
 namespace {
 
-enum { STANDARD = 0, SPECIAL = 1, CAMPAIGN = 2 };
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of a code that is a whole number: leading blanks, a sign, digits
@@ -94,7 +92,7 @@ char *ReceiptText(int table, const char *code, char *out, size_t size) {
   }
   long n = 0;
   const bool number = CodeValue(code, &n);
-  if (number && n < 0 && table == STANDARD) {
+  if (number && n < 0 && table == RESP_STANDARD) {
     o.Add(g_RespTextFailed);
     return out;
   }
@@ -126,18 +124,23 @@ int Digits(const char *text, int n, int *values) {
 
 }  // namespace
 
-char *ConvRespCode1(const char *code, char *out, size_t outSize) { return ScreenText(STANDARD, code, out, outSize); }
-char *ConvRespCodeSpecial(const char *code, char *out, size_t outSize) {
-  return ScreenText(SPECIAL, code, out, outSize);
+char *RespCodeText(RespTable table, bool receipt, const char *code, char *out, size_t outSize) {
+  if (static_cast<int>(table) < 0 || static_cast<int>(table) >= RESP_TABLES) {
+    if (out && outSize) out[0] = 0;
+    return out;
+  }
+  return receipt ? ReceiptText(table, code, out, outSize) : ScreenText(table, code, out, outSize);
 }
-char *ConvRespCodeCampaign(const char *code, char *out, size_t outSize) {
-  return ScreenText(CAMPAIGN, code, out, outSize);
+char *ConvRespCode1(const char *code, char *out) { return ScreenText(RESP_STANDARD, code, out, RESP_TEXT_SIZE); }
+char *ConvRespCodeSpecial(const char *code, char *out) { return ScreenText(RESP_SPECIAL, code, out, RESP_TEXT_SIZE); }
+char *ConvRespCodeCampaign(const char *code, char *out) {
+  return ScreenText(RESP_CAMPAIGN, code, out, RESP_TEXT_SIZE);
 }
-char *ConvRespCode2(const char *code, char *out, size_t outSize) { return ReceiptText(STANDARD, code, out, outSize); }
-char *ConvRespCodeSpecialPrint(const char *code, char *out, size_t outSize) {
-  return ReceiptText(SPECIAL, code, out, outSize);
+char *ConvRespCode2(const char *code, char *out) { return ReceiptText(RESP_STANDARD, code, out, RESP_TEXT_SIZE); }
+char *ConvRespCodeSpecialPrint(const char *code, char *out) {
+  return ReceiptText(RESP_SPECIAL, code, out, RESP_TEXT_SIZE);
 }
-char *ConvRespCode3(const char *code, char *out, size_t outSize) { return ReceiptText(CAMPAIGN, code, out, outSize); }
+char *ConvRespCode3(const char *code, char *out) { return ReceiptText(RESP_CAMPAIGN, code, out, RESP_TEXT_SIZE); }
 
 int CheckYearMonth(const char *text) {
   int d[4];

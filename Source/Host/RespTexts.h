@@ -8,17 +8,21 @@ constexpr size_t RESP_TEXT_SIZE = 129;
 
 // Screen texts: the text alone, or the failure text, a line feed and the code.
 // Only "00" reads as success: an empty, non-numeric or other zero code such as
-// "0" or "+0" takes the failure text. The text is cut, between
-// characters, to what fits outSize bytes with its terminator.
-char *ConvRespCode1(const char *code, char *out, size_t outSize = RESP_TEXT_SIZE);
-char *ConvRespCodeSpecial(const char *code, char *out, size_t outSize = RESP_TEXT_SIZE);
-char *ConvRespCodeCampaign(const char *code, char *out, size_t outSize = RESP_TEXT_SIZE);
+// "0" or "+0" takes the failure text. out holds RESP_TEXT_SIZE bytes.
+char *ConvRespCode1(const char *code, char *out);
+char *ConvRespCodeSpecial(const char *code, char *out);
+char *ConvRespCodeCampaign(const char *code, char *out);
 // Receipt texts: the text, a blank and the code (success alone); the error
 // word, a blank and the code for a code without a text; the failure text alone
 // for an empty code (and, on the standard receipt, a negative one).
-char *ConvRespCode2(const char *code, char *out, size_t outSize = RESP_TEXT_SIZE);
-char *ConvRespCodeSpecialPrint(const char *code, char *out, size_t outSize = RESP_TEXT_SIZE);
-char *ConvRespCode3(const char *code, char *out, size_t outSize = RESP_TEXT_SIZE);
+char *ConvRespCode2(const char *code, char *out);
+char *ConvRespCodeSpecialPrint(const char *code, char *out);
+char *ConvRespCode3(const char *code, char *out);
+
+enum RespTable { RESP_STANDARD = 0, RESP_SPECIAL = 1, RESP_CAMPAIGN = 2 };
+// The same texts for a smaller buffer: cut, between characters, to what fits
+// outSize bytes with the terminator.
+char *RespCodeText(RespTable table, bool receipt, const char *code, char *out, size_t outSize);
 
 // Text checks: 0 when valid, 1 otherwise.
 int CheckYearMonth(const char *text);  // YYMM, month 01..12

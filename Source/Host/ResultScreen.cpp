@@ -35,9 +35,9 @@ void DisplayResp(void) {
     return;
   }
   char line[RESP_TEXT_SIZE] = {};
-  if (t.bGasCard || t.bFuelCard) ConvRespCodeSpecial(code, line, sizeof line);
-  else if (t.bVelmorSale || t.bQRPay) ConvRespCodeCampaign(code, line, sizeof line);
-  else ConvRespCode1(code, line, sizeof line);
+  if (t.bGasCard || t.bFuelCard) ConvRespCodeSpecial(code, line);
+  else if (t.bVelmorSale || t.bQRPay) ConvRespCodeCampaign(code, line);
+  else ConvRespCode1(code, line);
   Show(strcmp(code, "00") == 0 ? MSGBOX_SUCCESS : MSGBOX_ERROR, title, code, line);
 }
 
@@ -45,6 +45,6 @@ void DisplayRespPinpad(void) {
   const TranObj &t = g_TranObj;
   const char code[3] = {t.RespCode[0], t.RespCode[1], 0};
   char line[RESP_TEXT_SIZE] = {};
-  ConvRespCode1(code, line, sizeof line);
+  ConvRespCode1(code, line);
   Show(strcmp(code, "00") == 0 ? MSGBOX_INFO : MSGBOX_ERROR, kResultTitle, code, line);
 }

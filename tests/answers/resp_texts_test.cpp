@@ -119,7 +119,7 @@ std::vector<std::string> Codes() {
   return codes;
 }
 
-using Conv = char *(*)(const char *, char *, size_t);
+using Conv = char *(*)(const char *, char *);
 
 class RespTexts : public ::testing::Test {
  protected:
@@ -154,7 +154,7 @@ TEST_F(RespTexts, EveryConverterAndCodeMatchesTheTables) {
         for (int receipt = 0; receipt < 2; ++receipt) {
           char out[RESP_TEXT_SIZE] = {};
           const std::string want = receipt ? ExpectReceipt(col, code, fl) : ExpectScreen(col, code, fl, alg);
-          const char *got = (receipt ? receipts : screens)[col](code.c_str(), out, sizeof out);
+          const char *got = (receipt ? receipts : screens)[col](code.c_str(), out);
           ++checked;
           if (got != out || want != out) {
             if (++wrong <= 20)
@@ -172,10 +172,10 @@ TEST_F(RespTexts, NoCodeButZerosReadsAsSuccess) {
                        ConvRespCode2, ConvRespCodeSpecialPrint, ConvRespCode3};
   for (Conv c : all) {
     char out[RESP_TEXT_SIZE] = {};
-    EXPECT_EQ(ok, c("00", out, sizeof out));
+    EXPECT_EQ(ok, c("00", out));
     for (const char *code : {"", "\x01", "  ", "0", "000", "0A", "O0", "-0", "+0", " 0", "0 ", "-1", "-3"}) {
       memset(out, 0, sizeof out);
-      EXPECT_NE(ok, c(code, out, sizeof out)) << "\"" << code << "\"";
+      EXPECT_NE(ok, c(code, out)) << "\"" << code << "\"";
     }
   }
 }
@@ -185,7 +185,7 @@ TEST_F(RespTexts, SmallBuffersTakeWholeCharactersOnly) {
   char out[80];
   for (size_t size : {1, 2, 3, 10, 33, 65}) {
     memset(out, 'x', sizeof out);
-    ConvRespCode2("23", out, size);
+    RespCodeText(RESP_STANDARD, true, "23", out, size);
     const size_t n = strlen(out);
     EXPECT_LT(n, size);
     EXPECT_EQ(out[size], 'x');
@@ -195,7 +195,7 @@ TEST_F(RespTexts, SmallBuffersTakeWholeCharactersOnly) {
     EXPECT_NE(static_cast<unsigned char>(whole[n]) & 0xC0, 0x80) << "cut inside a character at " << size;
   }
   memset(out, 'x', sizeof out);
-  ConvRespCode1("51", out, 0);  // nothing written
+  RespCodeText(RESP_STANDARD, false, "51", out, 0);  // nothing written
   EXPECT_EQ(out[0], 'x');
 }
 

@@ -57,9 +57,9 @@ struct Record {
   }
 };
 
-std::string Text(char *(*conv)(const char *, char *, size_t), const char *code) {
+std::string Text(char *(*conv)(const char *, char *), const char *code) {
   char b[RESP_TEXT_SIZE] = {};
-  return conv(code, b, sizeof b);
+  return conv(code, b);
 }
 
 void ExpectShown(const char *name, void (*screen)(), const Record &r, int kind, const std::string &title,
