@@ -152,6 +152,19 @@ void NameFromDigits(const Value &v, char (&out)[FARSI_MAX_OUT + 1]) {
 
 int Rows(int32_t count, int capacity) { return count < 0 ? 0 : count < capacity ? count : capacity; }
 
+// A list of rows after its count: emptied, the count as announced, the rows
+// that fit read.
+template <typename List, typename ReadRow>
+void ReadRowList(const char *text, int length, List *list, ReadRow readRow) {
+  if (!list) return;
+  memset(list, 0, sizeof *list);
+  ListText t;
+  if (!t.Load(text, length)) return;
+  list->nCount = DecValue(t.Next('|'));
+  const int capacity = static_cast<int>(sizeof list->rows / sizeof list->rows[0]);
+  for (int r = 0; r < Rows(list->nCount, capacity); ++r) readRow(t, list->rows[r]);
+}
+
 void PutKey(const char *key, const char *value) {
   if (key[0] && PutCfgData(key, value, static_cast<int>(strlen(value))) != 0)
     printf("bread list: %s not stored\n", key);
@@ -160,13 +173,7 @@ void PutKey(const char *key, const char *value) {
 }  // namespace
 
 void ParseQRTranData(const char *text, int length, QRTranList *list) {
-  if (!list) return;
-  memset(list, 0, sizeof *list);
-  ListText t;
-  if (!t.Load(text, length)) return;
-  list->nCount = DecValue(t.Next('|'));
-  for (int r = 0; r < Rows(list->nCount, 10); ++r) {
-    QRTranRow &row = list->rows[r];
+  ReadRowList(text, length, list, [](ListText &t, QRTranRow &row) {
     Put(t.Next(';'), row.szTerminal);
     Put(t.Next(';'), row.szAmount);
     Put(t.Next(';'), row.szStan);
@@ -174,7 +181,7 @@ void ParseQRTranData(const char *text, int length, QRTranList *list) {
     Put(t.Next(';'), row.szPan);
     Put(t.Next(';'), row.szDateTime);
     Put(t.Next('|'), row.szExtra);
-  }
+  });
 }
 
 void ParseNaanList(const char *text, int length, SabadNaanList *list) {
@@ -206,28 +213,18 @@ void ParseNaanList(const char *text, int length, SabadNaanList *list) {
 }
 
 void ParseGasMovazeList(const char *text, int length, GasMovazeList *list) {
-  if (!list) return;
-  memset(list, 0, sizeof *list);
-  ListText t;
-  if (!t.Load(text, length)) return;
-  list->nCount = DecValue(t.Next('|'));
-  for (int r = 0; r < Rows(list->nCount, 10); ++r) {
-    Put(t.Next('*'), list->rows[r].szName);
-    Put(t.Next('|'), list->rows[r].szCode);
-  }
+  ReadRowList(text, length, list, [](ListText &t, GasMovazeRow &row) {
+    Put(t.Next('*'), row.szName);
+    Put(t.Next('|'), row.szCode);
+  });
 }
 
 void ParseGasSilandrList(const char *text, int length, GasSilandrList *list) {
-  if (!list) return;
-  memset(list, 0, sizeof *list);
-  ListText t;
-  if (!t.Load(text, length)) return;
-  list->nCount = DecValue(t.Next('|'));
-  for (int r = 0; r < Rows(list->nCount, 10); ++r) {
-    Put(t.Next('*'), list->rows[r].szSize);
-    Put(t.Next('*'), list->rows[r].szCode);
-    Put(t.Next('|'), list->rows[r].szValue);
-  }
+  ReadRowList(text, length, list, [](ListText &t, GasSilandrRow &row) {
+    Put(t.Next('*'), row.szSize);
+    Put(t.Next('*'), row.szCode);
+    Put(t.Next('|'), row.szValue);
+  });
 }
 
 void ParseGasInquiry(const char *text, int length, GasInquiryRec *rec) {

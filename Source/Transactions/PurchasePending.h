@@ -11,7 +11,7 @@ int OnlineCommProc(int adviceNow, int prePrint);
 void WaitPrintTransaction(void);
 
 // The response screen of the last exchange.
-void DisplayResp(void);
+#include "ResultScreen.h"
 
 // Receipts: the printer and the merchant copy (built by the receipts).
 int OpenPrinter(int mode);
