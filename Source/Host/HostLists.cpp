@@ -10,8 +10,8 @@
 VelmorCampaign _VelmorCampaign[VELMOR_CAMPAIGN_ROWS];
 GasMovazeList g_GasMovazeObj;
 GasSilandrList g_GasSilandrObj;
-GasInquiryRec g_GasInquiryObj;
-OilInquiryRec g_OilInquiryObj;
+GasInquiry g_GasInquiryObj;
+OilInquiry g_OilInquiryObj;
 VelmorBinList g_VelmorObj;
 
 const VelmorCampaign *ChosenCampaign(void) {
@@ -227,7 +227,7 @@ void ParseGasSilandrList(const char *text, int length, GasSilandrList *list) {
   });
 }
 
-void ParseGasInquiry(const char *text, int length, GasInquiryRec *rec) {
+void ParseGasInquiry(const char *text, int length, GasInquiry *rec) {
   if (!rec) return;
   rec->nKind = 0;
   ListText t;
@@ -239,21 +239,21 @@ void ParseGasInquiry(const char *text, int length, GasInquiryRec *rec) {
     TakeNumber(t.Next('|'), &rec->nValue);
     t.Next('|');
     t.Next('|');
-    TakeNumber(t.Next('|'), &rec->nLiters);
+    TakeNumber(t.Next('|'), &rec->nQuantity);
   } else if (c == 'B' || c == 'b') {
     rec->nKind = 2;
     TakeNumber(t.Next('|'), &rec->nValue);
   }
 }
 
-void ParseOilInquiry(const char *text, int length, OilInquiryRec *rec) {
+void ParseOilInquiry(const char *text, int length, OilInquiry *rec) {
   if (!rec) return;
   rec->nKind = 0;
   ListText t;
   if (!t.Load(text, length)) return;
   const Value first = t.Next('|');
   if (first.found && first.n >= 7 && first.p[6] >= '0' && first.p[6] <= '9') rec->nKind = first.p[6] - '0';
-  TakeNumber(t.Next('|'), &rec->nLiters);
+  TakeNumber(t.Next('|'), &rec->nLitres);
 }
 
 int _FillCampaignStructure(const char *text, int length) {

@@ -50,15 +50,15 @@ struct GasSilandrList {
 static_assert(sizeof(GasSilandrList) == 204, "cylinder list layout");
 
 // Gas card inquiry: kind 0 nothing recognised, 1 a "C" answer, 2 a "B" answer.
-struct GasInquiryRec {
+struct GasInquiry {
   int32_t nKind;
-  int32_t nLiters;
+  int32_t nQuantity;
   int32_t nValue;
 };
 // Fuel card inquiry.
-struct OilInquiryRec {
+struct OilInquiry {
   int32_t nKind;
-  int32_t nLiters;
+  int32_t nLitres;
 };
 
 // Card ranges of the Velmor campaigns.
@@ -70,8 +70,8 @@ static_assert(sizeof(VelmorBinList) == 1089, "card range list layout");
 
 extern GasMovazeList g_GasMovazeObj;
 extern GasSilandrList g_GasSilandrObj;
-extern GasInquiryRec g_GasInquiryObj;
-extern OilInquiryRec g_OilInquiryObj;
+extern GasInquiry g_GasInquiryObj;
+extern OilInquiry g_OilInquiryObj;
 extern VelmorBinList g_VelmorObj;
 
 // The characters before the first separator: their count, copied to out with a
@@ -92,8 +92,8 @@ void ParseQRTranData(const char *text, int length, QRTranList *list);
 void ParseNaanList(const char *text, int length, SabadNaanList *list);
 void ParseGasMovazeList(const char *text, int length, GasMovazeList *list);
 void ParseGasSilandrList(const char *text, int length, GasSilandrList *list);
-void ParseGasInquiry(const char *text, int length, GasInquiryRec *rec);
-void ParseOilInquiry(const char *text, int length, OilInquiryRec *rec);
+void ParseGasInquiry(const char *text, int length, GasInquiry *rec);
+void ParseOilInquiry(const char *text, int length, OilInquiry *rec);
 // Campaigns into _VelmorCampaign (at most 6 kept) and the announced count into
 // nCampaignCount of the record. 0.
 int _FillCampaignStructure(const char *text, int length);

@@ -4,8 +4,5 @@
 
 #define PENDING __attribute__((weak))
 
-PENDING BalanceList g_BalanceTranObj;
-PENDING OilInquiry g_OilInquiryObj;
-PENDING GasInquiry g_GasInquiryObj;
 PENDING char QRTranRRN_[15];
 PENDING char gszMediaAnbar[50];

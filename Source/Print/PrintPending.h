@@ -3,28 +3,9 @@
 #pragma once
 #include <stdint.h>
 
-struct BalanceRow {
-  char szBalance[16];
-  int32_t nAccountType;
-  int32_t nBalanceType;
-  int32_t nSign;  // 1 credit, 0 debit
-};
-struct BalanceList {
-  int32_t nCount;
-  BalanceRow rows[4];
-};
-struct OilInquiry {
-  int32_t nKind;
-  int32_t nLitres;
-};
-struct GasInquiry {
-  int32_t nKind;
-  int32_t nQuantity;
-  int32_t nValue;
-};
-extern BalanceList g_BalanceTranObj;
-extern OilInquiry g_OilInquiryObj;
-extern GasInquiry g_GasInquiryObj;
+#include "HostLists.h"    // g_OilInquiryObj, g_GasInquiryObj
+#include "RespAddData.h"  // g_BalanceTranObj
+#include "RespTexts.h"    // ConvRespCode2, ConvRespCode3, ConvRespCodeSpecialPrint
 // Reference of the last new QR purchase.
 extern char QRTranRRN_[15];
 // Medium text of warehouse receipts.

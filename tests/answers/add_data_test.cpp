@@ -234,7 +234,7 @@ TEST_F(AddData, ListsOfTheirTypes) {
   g_TranObj.bFuelCard = 1;
   Answer().Data(48, B("ABCDEF3|45|")).Apply();
   EXPECT_EQ(g_OilInquiryObj.nKind, 3);
-  EXPECT_EQ(g_OilInquiryObj.nLiters, 45);
+  EXPECT_EQ(g_OilInquiryObj.nLitres, 45);
 
   Type(TRANS_NAAN_INQUIRY);
   Answer().Data(48, B("a|b|c|d|1|4162;7;25000|")).Apply();

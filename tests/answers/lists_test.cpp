@@ -145,7 +145,7 @@ TEST_F(Lists, GasDistributorsAndCylinders) {
 TEST_F(Lists, FuelAndGasInquiries) {
   struct Row {
     const char *text;
-    GasInquiryRec before, want;
+    GasInquiry before, want;
   } gas[] = {
       {"B|250|", {9, 8, 7}, {2, 8, 250}},
       {"b|250", {9, 8, 7}, {2, 8, 250}},
@@ -158,7 +158,7 @@ TEST_F(Lists, FuelAndGasInquiries) {
     g_GasInquiryObj = r.before;
     ParseGasInquiry(r.text, static_cast<int>(strlen(r.text)), &g_GasInquiryObj);
     EXPECT_EQ(g_GasInquiryObj.nKind, r.want.nKind) << r.text;
-    EXPECT_EQ(g_GasInquiryObj.nLiters, r.want.nLiters) << r.text;
+    EXPECT_EQ(g_GasInquiryObj.nQuantity, r.want.nQuantity) << r.text;
     EXPECT_EQ(g_GasInquiryObj.nValue, r.want.nValue) << r.text;
   }
   struct OilRow {
@@ -169,7 +169,7 @@ TEST_F(Lists, FuelAndGasInquiries) {
     g_OilInquiryObj = {5, 5};
     ParseOilInquiry(r.text, static_cast<int>(strlen(r.text)), &g_OilInquiryObj);
     EXPECT_EQ(g_OilInquiryObj.nKind, r.kind) << r.text;
-    EXPECT_EQ(g_OilInquiryObj.nLiters, r.liters) << r.text;
+    EXPECT_EQ(g_OilInquiryObj.nLitres, r.liters) << r.text;
   }
 }
 
