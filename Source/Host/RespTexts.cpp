@@ -9,6 +9,8 @@
 
 namespace {
 
+enum { STANDARD = 0, SPECIAL = 1, CAMPAIGN = 2 };
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of a code that is a whole number: leading blanks, a sign, digits
@@ -92,7 +94,7 @@ char *ReceiptText(int table, const char *code, char *out, size_t size) {
   }
   long n = 0;
   const bool number = CodeValue(code, &n);
-  if (number && n < 0 && table == RESP_STANDARD) {
+  if (number && n < 0 && table == STANDARD) {
     o.Add(g_RespTextFailed);
     return out;
   }
@@ -124,23 +126,15 @@ int Digits(const char *text, int n, int *values) {
 
 }  // namespace
 
-char *RespCodeText(RespTable table, bool receipt, const char *code, char *out, size_t outSize) {
-  if (static_cast<int>(table) < 0 || static_cast<int>(table) >= RESP_TABLES) {
-    if (out && outSize) out[0] = 0;
-    return out;
-  }
-  return receipt ? ReceiptText(table, code, out, outSize) : ScreenText(table, code, out, outSize);
-}
-char *ConvRespCode1(const char *code, char *out) { return ScreenText(RESP_STANDARD, code, out, RESP_TEXT_SIZE); }
-char *ConvRespCodeSpecial(const char *code, char *out) { return ScreenText(RESP_SPECIAL, code, out, RESP_TEXT_SIZE); }
-char *ConvRespCodeCampaign(const char *code, char *out) {
-  return ScreenText(RESP_CAMPAIGN, code, out, RESP_TEXT_SIZE);
-}
-char *ConvRespCode2(const char *code, char *out) { return ReceiptText(RESP_STANDARD, code, out, RESP_TEXT_SIZE); }
-char *ConvRespCodeSpecialPrint(const char *code, char *out) {
-  return ReceiptText(RESP_SPECIAL, code, out, RESP_TEXT_SIZE);
-}
-char *ConvRespCode3(const char *code, char *out) { return ReceiptText(RESP_CAMPAIGN, code, out, RESP_TEXT_SIZE); }
+#define RESP_CONVERTER(name, kind, table)                                                          \
+  char *name(const char *code, char *out, size_t outSize) { return kind(table, code, out, outSize); } \
+  char *name(const char *code, char *out) { return kind(table, code, out, RESP_TEXT_SIZE); }
+RESP_CONVERTER(ConvRespCode1, ScreenText, STANDARD)
+RESP_CONVERTER(ConvRespCodeSpecial, ScreenText, SPECIAL)
+RESP_CONVERTER(ConvRespCodeCampaign, ScreenText, CAMPAIGN)
+RESP_CONVERTER(ConvRespCode2, ReceiptText, STANDARD)
+RESP_CONVERTER(ConvRespCodeSpecialPrint, ReceiptText, SPECIAL)
+RESP_CONVERTER(ConvRespCode3, ReceiptText, CAMPAIGN)
 
 int CheckYearMonth(const char *text) {
   int d[4];

@@ -19,10 +19,14 @@ char *ConvRespCode2(const char *code, char *out);
 char *ConvRespCodeSpecialPrint(const char *code, char *out);
 char *ConvRespCode3(const char *code, char *out);
 
-enum RespTable { RESP_STANDARD = 0, RESP_SPECIAL = 1, RESP_CAMPAIGN = 2 };
-// The same texts for a smaller buffer: cut, between characters, to what fits
-// outSize bytes with the terminator.
-char *RespCodeText(RespTable table, bool receipt, const char *code, char *out, size_t outSize);
+// The same texts for a buffer of outSize bytes: cut, between characters, to
+// what fits with the terminator.
+char *ConvRespCode1(const char *code, char *out, size_t outSize);
+char *ConvRespCodeSpecial(const char *code, char *out, size_t outSize);
+char *ConvRespCodeCampaign(const char *code, char *out, size_t outSize);
+char *ConvRespCode2(const char *code, char *out, size_t outSize);
+char *ConvRespCodeSpecialPrint(const char *code, char *out, size_t outSize);
+char *ConvRespCode3(const char *code, char *out, size_t outSize);
 
 // Text checks: 0 when valid, 1 otherwise.
 int CheckYearMonth(const char *text);  // YYMM, month 01..12

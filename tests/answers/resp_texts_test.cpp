@@ -185,7 +185,7 @@ TEST_F(RespTexts, SmallBuffersTakeWholeCharactersOnly) {
   char out[80];
   for (size_t size : {1, 2, 3, 10, 33, 65}) {
     memset(out, 'x', sizeof out);
-    RespCodeText(RESP_STANDARD, true, "23", out, size);
+    ConvRespCode2("23", out, size);
     const size_t n = strlen(out);
     EXPECT_LT(n, size);
     EXPECT_EQ(out[size], 'x');
@@ -195,7 +195,7 @@ TEST_F(RespTexts, SmallBuffersTakeWholeCharactersOnly) {
     EXPECT_NE(static_cast<unsigned char>(whole[n]) & 0xC0, 0x80) << "cut inside a character at " << size;
   }
   memset(out, 'x', sizeof out);
-  RespCodeText(RESP_STANDARD, false, "51", out, 0);  // nothing written
+  ConvRespCode1("51", out, 0);  // nothing written
   EXPECT_EQ(out[0], 'x');
 }
 
