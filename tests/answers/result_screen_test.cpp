@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AmountText.h"
+#include "HostLists.h"
 #include "MsgBox.h"
 #include "RespTexts.h"
 #include "ResultScreen.h"
@@ -141,6 +142,28 @@ TEST(ResultScreen, PinpadResult) {
   ExpectShown("not carried out", DisplayRespPinpad, r, MSGBOX_ERROR, kResultTitle, kNotDone);
   r.code = "0";
   ExpectShown("a lone zero", DisplayRespPinpad, r, MSGBOX_ERROR, kResultTitle, Text(ConvRespCode1, "0"));
+}
+
+// Twelve campaigns announced: the six kept are offered, and the cursor stops
+// at the sixth.
+TEST(CampaignMenu, OffersTheCampaignsKept) {
+  std::string text = "12|";
+  for (int i = 1; i <= 12; ++i) text += "4162*C" + std::to_string(i) + "*0*10*200000*50000*a*b*c*d|";
+  _FillCampaignStructure(text.data(), static_cast<int>(text.size()));
+  ASSERT_EQ(g_TranObj.nCampaignCount, 12);
+  {
+    std::vector<std::pair<int, int>> keys = {{400, KEY_DOWN}};
+    for (int i = 0; i < 11; ++i) keys.push_back({80, KEY_DOWN});
+    keys.push_back({300, KEY_ENTER});
+    st::Typist typist(keys);
+    EXPECT_EQ(ShowCampaignList(), 6);
+  }
+  {
+    st::Typist typist({{400, KEY_CANCEL}});
+    EXPECT_EQ(ShowCampaignList(), 0);
+  }
+  g_TranObj.nCampaignCount = 0;
+  EXPECT_EQ(ShowCampaignList(), 0);
 }
 
 }  // namespace
