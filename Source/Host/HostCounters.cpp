@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "HostDeps.h"
 #include "HostLists.h"
@@ -140,14 +141,46 @@ int SaveTranData(void) {
 
 namespace {
 
+int DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+// The answer carries no year: the one that puts its month and day nearest
+// the terminal's own date (a 31 December terminal answered 0101 is in the next year).
+int NearestYear(const char *date, const char *mmdd) {
+  const int y = atoi(std::string(date + 2, 2).c_str()) + 2000;
+  const int m = atoi(std::string(date + 4, 2).c_str()), d = atoi(std::string(date + 6, 2).c_str());
+  const int hm = atoi(std::string(mmdd, 2).c_str()), hd = atoi(std::string(mmdd + 2, 2).c_str());
+  const int today = DaysFromCivil(y, m, d);
+  int best = y, bestGap = 1 << 30;
+  for (int cand = y - 1; cand <= y + 1; ++cand) {
+    const int gap = abs(DaysFromCivil(cand, hm, hd) - today);
+    if (gap < bestGap) {
+      bestGap = gap;
+      best = cand;
+    }
+  }
+  return best % 100;
+}
+
 void ClockFromAnswer(bool keepText) {
   char date[16] = "", time[16] = "";
   GetDateTime(date, time);
-  char text[13];
-  snprintf(text, sizeof text, "%.2s%.4s%.6s", strlen(date) >= 4 ? date + 2 : "", Slot(13), Slot(12));
+  char mmdd[5], hms[7];
+  snprintf(mmdd, sizeof mmdd, "%.4s", Slot(13));
+  snprintf(hms, sizeof hms, "%.6s", Slot(12));
+  char text[16];
+  if (strlen(date) >= 8 && strlen(mmdd) == 4)
+    snprintf(text, sizeof text, "%02d%s%s", NearestYear(date, mmdd), mmdd, hms);
+  else
+    snprintf(text, sizeof text, "%.2s%s%s", strlen(date) >= 4 ? date + 2 : "", mmdd, hms);
   if (keepText) {
     memset(g_TranObj.szHostDateTime, 0, sizeof g_TranObj.szHostDateTime);
-    memcpy(g_TranObj.szHostDateTime, text, strlen(text));
+    memcpy(g_TranObj.szHostDateTime, text, strnlen(text, 12));
   }
   // Only twelve digits set the clock: a malformed answer leaves it alone.
   bool digits = strlen(text) == 12;

@@ -243,6 +243,13 @@ int WriteSome(const unsigned char *buf, int n, long long deadlineMs) {
   }
 }
 
+// Bytes that are there already, without waiting.
+bool ReadyNow() {
+  if (g_link.ssl && SSL_pending(g_link.ssl) > 0) return true;
+  pollfd p = {g_link.fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 // Reads until n bytes are in or the frame stops (gap) or the deadline passes.
 int ReadUpTo(unsigned char *buf, int n, long long deadlineMs, int gapMs) {
   int got = 0;
@@ -357,9 +364,10 @@ int Comms_Recv(unsigned char *buffer, int maximum) {
       got += ReadUpTo(buffer + 2, n - 2, deadline, kFrameGapMs);
     }
     // Bytes that came with the frame show a length word that does not match.
-    if (got < maximum) {
-      int more = ReadUpTo(buffer + got, maximum - got, NowMs() + 1, 1);
-      if (more > 0) got += more;
+    while (got < maximum && ReadyNow()) {
+      int more = ReadSome(buffer + got, maximum - got, NowMs() + 1);
+      if (more <= 0) break;
+      got += more;
     }
   } else {
     while (got < maximum) {

@@ -1,0 +1,82 @@
+// kill -9 at any instant of a purchase, then the next purchase: every request
+// the host received is journalled as approved, or its reversal reaches the
+// host before the next transaction.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <random>
+
+#include "host_proc.h"
+#include "text_files.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+pid_t Start(const std::string &dir, int port) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    const std::string p = std::to_string(port);
+    execl(ENGINE_DRIVER, ENGINE_DRIVER, dir.c_str(), p.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// STAN -> response code of the transaction journal's records.
+std::map<std::string, std::string> Journal(const std::string &dir) {
+  std::map<std::string, std::string> out;
+  const std::string data = textfiles::ReadFile(dir + "/TRANSACTION.DB");
+  for (size_t at = 0; at + 9900 <= data.size(); at += 9900)
+    out[data.substr(at + 3459, 6)] = data.substr(at + 776, 2);
+  return out;
+}
+
+TEST(Kill, EveryRequestTheHostHadIsJournalledOrReversed) {
+  HostProc host("always 0200 late 60\nalways 0400 late 20\nalways 0220 late 20\n");
+  ASSERT_GT(host.port(), 0);
+  char tmpl[] = "/tmp/zavkillXXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl;
+  std::mt19937 rng(20261226);
+  std::uniform_int_distribution<int> instant(0, 400);
+  for (int i = 0; i < 30; ++i) {
+    const pid_t pid = Start(dir, host.port());
+    textfiles::SleepMs(instant(rng));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  const pid_t last = Start(dir, host.port());
+  int status = 0;
+  waitpid(last, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  struct Req {
+    std::string mti, stan;
+  };
+  std::vector<Req> got;
+  for (auto &l : host.Lines("recv")) got.push_back({RecordMti(l), RecordField(l, 11)});
+  const auto journal = Journal(dir);
+  int requests = 0, reversed = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i].mti != "0200") continue;
+    ++requests;
+    auto j = journal.find(got[i].stan);
+    if (j != journal.end() && j->second == "00") continue;
+    bool found = false;
+    for (size_t k = i + 1; k < got.size() && got[k].mti != "0200"; ++k)
+      found = found || (got[k].mti == "0400" && got[k].stan == got[i].stan);
+    EXPECT_TRUE(found) << "request " << got[i].stan << " neither journalled nor reversed before the next";
+    reversed += found;
+  }
+  EXPECT_GT(requests, 5);
+  printf("%d requests reached the host, %d of them reversed\n", requests, reversed);
+  EXPECT_EQ(textfiles::ReadFile(dir + "/REVERSAL.DB").size(), 0u);
+  ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+}
+
+}  // namespace
