@@ -240,12 +240,14 @@ TEST(References, RefNumberAndTidStanRef) {
 
 TEST(Clock, HostDateAndTimeWithTheTerminalYear) {
   HostEnv env;
-  IsoSetText(g_TranObj.IsoImage, 13, "0321");
-  IsoSetText(g_TranObj.IsoImage, 12, "235959");
+  // The host's month and day are today's: the terminal's year goes with them
+  // (the year nearest the terminal's date is tested with the engine).
   char date[16];
   GetDateTime(date, nullptr);
+  IsoSetText(g_TranObj.IsoImage, 13, std::string(date + 4, 4).c_str());
+  IsoSetText(g_TranObj.IsoImage, 12, "235959");
   SetTranDateTimeFromHost();
-  EXPECT_EQ(std::string(g_TranObj.szHostDateTime), std::string(date + 2, 2) + "0321235959");
+  EXPECT_EQ(std::string(g_TranObj.szHostDateTime), std::string(date + 2, 6) + "235959");
   memset(g_TranObj.szHostDateTime, 0, sizeof g_TranObj.szHostDateTime);
   SetTerminalClockFromHost();
   EXPECT_STREQ(g_TranObj.szHostDateTime, "");
