@@ -131,6 +131,10 @@ TEST_F(AddData, BalancesFromTheKH26Item) {
       {"length beyond the field", TRANS_BALANCE, 0,
        B({0x00, 0xF0}) + B("KH26") + B(e1), 1},
       {"tag with no length in front", TRANS_BALANCE, 0, B("KH26") + B(e1 + e2), 0},
+      // The test host's form: "99", then items whose length counts the tag.
+      {"length with the tag, another item after", TRANS_BALANCE, 0,
+       B("99") + B({0x00, 44}) + B("KH26") + B(e1 + e2) + B({0x00, 8}) + B("KH99abcd"), 2},
+      {"length with the tag, last item", TRANS_BALANCE, 0, B("99") + B({0x00, 24}) + B("KH26") + B(e1), 1},
       {"no item", TRANS_BALANCE, 0, Item("KH21", e1), 0},
       {"credit purchase", TRANS_SALE, 1, Item("KH26", e1 + e2), 2},
   };
@@ -142,6 +146,7 @@ TEST_F(AddData, BalancesFromTheKH26Item) {
     for (int k = r.count; k < 4; ++k) EXPECT_EQ(g_BalanceTranObj.rows[k].szBalance[0], 0) << r.name;
   }
   ASSERT_EQ(rows[3].f63.size(), 200u);
+  ASSERT_EQ(rows[6].f63.size(), 2u + 2 + 4 + 40 + 2 + 8);
   Type(TRANS_BALANCE);
   Answer().Data(63, Item("KH26", e1 + e2)).Apply();
   const BalanceRow &a = g_BalanceTranObj.rows[0], &b = g_BalanceTranObj.rows[1];
