@@ -197,9 +197,10 @@ void SetNeedReconnect(void) {
 }
 
 int SetSpecialTranByBin(void) {
-  char bin[10];
-  CfgText("SALE_ALGORITHM.DATA1", bin, sizeof bin);
-  if (strncmp(Pan(), bin, 8) != 0) return 0;
+  // The card range is the first 8 characters of a longer rule text.
+  char data[600];
+  CfgText("SALE_ALGORITHM.DATA1", data, sizeof data);
+  if (strlen(data) < 8 || strncmp(Pan(), data, 8) != 0) return 0;
   g_TranObj.bRefahiCard = 0;
   g_TranObj.TransType = TRANS_SALE_SPECIAL_BIN;
   TransTypeMenu = 1;

@@ -31,26 +31,6 @@ PENDING int SendPinpadRescode(void) { return 1; }
 
 PENDING long TakeExtDevAmount(void) { return 0; }
 
-PENDING int ProcessSaleID(void) { return 0; }
-PENDING int SelectInsuranceKind(void) { return 0; }
-PENDING int MakeAsanKharidDaroo(void) { return 0; }
-PENDING int SelectInstallmentCount(void) { return 0; }
-PENDING int GetInstallmentID(void) { return 0; }
-PENDING int SelectSaleItem(void) { return 0; }
-PENDING int GetAmountFromList(void) { return 0; }
-PENDING int SelectTollAmount(void) { return 0; }
-PENDING int SelectDonationAmount(void) { return 0; }
-PENDING int GetClubMemberData(void) { return 0; }
-PENDING int ClubMenu(void) { return 1; }
-PENDING int SelectSecondBankMerchant(int) { return 22; }
-PENDING int SetTidMidWelfare(int) { return 1; }
-PENDING int SelectServiceKind(void) { return 22; }
-PENDING int CheckSaleID_Alg40(void) { return 0; }
-PENDING int GetAmount_Market(unsigned char, unsigned char, int, unsigned char) { return 25; }
-PENDING int GetAmount_Market_Alg56(unsigned char) { return 25; }
-PENDING int IsSaleType4(void) { return 0; }
-PENDING int IsSaleAlg38Flag(void) { return 0; }
-PENDING int IsSaleType8Alg6(void) { return 0; }
 
 PENDING int BalanceTrans(void) { return NotBuilt("BalanceTrans", 22); }
 PENDING int VoucherTrans(void) { return NotBuilt("VoucherTrans", 22); }

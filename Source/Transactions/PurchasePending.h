@@ -32,26 +32,12 @@ int SendPinpadRescode(void);
 long TakeExtDevAmount(void);
 
 // Sale IDs, sale types and merchant-specific sale data.
-int ProcessSaleID(void);
-int SelectInsuranceKind(void);
-int MakeAsanKharidDaroo(void);
-int SelectInstallmentCount(void);
-int GetInstallmentID(void);
-int SelectSaleItem(void);
-int GetAmountFromList(void);
-int SelectTollAmount(void);
-int SelectDonationAmount(void);
-int GetClubMemberData(void);
-int ClubMenu(void);
-int SelectSecondBankMerchant(int shopNo);
-int SetTidMidWelfare(int kind);
-int SelectServiceKind(void);
-int CheckSaleID_Alg40(void);
-int GetAmount_Market(unsigned char ask, unsigned char tip, int marketMode, unsigned char withOther);
-int GetAmount_Market_Alg56(unsigned char withOther);
-int IsSaleType4(void);
-int IsSaleAlg38Flag(void);
-int IsSaleType8Alg6(void);
+#include "Instalments.h"
+#include "MarketSelect.h"
+#include "MerchantData.h"
+#include "SaleId.h"
+#include "SaleIdChecks.h"
+#include "SaleTypes.h"
 
 // The other flows the dispatcher runs, and the second customer menu.
 int BalanceTrans(void);

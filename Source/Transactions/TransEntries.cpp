@@ -119,33 +119,3 @@ int DoTransaction(void) {
   CheckJournalRecordCount();
   return r;
 }
-
-// The merchant's sale type, when one is in force for this transaction.
-static int SaleTypeStatus(void) {
-  char text[6] = "";
-  GetCfgData("SALE_TYPE.STATUS", text, sizeof text);
-  return atoi(text);
-}
-
-static int SaleAlgorithm(void) {
-  char text[3] = "";
-  GetCfgData("SALE_ALGORITHM.NO", text, sizeof text);
-  return atoi(text);
-}
-
-static int IsSaleTypeOf(int status) { return g_TranObj.bSaleType && SaleTypeStatus() == status ? 1 : 0; }
-
-int IsSaleType2(void) { return IsSaleTypeOf(2); }
-int IsSaleType3(void) { return IsSaleTypeOf(3); }
-int IsSaleType5(void) { return IsSaleTypeOf(5); }
-int IsSaleType6(void) { return IsSaleTypeOf(6); }
-int IsSaleType7(void) { return IsSaleTypeOf(7); }
-int IsSaleType8Alg40(void) { return IsSaleTypeOf(8) && SaleAlgorithm() == 40 ? 1 : 0; }
-
-int IsSaleType8Alg5(void) {
-  if (!IsSaleTypeOf(8) || SaleAlgorithm() != 5) return 0;
-  PutCfgData("TRANSACTION.PREDIAL", "N", 1);
-  return 1;
-}
-
-int IsSaleTypeStatus1(void) { return SaleTypeStatus() == 1 ? 1 : 0; }

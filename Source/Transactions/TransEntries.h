@@ -43,17 +43,7 @@ int PollMagSwipe(void);
 // or 22 after 20 seconds without an event.
 int WaitIdleEvent(void);
 
-// The merchant's sale type in force for this transaction (1 or 0).
-int IsSaleType2(void);
-int IsSaleType3(void);
-int IsSaleType5(void);
-int IsSaleType6(void);
-int IsSaleType7(void);
-int IsSaleType8Alg40(void);
-// Also switches predial off for good when it answers 1.
-int IsSaleType8Alg5(void);
-// The installment sale type, whatever the record says.
-int IsSaleTypeStatus1(void);
+#include "SaleTypes.h"
 
 // The device-ready test: 1 when the terminal may transact, else 22 after a message.
 int bIsDeviceIsReady(void);
