@@ -1,0 +1,39 @@
+// Plays keys into the steps of the sale-ID layer on the headless display: entries
+// take typed-ahead keys, menus and questions flush them, so their keys wait for the
+// screen that asks.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../screen/screen_env.h"
+
+namespace drv {
+
+struct Act {
+  enum Kind { TYPE, MENU, MORE, ASK, MARK, BACK } kind;
+  std::string keys;  // TYPE: digits, '\r' Enter, '\x1b' cancel
+  int key = 0;       // MENU, ASK
+};
+// Keys at once, for an entry field.
+Act Type(const std::string &keys);
+// A key for the next list menu on the screen, sent once it shows (again when lost).
+Act Menu(int key);
+// Another key for the menu now showing.
+Act More(int key);
+// A key for the next screen that differs from the last one a key changed.
+Act Ask(int key);
+// Remembers the screen now showing (the first one after the start that holds still).
+Act Mark();
+// Waits until the screen has left the remembered one and shows it again.
+Act Back();
+
+// Runs step on this thread while another thread plays the acts; the step's result.
+int Play(const std::vector<Act> &acts, const std::function<int()> &step);
+
+// A blank screen, so that the first dialog shows as a change.
+void Blank();
+// Whether a list menu shows (its current row is boxed).
+bool MenuShown(const st::Shot &s);
+
+}  // namespace drv
