@@ -18,12 +18,12 @@ std::atomic<bool> g_stepDone{false};
 
 bool Same(const st::Shot &a, const st::Shot &b) { return a.px == b.px; }
 
-// The next screen that holds still for 60 ms and passes the test.
-st::Shot Settled(const std::function<bool(const st::Shot &)> &ok) {
+// The next screen that holds still for stillMs and passes the test.
+st::Shot Settled(const std::function<bool(const st::Shot &)> &ok, int stillMs = 200) {
   unsigned start = st::now();
   st::Shot prev = st::shot();
   while (st::now() - start < kDeadlineMs) {
-    usleep(60 * 1000);
+    usleep((useconds_t)stillMs * 1000);
     st::Shot cur = st::shot();
     if (Same(cur, prev) && ok(cur)) return cur;
     prev = cur;
@@ -81,27 +81,32 @@ int Play(const std::vector<Act> &acts, const std::function<int()> &step) {
   g_stepDone = false;
   Blank();
   st::Shot last = st::shot(), marked;
+  // Screens a key was sent to: the next menu or question is a screen not seen before.
+  std::vector<st::Shot> seen{last};
   std::thread player([&] {
+    auto unseen = [&](const st::Shot &c) {
+      for (const st::Shot &o : seen)
+        if (Same(c, o)) return false;
+      return true;
+    };
     for (const Act &a : acts) {
+      st::Shot s;
       switch (a.kind) {
-        case Act::TYPE: Send(a.keys); break;
-        case Act::MENU: {
-          st::Shot s = Settled([&](const st::Shot &c) { return MenuShown(c) && !Same(c, last); });
-          last = PressChanging(a.key, s);
-          break;
-        }
-        case Act::MORE: last = PressChanging(a.key, st::shot()); break;
-        case Act::ASK: {
-          st::Shot s = Settled([&](const st::Shot &c) { return !Same(c, last); });
-          last = PressChanging(a.key, s);
-          break;
-        }
-        case Act::MARK: marked = Settled([&](const st::Shot &c) { return !Same(c, last); }); break;
+        case Act::TYPE: Send(a.keys); continue;
+        case Act::MENU: s = Settled([&](const st::Shot &c) { return MenuShown(c) && unseen(c); }); break;
+        case Act::MORE: s = st::shot(); break;
+        case Act::ASK: s = Settled(unseen); break;
+        case Act::MARK:
+          marked = Settled(unseen);
+          seen.push_back(marked);
+          continue;
         case Act::BACK:
           Settled([&](const st::Shot &c) { return !Same(c, marked); });
           Settled([&](const st::Shot &c) { return Same(c, marked); });
-          break;
+          continue;
       }
+      seen.push_back(s);
+      last = PressChanging(a.key, s);
     }
   });
   int r = step();

@@ -21,7 +21,7 @@ Act Type(const std::string &keys);
 Act Menu(int key);
 // Another key for the menu now showing.
 Act More(int key);
-// A key for the next screen that differs from the last one a key changed.
+// A key for the next screen not yet seen in this play (a question, a date entry).
 Act Ask(int key);
 // Remembers the screen now showing (the first one after the start that holds still).
 Act Mark();
