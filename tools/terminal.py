@@ -177,6 +177,10 @@ def lay_out(config_file, serial):
     # so that terminals in other directories count as other programs.
     shutil.copy2(program, os.path.join(install_dir(), "zavpos.new"))
     os.replace(os.path.join(install_dir(), "zavpos.new"), os.path.join(install_dir(), "zavpos"))
+    # The merchant's sale-ID list lies beside the program (a build has it there).
+    sale_ids = os.path.join(os.path.dirname(program), "SALEID25.TXT")
+    if os.path.exists(sale_ids):
+        shutil.copy2(sale_ids, install_dir())
     made = path("var", "fonts")
     if subprocess.run([os.path.join(TOP, "tools", "make-fonts"), made]).returncode != 0:
         raise Fail("the fonts could not be placed: run tools/install-deps")
