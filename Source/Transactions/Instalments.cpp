@@ -111,7 +111,7 @@ int MakeAsanKharidDaroo(void) {
       DispMsgBox(MSGBOX_ERROR, "مبلغ نادرست", "خطا در پردازش", nullptr, 1000);
       return 0;
     }
-    snprintf(e.szAmount, sizeof e.szAmount, "%s", amount);
+    memcpy(e.szAmount, amount, strlen(amount) + 1);  // at most 12 digits, checked above
     sum += TextToInt64(amount);
     snprintf(prompt, sizeof prompt, "%s  %s", "تاریخ قسط", GetPersianOrdinal(i));
     char entry[16], y[5] = "", m[3] = "", d[3] = "";
