@@ -66,6 +66,22 @@ int ItemCount(const char *key, unsigned char withOther) {
   return n + (withOther ? 1 : 0);
 }
 
+// The n menu items: amounts "x ریال" or names, "other" last when asked for.
+std::vector<std::string> ItemTexts(int n, unsigned char withOther, bool amounts) {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= n; i++) {
+    if (withOther && i == n) {
+      texts.push_back(kOther);
+    } else if (amounts) {
+      char amount[12];
+      texts.push_back(ItemAmount(i, amount) ? AmountItem(amount) : std::string());
+    } else {
+      texts.push_back(ItemName(i));
+    }
+  }
+  return texts;
+}
+
 // Steps 4 and 6 to 8 of the market amount: the typed or listed amount to field 4.
 int FinishMarketAmount(int dialog, int64_t count, const char *amount, bool confirm) {
   if (dialog != 0) return 25;
@@ -154,17 +170,7 @@ int SelectMarketAmount(char *amountOut, int marketMode, unsigned char withOther)
   CfgText("MARKET.MARKET_NAME", title, sizeof title);
   int n = ItemCount("MARKET.COUNT_AMOUNT", withOther);
   if (n < 0) return ItemRefused(title);
-  std::vector<std::string> texts;
-  for (int i = 1; i <= n; i++) {
-    if (withOther && i == n) {
-      texts.push_back(kOther);
-    } else if (marketMode == 5) {
-      char amount[12];
-      texts.push_back(ItemAmount(i, amount) ? AmountItem(amount) : std::string());
-    } else {
-      texts.push_back(ItemName(i));
-    }
-  }
+  std::vector<std::string> texts = ItemTexts(n, withOther, marketMode == 5);
   int k = Menu(title, texts, s_choice);
   if (k < 1 || k > n) {
     s_choice = 1;
@@ -196,17 +202,7 @@ int SelectMarketName(char *amountOut, unsigned char withOther, int list) {
   const char *title = list == 1 ? "انتخاب مبلغ" : "انتخاب شناسه";
   int n = ItemCount(list == 1 ? "MARKET.COUNT_AMOUNT" : "MARKET.COUNT_ID", withOther);
   if (n < 0) return ItemRefused(title);
-  std::vector<std::string> texts;
-  for (int i = 1; i <= n; i++) {
-    if (withOther && i == n) {
-      texts.push_back(kOther);
-    } else if (list == 1) {
-      char amount[12];
-      texts.push_back(ItemAmount(i, amount) ? AmountItem(amount) : std::string());
-    } else {
-      texts.push_back(ItemName(i));
-    }
-  }
+  std::vector<std::string> texts = ItemTexts(n, withOther, list == 1);
   int k = Menu(title, texts, 1);
   if (k < 1 || k > n) return 22;
   if (withOther && k == n) {

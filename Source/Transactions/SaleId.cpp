@@ -280,6 +280,22 @@ int Alg32(void) {
   return CheckSaleIDDate(T().szSaleID, 0);
 }
 
+// The rules 1 to 7, 9, 10 and 11, the same in both rule tables.
+int SharedRule(int n) {
+  switch (n) {
+    case 1: return AskAndPadCheck(1, 17, CheckSaleID_Alg1);
+    case 2: return AskAndCheck(1, 11, CheckSaleID_Alg2);
+    case 3: return AskAndCheck(1, 18, CheckSaleID_Alg3);
+    case 4: return AskAndCheck(1, 11, CheckSaleID_Alg4);
+    case 5: return AskAndCheck(1, 17, CheckSaleID_Alg5);
+    case 6: return AskAndCheck(1, 9, CheckSaleID_Alg6);
+    case 7: return AskAndCheck(1, 15, CheckSaleID_Alg7);
+    case 9: return ConfiguredId("ACQS._1.HOST.TID", 10);
+    case 10: return AskAndCheck(1, 10, CheckSaleID_Alg10);
+    default: return AskAndCheck(1, 13, CheckSaleID_Alg11);
+  }
+}
+
 int Remembered(int &choice, int result, int count) {
   if (result >= 1 && result <= count) choice = result;
   return result;
@@ -319,17 +335,8 @@ int ProcessSaleID(void) {
   int alg = CfgNumber("SALE_ALGORITHM.NO", 3);
   switch (alg) {
     case 0: case 36: case 47: case 50: return AskId(1, 30) ? 1 : 0;
-    case 1: return AskAndPadCheck(1, 17, CheckSaleID_Alg1);
-    case 2: return AskAndCheck(1, 11, CheckSaleID_Alg2);
-    case 3: return AskAndCheck(1, 18, CheckSaleID_Alg3);
-    case 4: return AskAndCheck(1, 11, CheckSaleID_Alg4);
-    case 5: return AskAndCheck(1, 17, CheckSaleID_Alg5);
-    case 6: return AskAndCheck(1, 9, CheckSaleID_Alg6);
-    case 7: return AskAndCheck(1, 15, CheckSaleID_Alg7);
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11: return SharedRule(alg);
     case 8: return ConfiguredId("SALE_ALGORITHM.DATA1", 50);
-    case 9: return ConfiguredId("ACQS._1.HOST.TID", 10);
-    case 10: return AskAndCheck(1, 10, CheckSaleID_Alg10);
-    case 11: return AskAndCheck(1, 13, CheckSaleID_Alg11);
     case 12: return AskAndCheck(1, 17, CheckSaleID_Alg12);
     case 17: return AskAndCheck(1, 8, CheckSaleID_Alg17);
     case 18: return AskId(1, 10, kNationalCode) ? CheckNationalCode(T().szSaleID) : 0;
@@ -373,21 +380,12 @@ int ProcessSaleID(void) {
 int CheckSaleIDForAlg(int n) {
   switch (n) {
     case 0: return AskId(1, 18) ? 1 : 0;
-    case 1: return AskAndPadCheck(1, 17, CheckSaleID_Alg1);
-    case 2: return AskAndCheck(1, 11, CheckSaleID_Alg2);
-    case 3: return AskAndCheck(1, 18, CheckSaleID_Alg3);
-    case 4: return AskAndCheck(1, 11, CheckSaleID_Alg4);
-    case 5: return AskAndCheck(1, 17, CheckSaleID_Alg5);
-    case 6: return AskAndCheck(1, 9, CheckSaleID_Alg6);
-    case 7: return AskAndCheck(1, 15, CheckSaleID_Alg7);
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11: return SharedRule(n);
     case 8: {
       int m = T().nMultiAcqNo;
       if (m < 1 || m > 8) return 0;
       return ConfiguredId(ConfigPath("MUlTIMERCHANT._%d.SALEDATA", m), 20);
     }
-    case 9: return ConfiguredId("ACQS._1.HOST.TID", 10);
-    case 10: return AskAndCheck(1, 10, CheckSaleID_Alg10);
-    case 11: return AskAndCheck(1, 13, CheckSaleID_Alg11);
     case 21: return SelectInsuranceKind();
     case 22: return SelectMultiMerchantSaleID();
     case 23: return AskId(1, 10, kNationalCode) && strlen(T().szSaleID) == 10 ? 1 : 0;

@@ -296,21 +296,19 @@ int CheckSaleID_Alg25(const char *id) {
   return found;
 }
 
-int CheckSaleID_Alg1(char *id) {
+namespace {
+// The account is DATA1's first ten characters as they stand.
+int Data1Account(char *id, AmountPart amount) {
   char data[150];
   Data1(data, sizeof data);
   char account[11];
   snprintf(account, sizeof account, "%.10s", data);
-  return AccountAndAmount(id, account, AMOUNT_P12);
+  return AccountAndAmount(id, account, amount);
 }
+}  // namespace
 
-int CheckSaleID_Alg31(char *id) {
-  char data[150];
-  Data1(data, sizeof data);
-  char account[11];
-  snprintf(account, sizeof account, "%.10s", data);
-  return AccountAndAmount(id, account, NO_AMOUNT);
-}
+int CheckSaleID_Alg1(char *id) { return Data1Account(id, AMOUNT_P12); }
+int CheckSaleID_Alg31(char *id) { return Data1Account(id, NO_AMOUNT); }
 
 int CheckSaleID_Alg37(char *id) {
   char data[150], account[11];

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "IsoCodec.h"
+#include "TranObj.h"
 #include "ZAVUIDisplay.h"
 #include "ZAVPOS.h"
 
@@ -53,6 +55,16 @@ st::Shot PressChanging(int key, const st::Shot &before) {
 }
 
 }  // namespace
+
+void Put(const char *key, const Str &value) { ASSERT_EQ(PutCfgData(key, value.c_str(), (int)value.size()), 0); }
+Str Get(const char *key) {
+  char buf[600] = "";
+  GetCfgData(key, buf, sizeof buf);
+  return buf;
+}
+void Amount(const char *amt) { IsoSetText(g_TranObj.IsoImage, 4, amt); }
+void Pan(const char *pan) { IsoSetText(g_TranObj.IsoImage, 2, pan); }
+Str Field(int n) { return (const char *)IsoSlot(g_TranObj.IsoImage, n); }
 
 Act Type(const std::string &keys) { return {Act::TYPE, keys, 0}; }
 Act Menu(int key) { return {Act::MENU, "", key}; }

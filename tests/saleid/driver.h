@@ -28,6 +28,14 @@ Act Mark();
 // Waits until the screen has left the remembered one and shows it again.
 Act Back();
 
+// The key store and the record as the steps read and leave them.
+using Str = std::string;
+void Put(const char *key, const Str &value);
+Str Get(const char *key);
+void Amount(const char *twelveDigits);
+void Pan(const char *pan);
+Str Field(int n);
+
 // Runs step on this thread while another thread plays the acts; the step's result.
 int Play(const std::vector<Act> &acts, const std::function<int()> &step);
 

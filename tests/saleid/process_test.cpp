@@ -19,16 +19,6 @@ using namespace drv;
 
 namespace {
 
-using Str = std::string;
-
-void Put(const char *key, const Str &value) { ASSERT_EQ(PutCfgData(key, value.c_str(), (int)value.size()), 0); }
-Str Get(const char *key) {
-  char buf[600] = "";
-  GetCfgData(key, buf, sizeof buf);
-  return buf;
-}
-void Amount(const char *amt) { IsoSetText(g_TranObj.IsoImage, 4, amt); }
-Str Field(int n) { return (const char *)IsoSlot(g_TranObj.IsoImage, n); }
 
 class SaleIdStep : public ::testing::Test {
  protected:
