@@ -201,9 +201,17 @@ int PrepareAdvice(TranObj *out) {
   return 1;
 }
 
-bool AdviceAccepted(int r, const TranObj &answer, const TranObj &sent) {
-  return r == 0 && strncmp(Slot(answer, 0), "02", 2) == 0 && strncmp(Slot(answer, 39), "91", 2) != 0 &&
-         Same(answer, sent, 11, 6);
+// An advice is delivered by a 02xx answer to it that is not 91: its record goes.
+bool AdviceDelivered(int r, const TranObj &answer, const TranObj &sent) {
+  if (r != 0 || strncmp(Slot(answer, 0), "02", 2) != 0 || strncmp(Slot(answer, 39), "91", 2) == 0 ||
+      !Same(answer, sent, 11, 6))
+    return false;
+  char stan[7], tid[9];
+  Key(sent, stan, tid);
+  DeleteJournalRecordsOf(JOURNAL_ADVICE, stan, tid);
+  printf("220 Removeeeeeeeeeeee \n");
+  __atomic_store_n(&m_FourceTo230, 1, __ATOMIC_RELAXED);
+  return true;
 }
 
 // The advice sender's own record, request copy and frames.
@@ -211,16 +219,7 @@ TranObj g_adviceRec, g_adviceCopy;
 unsigned char g_adviceSend[FRAME_BUFF_SIZE], g_adviceRecv[FRAME_BUFF_SIZE], g_adviceTpdu[6];
 uint16_t g_adviceSendLen, g_adviceRecvLen;
 
-int SendAdviceRecord(HostExchange &x) {
-  const int r = SendRecvPacketOn(x, false, true);
-  if (!AdviceAccepted(r, *x.rec, *x.reqCopy)) return 0;
-  char stan[7], tid[9];
-  Key(*x.reqCopy, stan, tid);
-  DeleteJournalRecordsOf(JOURNAL_ADVICE, stan, tid);
-  printf("220 Removeeeeeeeeeeee \n");
-  __atomic_store_n(&m_FourceTo230, 1, __ATOMIC_RELAXED);
-  return 1;
-}
+int SendAdviceRecord(HostExchange &x) { return AdviceDelivered(SendRecvPacketOn(x, false, true), *x.rec, *x.reqCopy); }
 
 }  // namespace
 
@@ -236,15 +235,7 @@ int SendPendingVerify(unsigned char predial) {
   if (predial) StartPreDial();
   SetVerifyTran();
   const int r = SendRecvPacket(0, 1);
-  int result = 0;
-  if (AdviceAccepted(r, g_TranObj, g_BkupTranObj_Khadamat_Bug)) {
-    char stan[7], tid[9];
-    Key(g_BkupTranObj_Khadamat_Bug, stan, tid);
-    DeleteJournalRecordsOf(JOURNAL_ADVICE, stan, tid);
-    printf("220 Removeeeeeeeeeeee \n");
-    m_FourceTo230 = 1;
-    result = 1;
-  }
+  const int result = AdviceDelivered(r, g_TranObj, g_BkupTranObj_Khadamat_Bug) ? 1 : 0;
   Restore();
   return result;
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "ReqHeader.h"
 #include "ReqMakers.h"
 #include "host_proc.h"
+#include "wifi.h"
 
 namespace engine_test {
 
