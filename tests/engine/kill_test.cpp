@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <random>
@@ -44,8 +45,18 @@ TEST(Kill, EveryRequestTheHostHadIsJournalledOrReversed) {
   char tmpl[] = "/tmp/zavkillXXXXXX";
   ASSERT_TRUE(mkdtemp(tmpl));
   const std::string dir = tmpl;
+  // One whole run first: the kills then fall anywhere inside a run, however slow
+  // this machine is today.
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t whole = Start(dir, host.port());
+  int wholeStatus = 0;
+  waitpid(whole, &wholeStatus, 0);
+  ASSERT_TRUE(WIFEXITED(wholeStatus) && WEXITSTATUS(wholeStatus) == 0);
+  const int runMs = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+  ASSERT_TRUE(host.WaitLines(1, "recv"));
   std::mt19937 rng(20261226);
-  std::uniform_int_distribution<int> instant(0, 800);
+  std::uniform_int_distribution<int> instant(0, std::max(runMs, 100));
   for (int i = 0; i < 30; ++i) {
     const pid_t pid = Start(dir, host.port());
     textfiles::SleepMs(instant(rng));
