@@ -120,7 +120,8 @@ int prnStart(void) {
   {
     LcdLockGuard g;
     if (global_pnt && global_pnt->surface)
-      print_surface(global_pntfd, global_pnt->surface, global_pnt->cur_y + FontHeight(global_pnt));
+      // One line below the print position, as tall as the zoom draws it.
+      print_surface(global_pntfd, global_pnt->surface, global_pnt->cur_y + FontHeight(global_pnt) * prn_scale_y);
   }
   // Busy while it prints; a printer that never gets ready is given up after 30 s.
   int st = prnStatus();

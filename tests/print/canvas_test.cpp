@@ -4,6 +4,7 @@
 
 #include "PrintCanvas.h"
 #include "PrintImages.h"
+#include "PrintReceipt.h"
 #include "Startup.h"
 #include "VisualText.h"
 #include "system.h"
@@ -249,6 +250,33 @@ TEST(Code128, SetCTextOfTheDigits) {
   EXPECT_EQ(std::string(out).substr(2, 2), "\xC3\x8C");
   MakeCode128C("123456789012345678901234", out);  // 24 digits fit the 32 bytes
   EXPECT_LT(strlen(out), 32u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two print jobs asked at once, as the pre-print thread and the main thread can:
+// the canvas serves one job at a time, so each job comes out whole.
+TEST(Canvas, JobsFromTwoThreadsComeOutOneAfterTheOther) {
+  pt::approvedPurchase();
+  g_TranObj.TransType = 5;
+  int before = pt::jobCount();
+  std::thread head([] {
+    for (int i = 0; i < 5; ++i) PrePrintTrans(5);
+  });
+  for (int i = 0; i < 5; ++i) PrintDuplicateTrans(5, 0);
+  head.join();
+  std::vector<pt::Job> jobs = pt::jobsSince(before);
+  ASSERT_EQ(jobs.size(), 10u);
+  for (const pt::Job &j : jobs) {
+    ASSERT_FALSE(j.lines.empty());
+    EXPECT_EQ(j.lines.front().text, "فروشگاه نمونه - تهران") << j.png;
+    EXPECT_EQ(j.lines.front().row, 0) << j.png;
+    int heads = 0;
+    for (auto &t : j.texts()) heads += t == "فروشگاه نمونه - تهران";
+    EXPECT_EQ(heads, 1) << j.png;
+  }
 }
 
 }  // namespace

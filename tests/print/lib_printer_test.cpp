@@ -85,6 +85,19 @@ TEST_F(LibPrinter, PrintsTheTextRowsOnTheDotWidth) {
   EXPECT_EQ(prnPrintf("\nBIG"), 0);
   EXPECT_EQ(prnStart(), 0);
   ASSERT_EQ(access((g_root + "/printed/0002.png").c_str(), F_OK), 0);
+  // The zoomed line is printed whole: three times the font's height below its top.
+  IDirectFBFont *f = nullptr;
+  ASSERT_EQ(s->GetFont(s, &f), DFB_OK);
+  int fh = 0;
+  f->GetHeight(f, &fh);
+  f->Release(f);
+  FILE *file = fopen((g_root + "/printed/0002.png").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  unsigned char head[24];
+  ASSERT_EQ(fread(head, 1, sizeof head, file), sizeof head);
+  fclose(file);
+  int rows = head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23];  // IHDR height
+  EXPECT_GE(rows, fh + 3 * fh);
 }
 
 TEST_F(LibPrinter, FailedOpenLeavesItClosed) {
