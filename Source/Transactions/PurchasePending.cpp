@@ -15,13 +15,7 @@ static int NotBuilt(const char *name, int r) {
   return r;
 }
 
-PENDING unsigned char m_ucRetComm;
-// No engine: no connection.
-PENDING int OnlineCommProcNoVerify(int, int) { return NotBuilt("OnlineCommProcNoVerify", 5); }
-PENDING int OnlineCommProc(int, int) { return NotBuilt("OnlineCommProc", 5); }
-PENDING void WaitPrintTransaction(void) {}
 
-PENDING int SaveVerifyTranData(void) { return Journal_Insert(2, &g_TranObj) < 0 ? 0xFF : 0; }
 
 PENDING int IsPinpadTimeout(void) { return 1; }
 PENDING int SendPinpadTrack(int) { return 0x20; }

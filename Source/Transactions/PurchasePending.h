@@ -3,12 +3,9 @@
 // one deletes its stand-in there.
 #pragma once
 
-// Host messaging: the online exchange without the advice, its result for the
-// receipts, the receipt print thread.
-extern unsigned char m_ucRetComm;
-int OnlineCommProcNoVerify(int ignored, int prePrint);
-int OnlineCommProc(int adviceNow, int prePrint);
-void WaitPrintTransaction(void);
+// Host messaging: the online exchange, its result for the receipts, the receipt
+// print thread and the advice journal.
+#include "OnlineEngine.h"
 
 // The response screen of the last exchange.
 #include "ResultScreen.h"
@@ -18,8 +15,6 @@ int OpenPrinter(int mode);
 void CheckPrinterPaper(int mode);
 void SetMerchantCopy(void);
 
-// Application core: the advice journal.
-int SaveVerifyTranData(void);
 
 // External PIN pad.
 int IsPinpadTimeout(void);

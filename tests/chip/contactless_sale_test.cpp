@@ -33,7 +33,7 @@ unsigned char g_sent[ISO_IMAGE_SIZE];  // the request as the host would unpack i
 int g_packed = -1;
 }  // namespace
 
-int OnlineCommProcNoVerify(int, int) {
+int OnlineCommProcNoVerify(uint8_t, uint8_t) {
   g_seen.push_back("online");
   IsoSetText(g_TranObj.IsoImage, 11, "000123");  // the engine's STAN
   unsigned char frame[ISO_FRAME_SIZE];

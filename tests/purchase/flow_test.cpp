@@ -29,7 +29,7 @@ struct Answer {
 std::vector<std::string> g_seen;
 }  // namespace
 
-int OnlineCommProcNoVerify(int, int prePrint) {
+int OnlineCommProcNoVerify(uint8_t, uint8_t prePrint) {
   g_seen.push_back(prePrint ? "online, head ahead" : "online");
   TranObj &t = g_TranObj;
   if (g_answer.code) {
