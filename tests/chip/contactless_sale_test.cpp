@@ -1,6 +1,7 @@
-// The contactless purchase on the headless display over a scripted online
-// exchange: amount first, the card tapped once its box shows, PIN, then the
-// request as packed for the host (field 22 "071", field 55 of the card read).
+// The contactless purchase on the headless display: amount first, the card
+// tapped once its box shows, PIN, then the request as packed for the host
+// (field 22 "071", field 55 of the card read) over a scripted exchange; and
+// with CHIP_ONLINE the same purchase through the online engine to tools/host.
 #include <string.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "EmvRead.h"
+#include "HostEntries.h"
 #include "IsoCodec.h"
 #include "Journal.h"
 #include "Startup.h"
@@ -25,14 +27,19 @@
 #include "magcard.h"
 #include "magstripe.h"
 #include "steps_env.h"
+#ifdef CHIP_ONLINE
+#include "host_proc.h"
+#endif
 
-// The exchange and the receipts as this test scripts them; everything else is the program's.
+// The receipts (and without CHIP_ONLINE the exchange) as this test scripts them;
+// everything else is the program's.
 namespace {
 std::vector<std::string> g_seen;
-unsigned char g_sent[ISO_IMAGE_SIZE];  // the request as the host would unpack it
+[[maybe_unused]] unsigned char g_sent[ISO_IMAGE_SIZE];  // the request as the host would unpack it
 int g_packed = -1;
 }  // namespace
 
+#ifndef CHIP_ONLINE
 int OnlineCommProcNoVerify(uint8_t, uint8_t) {
   g_seen.push_back("online");
   IsoSetText(g_TranObj.IsoImage, 11, "000123");  // the engine's STAN
@@ -46,6 +53,7 @@ int OnlineCommProcNoVerify(uint8_t, uint8_t) {
   IsoSetText(g_TranObj.IsoImage, 0, "0210");
   return 0;
 }
+#endif
 int PrintTransaction(int r) {
   g_seen.push_back((Customer_Copy ? "merchant copy " : "customer copy ") + std::to_string(r));
   return 0;
@@ -99,11 +107,11 @@ Step Keys(std::vector<int> k) {
   return [k] { st::sendKeys(k); };
 }
 
-std::string Text(const unsigned char *image, int field) {
+[[maybe_unused]] std::string Text(const unsigned char *image, int field) {
   return std::string((const char *)IsoSlot(image, field));
 }
 
-std::vector<unsigned char> Bytes(const unsigned char *image, int field) {
+[[maybe_unused]] std::vector<unsigned char> Bytes(const unsigned char *image, int field) {
   const unsigned char *s = IsoSlot(image, field);
   int n = s[0] << 8 | s[1];
   return std::vector<unsigned char>(s + 2, s + 2 + n);
@@ -161,6 +169,7 @@ class ContactlessSale : public ::testing::Test {
 const std::vector<int> kAmount = {'1', '5', '0', '0', '0', 13};
 const std::vector<int> kPin = {'1', '2', '3', '4', 13};
 
+#ifndef CHIP_ONLINE
 TEST_F(ContactlessSale, AmountThenTapThenPinGoesOnlineWithTheChipData) {
   EXPECT_EQ(RunSteps([] { return Sale_EMV(1); }, {Keys(kAmount), Tap(), Keys(kPin), Keys({8}), Keys({13})}), 22);
   EXPECT_EQ(g_seen, std::vector<std::string>({"online", "success screen", "customer copy 0", "merchant copy 0"}));
@@ -209,5 +218,31 @@ TEST_F(ContactlessSale, FifteenSecondsWithoutACardEndTheFlow) {
   EXPECT_TRUE(g_seen.empty());
   EXPECT_TRUE(Logged("nfc close"));
 }
+
+#else
+TEST_F(ContactlessSale, ATappedCardPaysThroughTheHost) {
+  HostProc host;  // approves every request
+  ASSERT_GT(host.port(), 0);
+  const char *keys[][2] = {{"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
+                           {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "5"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
+                           {"TRANSACTION.STAN", "123"}, {"TRANSACTION.AUTO_RRN", "0"}, {"TERMINAL.VERSION", "2.1"}};
+  for (auto &k : keys) ps::put(k[0], k[1]);
+  ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host.port()));
+  const int r = RunSteps([] { return Sale_EMV(1); }, {Keys(kAmount), Tap(), Keys(kPin), Keys({8}), Keys({13})});
+  WaitPendingTrans();
+  DisconnectHost(1);
+  EXPECT_EQ(r, 22);
+  const std::vector<std::string> sale = host.Lines("recv", {"mti=0200"});
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(RecordField(sale[0], 22), "071");
+  EXPECT_EQ(RecordField(sale[0], 4), "000000015000");
+  EXPECT_EQ(RecordField(sale[0], 55), std::string(2 * (size_t)_Field55_Len, '*'));  // chip data, masked
+  EXPECT_GT(_Field55_Len, 60);
+  EXPECT_EQ(std::string(g_TranObj.RespCode, 2), "00");
+  EXPECT_EQ(g_seen, std::vector<std::string>({"success screen", "customer copy 0", "merchant copy 0"}));
+  EXPECT_TRUE(host.WaitLines(1, "recv", {"mti=0220"}));  // the advice follows
+}
+
+#endif
 
 }  // namespace
