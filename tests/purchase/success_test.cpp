@@ -47,6 +47,8 @@ TEST_F(Success, ShowsFirstSixAndLastFourOnly) {
   EXPECT_TRUE(ps::sameScreen(a, show()));  // the hidden digits do not show
   approved("6037991234560000", "000000150000");
   EXPECT_FALSE(ps::sameScreen(a, show()));
+  approved("6037991234567890", "000000150001");
+  EXPECT_FALSE(ps::sameScreen(a, show()));
 
   // A contactless instrument shows its stored tail, never the card number.
   approved("6037991234567890", "000000150000");
@@ -113,6 +115,19 @@ TEST_F(Success, PrintLimitChangesOnlyTheHint) {
   st::Shot under = show();
   for (int y = 0; y < amountRow + h20 && y < 216; y++)
     for (int x = 0; x < 320; x++) ASSERT_EQ(above.app(x, y), under.app(x, y)) << x << "," << y;
+  // The hints are drawn in yellow below the amount, and only there.
+  const unsigned yellow = st::argbOf(UIPalette[7]);
+  auto yellowRows = [&](const st::Shot &s, int from, int to) {
+    int n = 0;
+    for (int y = from; y < to && y < 216; y++)
+      for (int x = 0; x < 320; x++) n += s.app(x, y) == yellow;
+    return n;
+  };
+  EXPECT_EQ(yellowRows(above, 0, amountRow), 0);
+  EXPECT_GT(yellowRows(above, amountRow, 216), 20);
+  EXPECT_EQ(yellowRows(under, 0, amountRow), 0);
+  EXPECT_GT(yellowRows(under, amountRow, 216), 20);
+  EXPECT_FALSE(ps::sameScreen(above, under));
 }
 
 TEST_F(Success, MelodyPlaysAfterReturn) {

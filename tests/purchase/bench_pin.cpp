@@ -1,0 +1,92 @@
+// Bench, not a test: from the Enter key that ends the amount to the PIN screen
+// drawn, against one bare screen flip. Run by tools/bench.d/purchase.
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "TranObj.h"
+#include "TransEntries.h"
+#include "ZAVPOS.h"
+#include "ZAVUIDisplay.h"
+#include "steps_env.h"
+
+namespace {
+
+double nowUs() {
+  using namespace std::chrono;
+  return (double)duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void settings() {
+  const char *lines[][2] = {
+      {"TERMINAL.NEEDTMS", "1"}, {"SALE_ALGORITHM.NO", "0"}, {"SALE_TYPE.STATUS", "0"}, {"TRANSACTION.TIP", "0"},
+      {"TRANSACTION.PINPAD", "0"}, {"MUlTIMERCHANT.STATUS", "0"}, {"MARKET.STATUS", "0"}, {"TASHIM.STATUS", "0"},
+      {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+  };
+  for (auto &l : lines) ps::put(l[0], l[1]);
+}
+
+void card() {
+  ps::newRecord(TRANS_SALE, "6037991234567890", "");
+  g_TranObj.CardEntryMethod = 1;
+}
+
+}  // namespace
+
+TEST(Bench, AmountEnterToPinScreen) {
+  settings();
+  std::vector<double> flips;
+  for (int i = 0; i < 200; i++) {
+    UIDispCls();
+    double t0 = nowUs();
+    UIDispFlip();
+    flips.push_back(nowUs() - t0);
+  }
+  // The PIN screen as it looks, to know it when it is drawn.
+  card();
+  snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F4), 13, "%s", "000000001500");
+  ps::Shown pin = ps::runShown([] { return GetOnlinePin(); }, {27});
+  ASSERT_TRUE(pin.settled);
+
+  std::vector<double> runs;
+  for (int i = 0; i < 15; i++) {
+    card();
+    kbFlush();
+    std::atomic<double> t0{0}, t1{0};
+    UIDispCls();
+    UIDispFlip();
+    const st::Shot before = st::shot();
+    std::thread driver([&] {
+      // Wait for the amount screen, type the digits, then time Enter to the PIN screen.
+      for (unsigned start = st::now(); st::now() - start < 20000; usleep(20000))
+        if (!ps::sameScreen(st::shot(), before)) break;
+      usleep(200000);
+      st::sendKeys({'1', '5', '0', '0'});
+      usleep(200000);
+      t0 = nowUs();
+      st::sendKey(13);
+      for (unsigned start = st::now(); st::now() - start < 20000;)
+        if (ps::sameScreen(st::shot(), pin.shot)) {
+          t1 = nowUs();
+          break;
+        }
+      st::sendKey(27);
+    });
+    SaleTrans(0);
+    driver.join();
+    if (t1 > t0) runs.push_back(t1 - t0);
+  }
+  ASSERT_FALSE(runs.empty());
+  double flip = median(flips), enter = median(runs);
+  printf("purchase: amount Enter to PIN screen drawn %.2f ms; bare screen flip %.3f ms; ratio %.0f\n", enter / 1000,
+         flip / 1000, enter / flip);
+}
