@@ -12,6 +12,7 @@
 #include "IsoCodec.h"
 #include "Jalali.h"
 #include "TranObj.h"
+#include "TransEntries.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
@@ -33,22 +34,6 @@ void Label(int y, int h, const char *text, int colour) {
 
 void Value(int y, int h, const char *text, bool farsi, int colour) {
   UIDispText(15, y, 145, h, 0, farsi ? ConvTextForDisp(text) : text, colour, 0);
-}
-
-const char *CampaignUnit(char digit, bool *grouped) {
-  *grouped = digit == '0' || digit == '1' || digit == '2';
-  switch (digit) {
-    case '0': return "ریال";
-    case '1': return "دلار";
-    case '2': return "یورو";
-    case '4': return "تعداد";
-    case '5': return "کوپن";
-    case '6':
-    case '8':
-    case '9': return "کیلوگرم";
-    case '7': return "لیتر";
-    default: return "";
-  }
 }
 
 // First six and last four digits: nothing more of a card number is ever shown.
@@ -128,8 +113,9 @@ void ShowTranSuccess(void) {
     snprintf(text, sizeof text, "%s ریال", FormatAmountComma(digits));
   } else {
     const VelmorCampaign *c = ChosenCampaign();
-    bool grouped;
-    const char *unit = CampaignUnit(c ? c->cUnit : 0, &grouped);
+    const char digit = c ? c->cUnit : 0;
+    const bool grouped = digit == '0' || digit == '1' || digit == '2';
+    const char *unit = CampaignUnitOf(digit, true);
     Label(y, h28, "خرید:", kWhite);
     snprintf(text, sizeof text, "%s %s", grouped ? FormatAmountComma(digits) : digits, unit);
   }

@@ -103,7 +103,7 @@ static int CalcPinBlockChecked(char *pin, const char *pan) {
 
 void CalcPinBlock(char *pin, const char *pan) { CalcPinBlockChecked(pin, pan); }
 
-static const char *CampaignUnit(char digit) {
+const char *CampaignUnitOf(char digit, bool kilogramsFor89) {
   switch (digit) {
     case '0': return "ریال";
     case '1': return "دلار";
@@ -112,13 +112,10 @@ static const char *CampaignUnit(char digit) {
     case '5': return "کوپن";
     case '6': return "کیلوگرم";
     case '7': return "لیتر";
+    case '8':
+    case '9': return kilogramsFor89 ? "کیلوگرم" : "";
     default: return "";
   }
-}
-
-const char *CampaignUnitText(int which) {
-  const VelmorCampaign *c = ChosenCampaign();
-  return CampaignUnit(c ? c->cUnit : (char)which);
 }
 
 // The amount digits of field 4 without leading zeros, grouped by three.
@@ -140,7 +137,8 @@ int PromptPin(const char *title, char *out) {
     snprintf(line, sizeof line, "مبلغ %s ریال", amount);
   } else if (t.TransType == TRANS_CAMPAIGN_SALE) {
     GroupedAmount(f4, amount, sizeof amount);
-    snprintf(line, sizeof line, "%s %s", amount, CampaignUnitText(0));
+    const VelmorCampaign *c = ChosenCampaign();
+    snprintf(line, sizeof line, "%s %s", amount, CampaignUnitOf(c ? c->cUnit : 0, false));
   } else if (t.TransType == TRANS_TOPUP && t.nVoucherCount > 0) {
     char total[24];
     snprintf(total, sizeof total, "%lld", (long long)t.nVoucherCount * (long long)TextToInt64(f4));

@@ -94,6 +94,9 @@ void ShowPinpadError(int code);
 // The key tone of PIN entry, and the configured keyboard beep back.
 void SetKeyBeepTone(void);
 void ApplyKeyboardBeep(void);
+// Unit text of a campaign's unit digit; the success screen also reads '8' and
+// '9' as kilograms.
+const char *CampaignUnitOf(char digit, bool kilogramsFor89);
 // Clears memory that held a secret; the compiler keeps it.
 void WipeSecret(void *p, size_t n);
 
