@@ -520,7 +520,8 @@ def demo(args):
     shots = os.path.join(TOP, "run", "demo")
     shutil.rmtree(shots, ignore_errors=True)
     os.makedirs(shots)
-    start([])
+    host = start_demo_host(shots)
+    start(["--config", host["config"]])
     print("1-start.png: the first screen once start-up is done")
     screen([os.path.join(shots, "1-start.png")])
     time.sleep(2.5)
@@ -530,6 +531,7 @@ def demo(args):
     key(["1", "2", "3", "cancel"])
     print("3-after-keys.png: after the keys 1, 2, 3 and cancel")
     screen([os.path.join(shots, "3-after-keys.png")])
+    demo_purchase(shots, host)
     show_log([])
     print("\nThe screens are in %s. The terminal keeps running: drive it with" % shots)
     print("  tools/terminal key 1 2 enter | touch X Y | swipe TRACK2 | screen FILE.png | log")
@@ -551,6 +553,102 @@ def gallery(args):
     if subprocess.run([tool, out], cwd=install_dir(), env=env, stdin=subprocess.DEVNULL).returncode != 0:
         raise Fail("the gallery program failed")
     subprocess.run([os.path.join(TOP, "tools", "gallery", "contact-sheet"), out], check=True)
+
+
+# The demo's acquirer: the card range, the host on loopback and the receipts the
+# purchase asks for (the success screen, the yellow key, the merchant copy).
+DEMO_CARD = "6037991234567890=25121010000012345678"
+DEMO_CONFIG = """TERMINAL.FASTSALE=1
+TERMINAL.FIRSTPRINT=0
+TERMINAL.LIMITPRINT=0
+TERMINAL.SECONDPRINT=1
+TERMINAL.SECONDPRINTFAST=0
+TRANSACTION.MEDIA=IP
+TRANSACTION.PREDIAL=N
+ACQS._1.HOST.TPDU=6000030000
+ACQS._1.HOST.NII=003
+ACQS._1.HOST.ETH._1.IP=127.0.0.1
+ACQS._1.HOST.ETH._1.PORT=%d
+CARDBINS.COUNT=1
+CARDBINS.RANGE_1.LOW=603799
+CARDBINS.RANGE_1.HIGH=603799
+ACQS.COUNT=1
+ACQS._1.NAME=Demo acquirer
+ACQS._1.ISSUERS.COUNT=1
+ACQS._1.ISSUERS._1.ID=MELLI
+ACQS._1.ISSUERS._1.BINRANGES.COUNT=1
+ACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1
+ISSUER.MELLI.NAME=\u0628\u0627\u0646\u06a9 \u0645\u0644\u06cc
+ISSUER.MELLI.TYPE=1
+"""
+
+
+def start_demo_host(shots):
+    """tools/host on a free loopback port, approving every purchase; its record in run/demo."""
+    port_file = os.path.join(shots, "host.port")
+    proc = subprocess.Popen([os.path.join(TOP, "tools", "host"), "--port", "0", "--port-file", port_file,
+                             "--record", os.path.join(shots, "host.log")],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    deadline = time.monotonic() + 10
+    while not (os.path.exists(port_file) and open(port_file).read().strip()):
+        if time.monotonic() > deadline or proc.poll() is not None:
+            proc.kill()
+            raise Fail("tools/host did not start")
+        time.sleep(0.05)
+    port = int(open(port_file).read().split()[-1])
+    config = os.path.join(shots, "terminal.cfg")
+    with open(config, "w", encoding="utf-8") as f:
+        f.write(DEMO_CONFIG % port)
+    return {"proc": proc, "config": config}
+
+
+def wait_for(what, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if what():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def demo_purchase(shots, host):
+    """A swiped purchase of 150,000 rials with PIN 1234 against tools/host: the screens
+    and the printed receipts land in run/demo."""
+    jobs = path("printed")
+    count = lambda: len([n for n in os.listdir(jobs) if n.endswith(".png")]) if os.path.isdir(jobs) else 0
+    before = count()
+    time.sleep(1.5)
+    swipe([DEMO_CARD])
+    time.sleep(1.5)
+    key(["1", "5", "0", "0", "0", "0"])
+    print("4-amount.png: the card swiped and the amount typed")
+    screen([os.path.join(shots, "4-amount.png")])
+    key(["enter"])
+    time.sleep(1)
+    key(["1", "2", "3", "4"])
+    print("5-pin.png: the customer's PIN typed")
+    screen([os.path.join(shots, "5-pin.png")])
+    key(["enter"])
+    record = os.path.join(shots, "host.log")
+    answered = wait_for(lambda: os.path.exists(record) and "sent" in open(record).read(), 30)
+    time.sleep(2)
+    print("6-success.png: the host's answer" + ("" if answered else " (the host got no request)"))
+    screen([os.path.join(shots, "6-success.png")])
+    key(["back"])  # the yellow key: the customer's receipt
+    wait_for(lambda: count() > before, 15)
+    time.sleep(1)
+    print("7-merchant-copy.png: the question for the merchant's copy")
+    screen([os.path.join(shots, "7-merchant-copy.png")])
+    key(["enter"])
+    wait_for(lambda: count() > before + 1, 15)
+    time.sleep(3)
+    files = sorted((os.path.join(jobs, n) for n in os.listdir(jobs) if n.endswith(".png")),
+                   key=lambda f: (os.path.getmtime(f), f))[before:] if os.path.isdir(jobs) else []
+    for i, f in enumerate(files, 1):
+        shutil.copy(f, os.path.join(shots, "receipt-%d.png" % i))
+        print("receipt-%d.png: a printed receipt" % i)
+    host["proc"].terminate()
+    print("host.log: what the host received and sent (card data masked)")
 
 
 COMMANDS = {"gallery": gallery, "start": start, "key": key, "touch": touch, "swipe": swipe, "tap": tap, "insert": insert,

@@ -10,11 +10,6 @@
 // The response screen of the last exchange.
 #include "ResultScreen.h"
 
-// Receipts: the printer and the merchant copy (built by the receipts).
-int OpenPrinter(int mode);
-void CheckPrinterPaper(int mode);
-void SetMerchantCopy(void);
-
 
 // External PIN pad.
 int IsPinpadTimeout(void);

@@ -44,7 +44,7 @@ int PrintTransaction(int r) {
   g_seen.push_back((Customer_Copy ? "merchant copy " : "customer copy ") + std::to_string(r));
   return 0;
 }
-void SetMerchantCopy(void) { Customer_Copy = 1; }
+void SetMerchantCopy() { Customer_Copy = 1; }
 int SaveLastTicket() {
   g_seen.push_back("last ticket");
   return 0;
