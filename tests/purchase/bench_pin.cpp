@@ -1,5 +1,5 @@
 // Bench, not a test: from the Enter key that ends the amount to the PIN screen
-// drawn, against one bare screen flip. Run by tools/bench.d/purchase.
+// drawn, against one bare screen flip. Run by tools/bench.d/30-purchase.
 #include <stdio.h>
 #include <unistd.h>
 
