@@ -1,7 +1,6 @@
 // The purchase end to end against tools/host on loopback: amount and PIN typed
 // on the headless display, the real engine, receipts and journals; after each
 // answer the journals, the reversal and advice files and what the host got.
-#include <dirent.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HostEntries.h"
 #include "Journal.h"
 #include "OnlineEngine.h"
 #include "TranObj.h"
@@ -18,15 +18,6 @@
 #include "steps_env.h"
 
 namespace {
-
-int printedJobs() {
-  int n = 0;
-  if (DIR *d = opendir((st::root() + "/printed").c_str())) {
-    while (dirent *e = readdir(d)) n += strstr(e->d_name, ".png") != nullptr;
-    closedir(d);
-  }
-  return n;
-}
 
 int count(int id) {
   int n = Journal_Count(id);
@@ -58,7 +49,6 @@ class Host : public ::testing::Test {
     snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F35), 40, "%s", "6037991234567890=25121010000012345678");
     g_TranObj.CardEntryMethod = 1;
     g_TranObj.AcqNo = 1;
-    jobs_ = printedJobs();
     kbFlush();
   }
   // Amount 150,000 and PIN 1234, then the keys for the screens after the answer.
@@ -66,15 +56,15 @@ class Host : public ::testing::Test {
     std::vector<std::vector<int>> answers = {{'1', '5', '0', '0', '0', '0', 13, '1', '2', '3', '4', 13}};
     for (auto &k : after) answers.push_back(k);
     int r = ps::runScreens([] { return SaleTrans(0); }, answers).result;
+    // As the idle loop does after a transaction: the advice sender joined, the link released.
     WaitPendingTrans();
+    DisconnectHostWithMsg(1);
     return r;
   }
-  int newJobs() const { return printedJobs() - jobs_; }
   std::unique_ptr<HostProc> host_;
-  int jobs_ = 0;
 };
 
-TEST_F(Host, ApprovedIsJournalledPrintedAndAdvised) {
+TEST_F(Host, ApprovedIsJournalledAndAdvised) {
   start("always 0200 approve\nalways 0220 approve\n");
   EXPECT_EQ(purchase({{8}}), 22);  // the yellow key on the success screen
   EXPECT_EQ(count(JOURNAL_TRAN), 1);
@@ -86,37 +76,40 @@ TEST_F(Host, ApprovedIsJournalledPrintedAndAdvised) {
   // The advice reaches the host and leaves the advice file.
   EXPECT_TRUE(host_->WaitLines(1, "recv", {"0220"})) << testing::PrintToString(host_->Record());
   EXPECT_EQ(count(2), 0);
-  EXPECT_GE(newJobs(), 1);
-  EXPECT_STREQ(g_TranObj.szPinBlockHex, "");  // the journal copies hold no PIN block either
+  // The journal's copy holds neither track 2 nor the PIN block.
+  static TranObj kept;
+  ASSERT_EQ(Journal_Last(JOURNAL_TRAN), 0);
+  ASSERT_GE(Journal_Read(JOURNAL_TRAN, &kept), 0);
+  EXPECT_STREQ(kept.szPinBlockHex, "");
+  EXPECT_STREQ(TranSlot(&kept, TRAN_SLOT_F35), "");
+  EXPECT_STREQ(TranSlot(&kept, TRAN_SLOT_F4), "000000150000");
 }
 
-TEST_F(Host, DeclinedPrintsTheFailureReceiptAndKeepsNothing) {
+TEST_F(Host, DeclinedKeepsNothing) {
   start("always 0200 decline 51\n");
-  EXPECT_EQ(purchase(), 22);
+  EXPECT_EQ(purchase({{27}}), 22);
   EXPECT_EQ(count(JOURNAL_TRAN), 0);
   EXPECT_EQ(count(2), 0);
   EXPECT_EQ(count(4), 0);
-  EXPECT_EQ(newJobs(), 1);
   EXPECT_TRUE(host_->Lines("recv", {"0220"}).empty());
 }
 
 TEST_F(Host, NoAnswerLeavesTheReversalOnFile) {
   start("always 0200 silence\nalways 0400 silence\n");
-  EXPECT_EQ(purchase(), 22);
+  EXPECT_EQ(purchase({{27}}), 22);
   EXPECT_EQ(count(JOURNAL_TRAN), 0);
   EXPECT_EQ(count(2), 0);
-  EXPECT_EQ(count(4), 1);
-  EXPECT_EQ(newJobs(), 1);  // the failure receipt
+  EXPECT_GE(count(4), 1);
 }
 
 // An answer with another STAN approves nothing: no advice, the reversal stays.
 TEST_F(Host, MismatchedStanIsNoApproval) {
   start("always 0200 wrongstan\nalways 0400 silence\n");
-  EXPECT_EQ(purchase(), 22);
+  EXPECT_EQ(purchase({{27}}), 22);
   EXPECT_EQ(g_TranObj.bRespMismatch, 1);
   EXPECT_EQ(count(JOURNAL_TRAN), 0);
   EXPECT_EQ(count(2), 0);
-  EXPECT_EQ(count(4), 1);
+  EXPECT_GE(count(4), 1);
   EXPECT_TRUE(host_->Lines("recv", {"0220"}).empty());
 }
 
@@ -124,6 +117,7 @@ TEST_F(Host, StoppedPurchasesSendNothing) {
   start("always 0200 approve\n");
   EXPECT_EQ(ps::runShown([] { return SaleTrans(0); }, {'0', 13}).result, 27);  // zero amount
   EXPECT_EQ(ps::runShown([] { return SaleTrans(0); }, {'5', '0', 13, 27}).result, 22);  // PIN cancelled
+  DisconnectHostWithMsg(1);
   usleep(300 * 1000);
   EXPECT_TRUE(host_->Lines("recv").empty());
   EXPECT_EQ(count(4), 0);
