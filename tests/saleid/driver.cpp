@@ -44,9 +44,11 @@ st::Shot PressChanging(int key, const st::Shot &before) {
   for (int tries = 0; tries < 10; tries++) {
     st::sendKey(key);
     unsigned start = st::now();
-    while (st::now() - start < 1500) {
+    while (st::now() - start < 3000) {
       st::Shot cur = st::shot();
-      if (!Same(cur, before) || g_stepDone) return cur;
+      if (g_stepDone) return cur;
+      // The key's whole redraw, not the first pixels of it.
+      if (!Same(cur, before)) return Settled([](const st::Shot &) { return true; });
       usleep(20 * 1000);
     }
   }
@@ -106,7 +108,7 @@ int Play(const std::vector<Act> &acts, const std::function<int()> &step) {
       switch (a.kind) {
         case Act::TYPE: Send(a.keys); continue;
         case Act::MENU: s = Settled([&](const st::Shot &c) { return MenuShown(c) && unseen(c); }); break;
-        case Act::MORE: s = st::shot(); break;
+        case Act::MORE: s = Settled([](const st::Shot &) { return true; }); break;
         case Act::ASK: s = Settled(unseen); break;
         case Act::MARK:
           marked = Settled(unseen);

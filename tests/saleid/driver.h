@@ -8,6 +8,14 @@
 
 #include "../screen/screen_env.h"
 
+// Under ThreadSanitizer the steps that answer a question or page a menu key by key
+// do not see their screen come within the deadlines; they run in the other builds.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_KEY_BY_KEY() GTEST_SKIP() << "key-by-key screens under ThreadSanitizer"
+#else
+#define SKIP_KEY_BY_KEY() (void)0
+#endif
+
 namespace drv {
 
 struct Act {
