@@ -1,0 +1,77 @@
+#include "FlowSteps.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include "AmountText.h"
+#include "CfgAccess.h"
+#include "ImageDialogs.h"
+#include "MsgBox.h"
+#include "PurchasePending.h"
+#include "Timers.h"
+#include "TranObj.h"
+#include "TransEntries.h"
+#include "ZAVPOS.h"
+
+namespace {
+constexpr int kPinpadNoCard = 0x20;
+}
+
+int FlowCardStep(void) {
+  if (g_TranObj.CardEntryMethod == 1 || GetPinpadMode() != 0) return -1;
+  const int r = WaitForCardSwipeTrans(1, 30);
+  return r != 0 ? r : -1;
+}
+
+int FlowSpecialRangeStep(void) {
+  if (CfgNumber("SALE_ALGORITHM.NO", 3) != 60) return -1;
+  TranObj &t = g_TranObj;
+  const int type = t.TransType;
+  if (SetSpecialTranByBin() != 1) return -1;
+  t.TransType = type;
+  DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", "کارت اشتباه است", NULL, 2000);
+  return 22;
+}
+
+int FlowConfirmStep(const char *key, const char *title) {
+  char text[51] = "";
+  GetCfgData(key, text, sizeof text);
+  if (!text[0] || strcasecmp(text, "NONE") == 0) return -1;
+  const int r = DispYesNo(title, text, NULL, "خیر", "بلی", 1);
+  return r == 1 ? -1 : r;
+}
+
+int FlowPinStep(int mode) {
+  TranObj &t = g_TranObj;
+  if (GetPinpadMode() == 0) {
+    const int r = GetPin();
+    return r != 0 ? r : -1;
+  }
+  if (!IsPinpadTimeout()) {
+    DispMsgBox(MSGBOX_WARNING, "پیغام سیستم", "صفحه کلید خارجی مشغول است", NULL, 2000);
+    return 22;
+  }
+  const bool cardRead = t.CardEntryMethod == 1;
+  int r = cardRead ? SendPinpadPin(mode) : SendPinpadTrackPin(mode);
+  if ((r & 0xFF) == kPinpadNoCard) {
+    if (!cardRead) {
+      const int w = WaitForCardSwipeTrans(1, 30);
+      if (w != 0) return w;
+    }
+    r = GetPin();
+    return r != 0 ? r : -1;
+  }
+  if (r == 22) {
+    ClearTimeout(&m_timeoutPinpad);
+    return 22;
+  }
+  return -1;
+}
+
+void GroupedAmount(const char *digits12, char *out, int size) {
+  char d[13];
+  snprintf(d, sizeof d, "%.12s", digits12);
+  StripLeadingZeros(d);
+  snprintf(out, (size_t)size, "%s", FormatAmountComma(d));
+}

@@ -1,0 +1,16 @@
+// Steps the small flows (balance, charity, ...) share. Each gives -1 to go on,
+// else the result that ends the flow.
+#pragma once
+
+// The card, unless swiped already or the external PIN pad reads it.
+int FlowCardStep(void);
+// Algorithm 60's special card range: such a card has no request of the
+// flow's kind, so it is refused with its box (22) instead of turned into a sale.
+int FlowSpecialRangeStep(void);
+// The configured confirmation text of key under title; any answer but 1 ends
+// the flow with that answer.
+int FlowConfirmStep(const char *key, const char *title);
+// The PIN on the keypad or the external PIN pad (mode: its request's mode value).
+int FlowPinStep(int mode);
+// The text of a 12-digit amount field: no leading zeros, grouped by three.
+void GroupedAmount(const char *digits12, char *out, int size);

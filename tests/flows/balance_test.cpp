@@ -1,0 +1,220 @@
+// The balance inquiry by keys against tools/host: the request the host saw,
+// the balances read from its answer, the receipt, and the answers that stop it.
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostEntries.h"
+#include "PrintCanvas.h"
+#include "IsoCodec.h"
+#include "PurchasePending.h"
+#include "Journal.h"
+#include "RespAddData.h"
+#include "Startup.h"
+#include "TranObj.h"
+#include "TransEntries.h"
+#include "host_proc.h"
+#include "steps_env.h"
+
+namespace {
+
+int Printed() {
+  int n = 0;
+  char name[64];
+  for (;; ++n) {
+    snprintf(name, sizeof name, "/printed/%04d.png", n + 1);
+    if (access((st::root() + name).c_str(), F_OK) != 0) return n;
+  }
+}
+
+std::string PrintedText(int from) {
+  std::string all;
+  char name[64];
+  for (int n = from + 1; n <= Printed(); ++n) {
+    snprintf(name, sizeof name, "/printed/%04d.txt", n);
+    std::ifstream f(st::root() + name);
+    std::stringstream s;
+    s << f.rdbuf();
+    all += s.str();
+  }
+  return all;
+}
+
+// A KH26 entry: account type, balance type, sign and the 12-digit balance.
+std::string Entry(const char *acct, const char *kind, char sign, const char *balance12) {
+  return std::string(acct) + kind + "000" + sign + balance12;
+}
+
+class Balance : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The receipt fonts beside the screen's, and the canvas as start-up makes it.
+    const std::string fonts = st::root() + "/home/user0/fonts/";
+    for (const char *f : {"titr.ttf", "yekan.ttf", "code128.ttf"})
+      if (symlink((std::string(ZAV_BINARY_DIR "/fonts/") + f).c_str(), (fonts + f).c_str()) != 0) perror(f);
+    InitPrinterCanvas();
+  }
+  void Start(const std::string &script) {
+    host_.reset(new HostProc(script));
+    ASSERT_GT(host_->port(), 0);
+    const char *keys[][2] = {
+        {"TRANSACTION.STAN", "123"}, {"TRANSACTION.AUTO_RRN", "0"}, {"TRANSACTION.MEDIA", "IP"},
+        {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
+        {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"}, {"ACQS._1.HOST.TID", "12345678"},
+        {"ACQS._1.HOST.MID", "123456789012345"}, {"ACQS._1.HOST.NII", "0123"},
+        {"ACQS._1.HOST.TPDU", "6001230000"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
+        {"TERMINAL.FIRSTPRINT", "0"}, {"SALE_ALGORITHM.NO", "0"}, {"TRANSACTION.PINPAD", "0"},
+        {"TRANSACTION.PCPOS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+        {"TRANSACTION.CONFIRMATIONMSG.BALANCE", "NONE"}, {"SALE_ALGORITHM.DATA1", "60379912"},
+    };
+    for (auto &k : keys) ps::put(k[0], k[1]);
+    ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host_->port()));
+    Journal_Init();
+    for (int id = 0; id < JOURNAL_COUNT; ++id)
+      if (id != JOURNAL_NONE) Journal_Clear(id);
+    m_bIs3000seri = 0;
+    ps::newRecord(TRANS_BALANCE, "6037991234567890", "");
+    g_TranObj.AcqNo = 1;
+    g_TranObj.CardEntryMethod = 1;
+    snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F35), 40, "%s", "6037991234567890=25121010000012345678");
+    kbFlush();
+    printed_ = Printed();
+  }
+  void TearDown() override {
+    WaitPendingTrans();
+    DisconnectHost(1);
+    host_.reset();
+  }
+  // The PIN typed, then, once the host has answered and the screen has settled, the keys after.
+  int Run(std::vector<std::vector<int>> after) {
+    std::atomic<bool> done{false};
+    std::thread answer([&] {
+      if (after.empty() || !host_->WaitLines(1, "sent")) return;
+      st::Shot last = st::shot();
+      for (int same = 0; !done && same < 4;) {
+        usleep(100 * 1000);
+        st::Shot s = st::shot();
+        same = ps::sameScreen(s, last) ? same + 1 : 0;
+        last = s;
+      }
+      if (!done) st::sendKeys(after[0]);
+    });
+    const int r = ps::runShown([] { return BalanceTrans(); }, {'1', '2', '3', '4', 13}).result;
+    done = true;
+    answer.join();
+    return r;
+  }
+  int JournalRecords() {
+    int n = 0;
+    for (int id = 0; id < JOURNAL_COUNT; ++id)
+      if (id != JOURNAL_NONE && Journal_Count(id) > 0) n += Journal_Count(id);
+    return n;
+  }
+  std::unique_ptr<HostProc> host_;
+  int printed_ = 0;
+};
+
+TEST_F(Balance, OneEntryTheRequestAndTheReceipt) {
+  Start("0100 approve f4=000001234567 f63items=KH26:" + Entry("01", "02", 'C', "000001234567") + "\n");
+  EXPECT_EQ(Run({{13}}), 22);
+  auto recv = host_->Lines("recv");
+  ASSERT_EQ(recv.size(), 1u);
+  EXPECT_EQ(RecordMti(recv[0]), "0100");
+  EXPECT_EQ(RecordField(recv[0], 3), "310000");
+  EXPECT_EQ(RecordField(recv[0], 4), "");  // an inquiry carries no amount
+  EXPECT_EQ(RecordField(recv[0], 41), "12345678");
+  EXPECT_EQ(RecordField(recv[0], 42), "123456789012345");
+  EXPECT_EQ(RecordField(recv[0], 11), "000123");
+  EXPECT_NE(RecordField(recv[0], 52), "");
+  EXPECT_NE(RecordField(recv[0], 35), "");
+  EXPECT_EQ(g_BalanceTranObj.nCount, 1);
+  EXPECT_EQ(std::string(g_BalanceTranObj.rows[0].szBalance), "000001234567");
+  EXPECT_EQ(g_BalanceTranObj.rows[0].nSign, 1);
+  EXPECT_EQ(Printed(), printed_ + 1);
+  EXPECT_NE(PrintedText(printed_).find("1,234,567"), std::string::npos) << PrintedText(printed_);
+  EXPECT_EQ(JournalRecords(), 0);  // an inquiry is not journalled
+  EXPECT_EQ(m_ucRetComm, 0);
+}
+
+TEST_F(Balance, FourEntriesEachOnTheReceipt) {
+  const char *amounts[] = {"000000001000", "000000020000", "000000300000", "000004000000"};
+  std::string items = "KH26:";
+  const char *kinds[] = {"01", "02", "03", "41"};
+  for (int i = 0; i < 4; ++i) items += Entry("01", kinds[i], i == 2 ? 'D' : 'C', amounts[i]);
+  Start("0100 approve f4=000000001000 f63items=" + items + "\n");
+  EXPECT_EQ(Run({{13}}), 22);
+  ASSERT_EQ(g_BalanceTranObj.nCount, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(std::string(g_BalanceTranObj.rows[i].szBalance), amounts[i]) << i;
+  EXPECT_EQ(g_BalanceTranObj.rows[2].nSign, 0);
+  const std::string text = PrintedText(printed_);
+  for (const char *shown : {"1,000", "20,000", "300,000", "4,000,000"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+}
+
+// Each row: the host's script, the keys after the PIN, the result, receipts printed.
+TEST_F(Balance, AnswersThatEndIt) {
+  struct Row {
+    const char *name, *script;
+    std::vector<std::vector<int>> after;
+    int result, receipts;
+    size_t requests;
+  } rows[] = {
+      {"receipt declined", "0100 approve f4=000000050000\n", {{27}}, 0, 0, 1},
+      {"zero balance", "0100 approve f4=000000000000\n", {}, 0, 0, 1},
+      {"declined", "0100 decline 51\n", {{13}}, 22, 1, 1},
+      {"silence", "always 0100 silence\n", {{13}}, 22, 1, 1},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Start(r.script);
+    EXPECT_EQ(Run(r.after), r.result);
+    EXPECT_EQ(Printed(), printed_ + r.receipts);
+    EXPECT_EQ(host_->Lines("recv", {"mti=0100"}).size(), r.requests);
+    EXPECT_EQ(JournalRecords(), 0);
+    TearDown();
+  }
+}
+
+TEST_F(Balance, CancelledBeforeTheHost) {
+  struct Row {
+    const char *name;
+    std::vector<int> keys;
+    int result;
+  } rows[] = {
+      {"PIN cancelled", {27}, 22},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Start("");
+    EXPECT_NE(ps::runShown([] { return BalanceTrans(); }, r.keys).result, 0);
+    EXPECT_TRUE(host_->Lines("recv").empty());
+    EXPECT_EQ(Printed(), printed_);
+    TearDown();
+  }
+  // A card of algorithm 60's special range has no balance request: refused.
+  Start("");
+  ps::put("SALE_ALGORITHM.NO", "60");
+  EXPECT_EQ(ps::runShown([] { return BalanceTrans(); }, {13}).result, 22);
+  EXPECT_EQ(g_TranObj.TransType, TRANS_BALANCE);
+  EXPECT_TRUE(host_->Lines("recv").empty());
+  // A confirmation text asked and answered "no" ends it with that answer.
+  Start("");
+  ps::put("TRANSACTION.CONFIRMATIONMSG.BALANCE", "موجودی گرفته شود؟");
+  EXPECT_EQ(ps::runShown([] { return BalanceTrans(); }, {27}).result, 0);
+  EXPECT_TRUE(host_->Lines("recv").empty());
+  // From the customer menu the text is not asked.
+  Start("0100 approve f4=000000050000\n");
+  ps::put("TRANSACTION.CONFIRMATIONMSG.BALANCE", "موجودی گرفته شود؟");
+  g_TranObj.bBalanceFromMenu = 1;
+  EXPECT_EQ(Run({{27}}), 0);
+  EXPECT_EQ(host_->Lines("recv").size(), 1u);
+}
+
+}  // namespace
