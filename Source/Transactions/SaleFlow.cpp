@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "CfgAccess.h"
+#include "FlowSteps.h"
 #include "HostCounters.h"
 #include "HostEntries.h"
 #include "InputDialogs.h"
@@ -232,31 +233,6 @@ int AmountStep(int alg, int tip, int market) {
   return r;
 }
 
-// The PIN on the keypad or the PIN pad; -1 to go on.
-int PinStep(int pinpad) {
-  TranObj &t = g_TranObj;
-  if (pinpad == 0) {
-    int r = GetPin();
-    return r != 0 ? r : -1;
-  }
-  if (!IsPinpadTimeout()) return Busy();
-  const bool cardRead = t.CardEntryMethod == 1;
-  int r = cardRead ? SendPinpadPin(1) : SendPinpadTrackPin(1);
-  if ((r & 0xFF) == kPinpadNoCard) {
-    if (!cardRead) {
-      int w = WaitForCardSwipeTrans(1, 30);
-      if (w != 0) return w;
-    }
-    r = GetPin();
-    return r != 0 ? r : -1;
-  }
-  if (r == 22) {
-    ClearTimeout(&m_timeoutPinpad);
-    return 22;
-  }
-  return -1;
-}
-
 }  // namespace
 
 int SaleTrans(int preDial) {
@@ -311,7 +287,7 @@ int SaleTrans(int preDial) {
   }
   t.bSaleWithID = withId ? 1 : 0;
 
-  r = PinStep(pinpad);
+  r = FlowPinStep(1);
   if (r != -1) return r;
 
   if (t.TransType == TRANS_SALE_SPECIAL_BIN) {
