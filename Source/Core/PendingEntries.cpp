@@ -6,6 +6,4 @@
 
 #define PENDING __attribute__((weak))
 
-PENDING char m_szTerminal[11];
-
 PENDING unsigned char stTransCtrl[4044];

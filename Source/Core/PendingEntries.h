@@ -6,9 +6,7 @@
 #include "ListMenu.h"
 #include "MsgBox.h"
 #include "PrintEntries.h"
-
-// Terminal identifier chosen for a report or a deletion.
-extern char m_szTerminal[11];
+#include "ReportScan.h"
 
 // Transaction-control record of the in-application link library.
 extern unsigned char stTransCtrl[4044];

@@ -1,0 +1,22 @@
+// Cash-desk and shift-change reports: each walks the transaction journal,
+// tallies the approved records by kind and prints one summary sheet.
+#pragma once
+
+// Title of the report being made.
+extern char m_szNameOfReport[210];
+// Terminal identifier chosen for a report or a deletion.
+extern char m_szTerminal[11];
+
+// 1 when a sheet printed, else 0. Silent suppresses the nothing-found box.
+int ReportSummary(int silent);
+int ReportShiftChange(int silent, int currentShiftOnly, const char *heading, const char *terminal);
+int ReportShiftChangeMerchant(void);
+int ReportShiftChangeTimes(int silent, int currentShiftOnly);
+// SHIFT.NO after the last shift, or the key of the nothing-found box.
+int ReportSummaryByShift(void);
+// Today's Solar Hijri date as "dd", "mm" and "yyyy".
+void GetTodayJalali(char *day, char *month, char *year);
+// Moves the journal cursor back over n approved purchases (n = 0: to the
+// nearest one at or before it), the record in g_TranObj. n, 0 for n = 0, or -1
+// when there are not enough.
+int SeekLastSales(int n);
