@@ -13,6 +13,8 @@
 #include "MsgBox.h"
 #include "PrintReceipt.h"
 #include "ReportScan.h"
+#include "ReportSheets.h"
+#include "pos_printer.h"
 
 namespace {
 
@@ -44,20 +46,29 @@ void CloseJob(int rows) {
   ClosePrinter();
 }
 
-// The serial line, the logo that heads the next print, and the end of the job.
-void EndWithLogo() {
+// Whether the job can go out now: the printer opened and has paper.
+bool PrinterReady() {
+  uint32_t s = 0;
+  return HasPrinter() && ifd >= 0 && printer_get_status(ifd, &s) == 0 && !(s & PRINTER_STATUS_NOPAPER);
+}
+
+// The serial line, the logo that heads the next print, and the end of the job;
+// whether it printed.
+bool EndWithLogo() {
   PrintSerialLine();
   PrintLineFeed();
   PrintLogo("RECEIPT.HEADER.LOGO", 0);
+  bool printed = PrinterReady();
   PrintCanvas(Current_YValue + 60);
   g_hasHeader = 1;
   g_PrePrintFlag = 0;
   ClosePrinter();
+  return printed;
 }
 
-void FooterBlock(int readSize) {
+bool FooterBlock(int readSize) {
   PrintFooter(readSize);
-  EndWithLogo();
+  return EndWithLogo();
 }
 
 void Dashes() {
@@ -365,4 +376,256 @@ void PrintTotalsMany(int purchaseCount, int64_t purchaseSum, int topupCount, int
   KindLines(topupCount, topupSum, kTopup);
   KindLines(billCount, billSum, kBill);
   CloseTotals(30);
+}
+
+namespace {
+
+// One summary sheet: what its member prints, in the order of the sheet.
+struct Sheet {
+  enum Member { TID, TIP, REFUND, TIMES, HOURS, DATES, DATES_FUEL, DISCOUNT } member;
+  int purchaseCount = 0, topupCount = 0, billCount = 0, breadCount = 0, fuelCount = 0, refundCount = 0;
+  int64_t purchaseSum = 0, undiscountedSum = 0, topupSum = 0, billSum = 0, breadSum = 0, fuelSum = 0,
+          fuelQuantity = 0, refundSum = 0, tipSum = 0;
+  uint8_t dateLine = 0, titleFlag = 0, hourRange = 0;
+  const char *date = "", *time = "", *fromHour = "", *toHour = "", *from = "", *to = "", *shiftText = "";
+  const char *heading = "", *terminal = "";
+  int shiftNo = 0, shiftTimes = 0;
+  explicit Sheet(Member m) : member(m) {}
+};
+
+const char *Or(const char *s) { return s ? s : ""; }
+
+void ShiftTimesBlock(bool closing) {
+  PrintCentred("زمان شروع شدن شیفت");
+  char when[16] = {0};
+  CfgText("SHIFT.DATETIME", when, sizeof when);
+  char d[16], t[8];
+  snprintf(d, sizeof d, "%c%c%c%c/%c%c/%c%c", when[0], when[1], when[2], when[3], when[4], when[5], when[6],
+           when[7]);
+  snprintf(t, sizeof t, "%c%c:%c%c", when[8], when[9], when[10], when[11]);
+  Row(t, d);
+  if (closing) PrintCentred("زمان بسته شدن شیفت");
+}
+
+int PrintSheet(const Sheet &s) {
+  PrintJobLock job;
+  bool bread = BreadLines();
+  OpenJob();
+  bool ownHeading = s.member == Sheet::HOURS || s.member == Sheet::DATES_FUEL;
+  Heading(ownHeading ? s.heading : "");
+  bool dates = s.member == Sheet::DATES || s.member == Sheet::DATES_FUEL;
+  if (s.member == Sheet::TIMES && s.shiftTimes) ShiftTimesBlock(s.dateLine != 0);
+  if (!dates && s.dateLine) Row(Or(s.time), Or(s.date));
+  if (s.member == Sheet::TIMES && s.shiftNo != 0) {
+    char n[16];
+    snprintf(n, sizeof n, "%d", s.shiftNo);
+    ShiftLine(n);
+  }
+  if ((s.member == Sheet::TIMES || s.member == Sheet::HOURS) && s.hourRange) HourRangeLine(s.fromHour, s.toHour);
+  if (dates) {
+    if (s.dateLine) {
+      TodayLine("%04d/%02d/%02d");
+      RangeLine(s.from, s.to);
+    }
+    if (GetShiftStatus() != 0 && atoi(Or(s.shiftText)) != 0) ShiftLine(s.shiftText);
+  }
+  Dashes();
+  Title(s.titleFlag == 1 || s.member == Sheet::TID ? "گزارش تغییر شیفت" : "گزارش سرجمع صندوق");
+  switch (s.member) {
+    case Sheet::TID: {
+      char tid[12] = {0};
+      if (IsMultiMerchant()) snprintf(tid, sizeof tid, "%s", m_szTerminal);
+      else CfgText("ACQS._1.HOST.TID", tid, sizeof tid);
+      TerminalLine(tid);
+      break;
+    }
+    case Sheet::HOURS:
+    case Sheet::DATES_FUEL:
+      TerminalLine(IsMultiMerchant() ? Or(s.terminal) : m_szTerminal);
+      break;
+    case Sheet::TIMES:
+      break;
+    default:
+      TerminalLine(m_szTerminal);
+  }
+  if (s.member == Sheet::DISCOUNT) {
+    CountLine(s.purchaseCount, kPurchase.count);
+    SumLine(s.undiscountedSum, "مبلغ اصلی");
+    SumLine(s.undiscountedSum - s.purchaseSum, "مبلغ تخفیف");
+    SumLine(s.purchaseSum, "مبلغ پرداختی");
+  } else {
+    KindLines(s.purchaseCount, s.purchaseSum, kPurchase);
+  }
+  if (bread) KindLines(s.breadCount, s.breadSum, kBread);
+  bool weighed = s.member == Sheet::HOURS || s.member == Sheet::DATES_FUEL;
+  bool fuel = s.member == Sheet::TID || s.member == Sheet::TIP || s.member == Sheet::TIMES ||
+              s.member == Sheet::DISCOUNT;
+  if (weighed) FuelWithWeight(s.fuelCount, s.fuelSum, s.fuelQuantity);
+  if (fuel) KindLines(s.fuelCount, s.fuelSum, kFuel);
+  KindLines(s.topupCount, s.topupSum, kTopup);
+  KindLines(s.billCount, s.billSum, kBill);
+  if (s.member == Sheet::TIP) SumLine(s.tipSum, "مبلغ انعام");
+  if (s.member == Sheet::REFUND || s.member == Sheet::DATES) KindLines(s.refundCount, s.refundSum, kRefund);
+  Dashes();
+  SetInverse(0);
+  PrintCentred(kInRials);
+  return FooterBlock(s.member == Sheet::TIMES ? 100 : 500) ? 1 : 0;
+}
+
+void Tally(Sheet &s, int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs) {
+  s.purchaseCount = pc;
+  s.purchaseSum = ps;
+  s.topupCount = tc;
+  s.topupSum = ts;
+  s.billCount = bc;
+  s.billSum = bs;
+}
+
+}  // namespace
+
+int PrintShiftReportTid(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t,
+                        const char *date, const char *time, int nc, int64_t ns, int fc, int64_t fs) {
+  Sheet s(Sheet::TID);
+  Tally(s, pc, ps, tc, ts, bc, bs);
+  s.dateLine = dateLine;
+  s.date = date;
+  s.time = time;
+  s.breadCount = nc;
+  s.breadSum = ns;
+  s.fuelCount = fc;
+  s.fuelSum = fs;
+  return PrintSheet(s);
+}
+
+int PrintShiftReportTip(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
+                        uint8_t titleFlag, const char *date, const char *time, int64_t tip, int nc, int64_t ns,
+                        int fc, int64_t fs) {
+  Sheet s(Sheet::TIP);
+  Tally(s, pc, ps, tc, ts, bc, bs);
+  s.dateLine = dateLine;
+  s.titleFlag = titleFlag;
+  s.date = date;
+  s.time = time;
+  s.tipSum = tip;
+  s.breadCount = nc;
+  s.breadSum = ns;
+  s.fuelCount = fc;
+  s.fuelSum = fs;
+  return PrintSheet(s);
+}
+
+int PrintShiftReportRefund(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
+                           uint8_t titleFlag, const char *date, const char *time, int rc, int64_t rs, int nc,
+                           int64_t ns) {
+  Sheet s(Sheet::REFUND);
+  Tally(s, pc, ps, tc, ts, bc, bs);
+  s.dateLine = dateLine;
+  s.titleFlag = titleFlag;
+  s.date = date;
+  s.time = time;
+  s.refundCount = rc;
+  s.refundSum = rs;
+  s.breadCount = nc;
+  s.breadSum = ns;
+  return PrintSheet(s);
+}
+
+int PrintShiftReportTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
+                          uint8_t titleFlag, const char *date, const char *time, int shiftNo, int shiftTimes,
+                          uint8_t hourRange, const char *fromHour, const char *toHour, int nc, int64_t ns, int fc,
+                          int64_t fs) {
+  Sheet s(Sheet::TIMES);
+  Tally(s, pc, ps, tc, ts, bc, bs);
+  s.dateLine = dateLine;
+  s.titleFlag = titleFlag;
+  s.date = date;
+  s.time = time;
+  s.shiftNo = shiftNo;
+  s.shiftTimes = shiftTimes;
+  s.hourRange = hourRange;
+  s.fromHour = fromHour;
+  s.toHour = toHour;
+  s.breadCount = nc;
+  s.breadSum = ns;
+  s.fuelCount = fc;
+  s.fuelSum = fs;
+  return PrintSheet(s);
+}
+
+int PrintShiftReportHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
+                          uint8_t titleFlag, const char *date, const char *time, uint8_t hourRange,
+                          const char *fromHour, const char *toHour, int nc, int64_t ns, int fc, int64_t fs,
+                          const char *heading, const char *terminal, int64_t fq) {
+  Sheet s(Sheet::HOURS);
+  Tally(s, pc, ps, tc, ts, bc, bs);
+  s.dateLine = dateLine;
+  s.titleFlag = titleFlag;
+  s.date = date;
+  s.time = time;
+  s.hourRange = hourRange;
+  s.fromHour = fromHour;
+  s.toHour = toHour;
+  s.breadCount = nc;
+  s.breadSum = ns;
+  s.fuelCount = fc;
+  s.fuelSum = fs;
+  s.heading = heading;
+  s.terminal = terminal;
+  s.fuelQuantity = fq;
+  return PrintSheet(s);
+}
+
+int PrintShiftReportDates(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t currentDate,
+                          uint8_t titleFlag, uint8_t, uint8_t, const char *from, const char *to,
+                          const char *shiftNo, int rc, int64_t rs, int nc, int64_t ns) {
+  Sheet s(Sheet::DATES);
+  Tally(s, pc, ps, tc, ts, bc, bs);
+  s.dateLine = currentDate;
+  s.titleFlag = titleFlag;
+  s.from = from;
+  s.to = to;
+  s.shiftText = shiftNo;
+  s.refundCount = rc;
+  s.refundSum = rs;
+  s.breadCount = nc;
+  s.breadSum = ns;
+  return PrintSheet(s);
+}
+
+int PrintShiftReportDatesFuel(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t currentDate,
+                              uint8_t titleFlag, uint8_t, uint8_t, const char *from, const char *to,
+                              const char *shiftNo, int nc, int64_t ns, int fc, int64_t fs, const char *heading,
+                              const char *terminal, int64_t fq) {
+  Sheet s(Sheet::DATES_FUEL);
+  Tally(s, pc, ps, tc, ts, bc, bs);
+  s.dateLine = currentDate;
+  s.titleFlag = titleFlag;
+  s.from = from;
+  s.to = to;
+  s.shiftText = shiftNo;
+  s.breadCount = nc;
+  s.breadSum = ns;
+  s.fuelCount = fc;
+  s.fuelSum = fs;
+  s.heading = heading;
+  s.terminal = terminal;
+  s.fuelQuantity = fq;
+  return PrintSheet(s);
+}
+
+int PrintShiftReportDiscount(int pc, int64_t paid, int64_t undiscounted, int tc, int64_t ts, int bc, int64_t bs,
+                             uint8_t dateLine, uint8_t titleFlag, const char *date, const char *time, int nc,
+                             int64_t ns, int fc, int64_t fs) {
+  Sheet s(Sheet::DISCOUNT);
+  Tally(s, pc, paid, tc, ts, bc, bs);
+  s.undiscountedSum = undiscounted;
+  s.dateLine = dateLine;
+  s.titleFlag = titleFlag;
+  s.date = date;
+  s.time = time;
+  s.breadCount = nc;
+  s.breadSum = ns;
+  s.fuelCount = fc;
+  s.fuelSum = fs;
+  return PrintSheet(s);
 }

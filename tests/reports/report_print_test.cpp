@@ -1,13 +1,22 @@
 // Report headers, date bar, footer and totals blocks, read back from the
 // transcripts of the simulated printer.
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "CfgAccess.h"
+#include "Journal.h"
 #include "PrintReceipt.h"
 #include "ReportPrint.h"
 #include "ReportScan.h"
+#include "ReportSheets.h"
+#include "layer_probe.h"
 #include "print_env.h"
 
 using pt::Job;
@@ -158,6 +167,117 @@ TEST_F(ReportPrint, DateBarAndFooterJob) {
   j = Printed();
   EXPECT_TRUE(j.has("------------------------------"));
   EXPECT_TRUE(j.has("خدا نگهدار"));
+}
+
+std::string Shell(const std::string &cmd) {
+  std::string out;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0) << cmd;
+  return out;
+}
+
+std::string Grouped(long long v) {
+  std::string d = std::to_string(v), out;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (i && (d.size() - i) % 3 == 0) out += ',';
+    out += d[i];
+  }
+  return out;
+}
+
+// tools/journal's totals of TRANSACTION.DB: kind -> count, sum, quantity.
+std::map<std::string, std::vector<long long>> ToolTotals(const std::string &options) {
+  std::map<std::string, std::vector<long long>> t;
+  std::istringstream in(Shell(std::string(ZAV_SOURCE_DIR) + "/tools/journal totals TRANSACTION.DB " + options));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string kind;
+    w >> kind;
+    long long v;
+    while (w >> v) t[kind].push_back(v);
+  }
+  return t;
+}
+
+void WriteJournal(const std::string &spec) {
+  FILE *f = fopen("spec.txt", "w");
+  ASSERT_TRUE(f);
+  fputs(spec.c_str(), f);
+  fclose(f);
+  Shell(std::string(ZAV_SOURCE_DIR) + "/tools/journal write TRANSACTION.DB spec.txt");
+  Journal_Init();
+  ClearTranObjs();
+}
+
+TEST_F(ReportPrint, SummarySheetPrintsTheJournalToolsTotals) {
+  pt::setCfg("SALE_ALGORITHM.NO", "62");
+  WriteJournal(
+      "type=1 amount=3000000000 shift=1\n"
+      "type=1 amount=150000 resp=51 shift=1\n"
+      "type=2 amount=999 shift=1\n"
+      "type=7 amount=2000000000 repeat=2 shift=1\n"
+      "type=8 amount=1500000000 repeat=2 shift=2\n"
+      "type=37 amount=50000 shift=2\n"
+      "type=1 tashim=1 merchant=400000 amount=1000000 shift=2\n"
+      "type=1 gas=1 unit=1 qty=3 kg=12 amount=360000 shift=2\n"
+      "type=23 qty=40 amount=800000 shift=1\n");
+  auto want = ToolTotals("");
+  ASSERT_EQ(ReportSummary(1), 1);
+  Job j = Printed();
+  EXPECT_TRUE(j.has("گزارش سرجمع صندوق"));
+  struct {
+    const char *kind, *count, *sum;
+  } lines[] = {{"purchase", "تعداد خرید", "مبلغ خرید"},
+               {"bread", "تعداد خرید نان", "مبلغ خرید نان"},
+               {"fuel", "تعداد خرید سوخت", "مبلغ خرید سوخت"},
+               {"topup", "تعداد شارژ", "مبلغ شارژ"},
+               {"bill", "تعداد پرداخت قبض", "مبلغ قبض"}};
+  for (const auto &l : lines) {
+    SCOPED_TRACE(l.kind);
+    ASSERT_GE(want[l.kind].size(), 2u);
+    EXPECT_EQ(ValueBeside(j, l.count), std::to_string(want[l.kind][0]));
+    EXPECT_EQ(ValueBeside(j, l.sum), Grouped(want[l.kind][1]));
+  }
+  EXPECT_EQ(ValueBeside(j, "وزن کل سوخت"), std::to_string(want["fuel"][2]));
+  EXPECT_EQ(ValueBeside(j, "شماره پایانه"), "");  // m_szTerminal is not set by this report
+
+  // The shift-change sheet of shift 2 with its shift times.
+  pt::setCfg("SHIFT.STATUS", "1");
+  pt::setCfg("SHIFT.NO", "2");
+  pt::setCfg("SHIFT.DATETIME", "202612260830000");
+  want = ToolTotals("--shift 2");
+  ASSERT_EQ(ReportShiftChangeTimes(1, 1), 1);
+  j = Printed();
+  EXPECT_TRUE(j.has("گزارش تغییر شیفت"));
+  EXPECT_EQ(ValueBeside(j, "شماره شیفت"), "2");
+  EXPECT_EQ(ValueBeside(j, "2026/12/26"), "08:30");
+  EXPECT_TRUE(j.has("زمان شروع شدن شیفت") && j.has("زمان بسته شدن شیفت"));
+  EXPECT_FALSE(j.has("شماره پایانه"));
+  EXPECT_EQ(ValueBeside(j, "مبلغ شارژ"), Grouped(want["topup"][1]));
+  EXPECT_EQ(ValueBeside(j, "مبلغ خرید"), Grouped(want["purchase"][1]));
+}
+
+TEST_F(ReportPrint, ReportThatDidNotPrintSaysSo) {
+  WriteJournal("type=1 amount=1000\n");
+  pt::printerState("paper=out\n");
+  std::atomic<bool> done{false};
+  std::thread canceller([&] {
+    while (!done) {  // cancels the paper wait whenever it asks
+      probe::sendKey(27);
+      probe::sendKey(27, DWET_KEYUP);
+      usleep(300 * 1000);
+    }
+  });
+  int r = ReportSummary(1);
+  done = true;
+  canceller.join();
+  pt::printerState("");
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(pt::jobCount(), before_);
 }
 
 }  // namespace
