@@ -390,7 +390,48 @@ struct Sheet {
   const char *date = "", *time = "", *fromHour = "", *toHour = "", *from = "", *to = "", *shiftText = "";
   const char *heading = "", *terminal = "";
   int shiftNo = 0, shiftTimes = 0;
-  explicit Sheet(Member m) : member(m) {}
+  Sheet(Member m, int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs)
+      : member(m), purchaseCount(pc), topupCount(tc), billCount(bc), purchaseSum(ps), topupSum(ts), billSum(bs) {}
+  Sheet &Stamp(uint8_t line, uint8_t title, const char *d, const char *t) {
+    dateLine = line;
+    titleFlag = title;
+    date = d;
+    time = t;
+    return *this;
+  }
+  Sheet &Bread(int n, int64_t sum) {
+    breadCount = n;
+    breadSum = sum;
+    return *this;
+  }
+  Sheet &Fuel(int n, int64_t sum) {
+    fuelCount = n;
+    fuelSum = sum;
+    return *this;
+  }
+  Sheet &Refund(int n, int64_t sum) {
+    refundCount = n;
+    refundSum = sum;
+    return *this;
+  }
+  Sheet &Hours(uint8_t flag, const char *f, const char *t) {
+    hourRange = flag;
+    fromHour = f;
+    toHour = t;
+    return *this;
+  }
+  Sheet &Range(const char *f, const char *t, const char *shift) {
+    from = f;
+    to = t;
+    shiftText = shift;
+    return *this;
+  }
+  Sheet &Head(const char *h, const char *term, int64_t quantity) {
+    heading = h;
+    terminal = term;
+    fuelQuantity = quantity;
+    return *this;
+  }
 };
 
 const char *Or(const char *s) { return s ? s : ""; }
@@ -472,160 +513,77 @@ int PrintSheet(const Sheet &s) {
   return FooterBlock(s.member == Sheet::TIMES ? 100 : 500) ? 1 : 0;
 }
 
-void Tally(Sheet &s, int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs) {
-  s.purchaseCount = pc;
-  s.purchaseSum = ps;
-  s.topupCount = tc;
-  s.topupSum = ts;
-  s.billCount = bc;
-  s.billSum = bs;
-}
-
 }  // namespace
 
 int PrintShiftReportTid(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t,
                         const char *date, const char *time, int nc, int64_t ns, int fc, int64_t fs) {
-  Sheet s(Sheet::TID);
-  Tally(s, pc, ps, tc, ts, bc, bs);
-  s.dateLine = dateLine;
-  s.date = date;
-  s.time = time;
-  s.breadCount = nc;
-  s.breadSum = ns;
-  s.fuelCount = fc;
-  s.fuelSum = fs;
-  return PrintSheet(s);
+  return PrintSheet(Sheet(Sheet::TID, pc, ps, tc, ts, bc, bs).Stamp(dateLine, 1, date, time).Bread(nc, ns).Fuel(fc, fs));
 }
 
 int PrintShiftReportTip(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
                         uint8_t titleFlag, const char *date, const char *time, int64_t tip, int nc, int64_t ns,
                         int fc, int64_t fs) {
-  Sheet s(Sheet::TIP);
-  Tally(s, pc, ps, tc, ts, bc, bs);
-  s.dateLine = dateLine;
-  s.titleFlag = titleFlag;
-  s.date = date;
-  s.time = time;
+  Sheet s(Sheet::TIP, pc, ps, tc, ts, bc, bs);
   s.tipSum = tip;
-  s.breadCount = nc;
-  s.breadSum = ns;
-  s.fuelCount = fc;
-  s.fuelSum = fs;
-  return PrintSheet(s);
+  return PrintSheet(s.Stamp(dateLine, titleFlag, date, time).Bread(nc, ns).Fuel(fc, fs));
 }
 
 int PrintShiftReportRefund(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
                            uint8_t titleFlag, const char *date, const char *time, int rc, int64_t rs, int nc,
                            int64_t ns) {
-  Sheet s(Sheet::REFUND);
-  Tally(s, pc, ps, tc, ts, bc, bs);
-  s.dateLine = dateLine;
-  s.titleFlag = titleFlag;
-  s.date = date;
-  s.time = time;
-  s.refundCount = rc;
-  s.refundSum = rs;
-  s.breadCount = nc;
-  s.breadSum = ns;
-  return PrintSheet(s);
+  return PrintSheet(
+      Sheet(Sheet::REFUND, pc, ps, tc, ts, bc, bs).Stamp(dateLine, titleFlag, date, time).Refund(rc, rs).Bread(nc, ns));
 }
 
 int PrintShiftReportTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
                           uint8_t titleFlag, const char *date, const char *time, int shiftNo, int shiftTimes,
                           uint8_t hourRange, const char *fromHour, const char *toHour, int nc, int64_t ns, int fc,
                           int64_t fs) {
-  Sheet s(Sheet::TIMES);
-  Tally(s, pc, ps, tc, ts, bc, bs);
-  s.dateLine = dateLine;
-  s.titleFlag = titleFlag;
-  s.date = date;
-  s.time = time;
+  Sheet s(Sheet::TIMES, pc, ps, tc, ts, bc, bs);
   s.shiftNo = shiftNo;
   s.shiftTimes = shiftTimes;
-  s.hourRange = hourRange;
-  s.fromHour = fromHour;
-  s.toHour = toHour;
-  s.breadCount = nc;
-  s.breadSum = ns;
-  s.fuelCount = fc;
-  s.fuelSum = fs;
-  return PrintSheet(s);
+  return PrintSheet(
+      s.Stamp(dateLine, titleFlag, date, time).Hours(hourRange, fromHour, toHour).Bread(nc, ns).Fuel(fc, fs));
 }
 
 int PrintShiftReportHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
                           uint8_t titleFlag, const char *date, const char *time, uint8_t hourRange,
                           const char *fromHour, const char *toHour, int nc, int64_t ns, int fc, int64_t fs,
                           const char *heading, const char *terminal, int64_t fq) {
-  Sheet s(Sheet::HOURS);
-  Tally(s, pc, ps, tc, ts, bc, bs);
-  s.dateLine = dateLine;
-  s.titleFlag = titleFlag;
-  s.date = date;
-  s.time = time;
-  s.hourRange = hourRange;
-  s.fromHour = fromHour;
-  s.toHour = toHour;
-  s.breadCount = nc;
-  s.breadSum = ns;
-  s.fuelCount = fc;
-  s.fuelSum = fs;
-  s.heading = heading;
-  s.terminal = terminal;
-  s.fuelQuantity = fq;
-  return PrintSheet(s);
+  return PrintSheet(Sheet(Sheet::HOURS, pc, ps, tc, ts, bc, bs)
+                        .Stamp(dateLine, titleFlag, date, time)
+                        .Hours(hourRange, fromHour, toHour)
+                        .Bread(nc, ns)
+                        .Fuel(fc, fs)
+                        .Head(heading, terminal, fq));
 }
 
 int PrintShiftReportDates(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t currentDate,
                           uint8_t titleFlag, uint8_t, uint8_t, const char *from, const char *to,
                           const char *shiftNo, int rc, int64_t rs, int nc, int64_t ns) {
-  Sheet s(Sheet::DATES);
-  Tally(s, pc, ps, tc, ts, bc, bs);
-  s.dateLine = currentDate;
-  s.titleFlag = titleFlag;
-  s.from = from;
-  s.to = to;
-  s.shiftText = shiftNo;
-  s.refundCount = rc;
-  s.refundSum = rs;
-  s.breadCount = nc;
-  s.breadSum = ns;
-  return PrintSheet(s);
+  return PrintSheet(Sheet(Sheet::DATES, pc, ps, tc, ts, bc, bs)
+                        .Stamp(currentDate, titleFlag, "", "")
+                        .Range(from, to, shiftNo)
+                        .Refund(rc, rs)
+                        .Bread(nc, ns));
 }
 
 int PrintShiftReportDatesFuel(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t currentDate,
                               uint8_t titleFlag, uint8_t, uint8_t, const char *from, const char *to,
                               const char *shiftNo, int nc, int64_t ns, int fc, int64_t fs, const char *heading,
                               const char *terminal, int64_t fq) {
-  Sheet s(Sheet::DATES_FUEL);
-  Tally(s, pc, ps, tc, ts, bc, bs);
-  s.dateLine = currentDate;
-  s.titleFlag = titleFlag;
-  s.from = from;
-  s.to = to;
-  s.shiftText = shiftNo;
-  s.breadCount = nc;
-  s.breadSum = ns;
-  s.fuelCount = fc;
-  s.fuelSum = fs;
-  s.heading = heading;
-  s.terminal = terminal;
-  s.fuelQuantity = fq;
-  return PrintSheet(s);
+  return PrintSheet(Sheet(Sheet::DATES_FUEL, pc, ps, tc, ts, bc, bs)
+                        .Stamp(currentDate, titleFlag, "", "")
+                        .Range(from, to, shiftNo)
+                        .Bread(nc, ns)
+                        .Fuel(fc, fs)
+                        .Head(heading, terminal, fq));
 }
 
 int PrintShiftReportDiscount(int pc, int64_t paid, int64_t undiscounted, int tc, int64_t ts, int bc, int64_t bs,
                              uint8_t dateLine, uint8_t titleFlag, const char *date, const char *time, int nc,
                              int64_t ns, int fc, int64_t fs) {
-  Sheet s(Sheet::DISCOUNT);
-  Tally(s, pc, paid, tc, ts, bc, bs);
+  Sheet s(Sheet::DISCOUNT, pc, paid, tc, ts, bc, bs);
   s.undiscountedSum = undiscounted;
-  s.dateLine = dateLine;
-  s.titleFlag = titleFlag;
-  s.date = date;
-  s.time = time;
-  s.breadCount = nc;
-  s.breadSum = ns;
-  s.fuelCount = fc;
-  s.fuelSum = fs;
-  return PrintSheet(s);
+  return PrintSheet(s.Stamp(dateLine, titleFlag, date, time).Bread(nc, ns).Fuel(fc, fs));
 }

@@ -16,6 +16,7 @@
 #include "ReportPrint.h"
 #include "ReportScan.h"
 #include "ReportSheets.h"
+#include "journal_tool.h"
 #include "layer_probe.h"
 #include "print_env.h"
 
@@ -169,16 +170,6 @@ TEST_F(ReportPrint, DateBarAndFooterJob) {
   EXPECT_TRUE(j.has("خدا نگهدار"));
 }
 
-std::string Shell(const std::string &cmd) {
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  return out;
-}
-
 std::string Grouped(long long v) {
   std::string d = std::to_string(v), out;
   for (size_t i = 0; i < d.size(); ++i) {
@@ -191,7 +182,7 @@ std::string Grouped(long long v) {
 // tools/journal's totals of TRANSACTION.DB: kind -> count, sum, quantity.
 std::map<std::string, std::vector<long long>> ToolTotals(const std::string &options) {
   std::map<std::string, std::vector<long long>> t;
-  std::istringstream in(Shell(std::string(ZAV_SOURCE_DIR) + "/tools/journal totals TRANSACTION.DB " + options));
+  std::istringstream in(JournalTotals(options));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream w(line);
@@ -204,11 +195,7 @@ std::map<std::string, std::vector<long long>> ToolTotals(const std::string &opti
 }
 
 void WriteJournal(const std::string &spec) {
-  FILE *f = fopen("spec.txt", "w");
-  ASSERT_TRUE(f);
-  fputs(spec.c_str(), f);
-  fclose(f);
-  Shell(std::string(ZAV_SOURCE_DIR) + "/tools/journal write TRANSACTION.DB spec.txt");
+  WriteJournalFile(spec);
   Journal_Init();
   ClearTranObjs();
 }

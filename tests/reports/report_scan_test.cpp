@@ -15,6 +15,7 @@
 #include "ReportScan.h"
 #include "ReportSheets.h"
 #include "ZAVPOS.h"
+#include "journal_tool.h"
 #include "ZAVUIDisplay.h"
 
 namespace {
@@ -74,16 +75,6 @@ namespace {
 
 const char kMain[] = "11111111", kVoucher[] = "99999999", kOther[] = "22222222";
 
-std::string Shell(const std::string &cmd) {
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  return out;
-}
-
 class Reports : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,17 +91,13 @@ class Reports : public ::testing::Test {
   static void Put(const char *key, const char *value) { PutCfgData(key, value, static_cast<int>(strlen(value))); }
   // Writes the journal with tools/journal and opens it.
   static void Write(const std::string &spec) {
-    FILE *f = fopen("spec.txt", "w");
-    ASSERT_TRUE(f);
-    fputs(spec.c_str(), f);
-    fclose(f);
-    Shell(std::string(ZAV_SOURCE_DIR) + "/tools/journal write TRANSACTION.DB spec.txt");
+    WriteJournalFile(spec);
     Journal_Init();
     ClearTranObjs();
   }
   static Totals Expected(const std::string &options, bool quantity = true) {
     Totals t;
-    std::istringstream in(Shell(std::string(ZAV_SOURCE_DIR) + "/tools/journal totals TRANSACTION.DB " + options));
+    std::istringstream in(JournalTotals(options));
     std::string kind;
     while (in >> kind) {
       Sums s;
