@@ -44,6 +44,7 @@ class ReportPrint : public ::testing::Test {
     pt::setCfg("RECEIPT.HEADER.LN1", "فروشگاه نمونه");
     pt::setCfg("RECEIPT.HEADER.LN2", "تهران");
     pt::setCfg("ACQS._1.HOST.TID", "12345678");
+    memset(m_szTerminal, 0, sizeof m_szTerminal);
     before_ = pt::jobCount();
   }
   // The one job printed since SetUp (or the last call).
