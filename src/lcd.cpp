@@ -1,6 +1,7 @@
 #include "lcd.h"
 
 #include <sched.h>
+#include <atomic>
 #include <initializer_list>
 #include <stdarg.h>
 #include <stdio.h>
@@ -10,6 +11,7 @@
 
 #include "display_sim.h"
 #include "font.h"
+#include "kb_watch.h"
 #include "pos_system.h"
 #include "simroot.h"
 
@@ -554,6 +556,8 @@ int lcd_restore(IDirectFBSurface *snapshot) {
 // ---- keyboard ----
 
 namespace {
+std::atomic<unsigned> g_keysTaken, g_emptyPolls;
+
 int symbolOf(const DFBEvent &ev) {
   int sym = ev.window.key_symbol;
   return sym == 0 ? 255 : sym;
@@ -578,9 +582,13 @@ int waitKeyEvent(int type) {
           DirectFBError("IDirectFBEventBuffer::GetEvent() failed", r);
           return 0;
         }
-        if (isKey(ev, type)) return symbolOf(ev);
+        if (isKey(ev, type)) {
+          g_keysTaken++;
+          return symbolOf(ev);
+        }
       }
     }
+    g_emptyPolls++;
     // Another reader may take what woke us; then we just wait again.
     IDirectFBEventBuffer *b = global_events;
     if (!b) return 0;
@@ -625,9 +633,14 @@ unsigned long long runtimeUs() {
 // Takes the head key-down when one waits; 0 otherwise. Never blocks.
 int takeKeyIfWaiting() {
   LcdLockGuard g;
-  return headKeyType(true) == DWET_KEYDOWN ? waitKeyEvent(DWET_KEYDOWN) : 0;
+  if (headKeyType(true) == DWET_KEYDOWN) return waitKeyEvent(DWET_KEYDOWN);
+  g_emptyPolls++;
+  return 0;
 }
 }  // namespace
+
+unsigned kbKeysTaken(void) { return g_keysTaken; }
+unsigned kbEmptyPolls(void) { return g_emptyPolls; }
 
 int kbGetKey(void) { return waitKeyEvent(DWET_KEYDOWN); }
 
@@ -635,12 +648,16 @@ int kbWaitKey(int type) { return waitKeyEvent(type); }
 
 int kbhit(void) {
   LcdLockGuard g;
-  return headKeyType(true) == DWET_KEYDOWN ? 1 : 0;
+  if (headKeyType(true) == DWET_KEYDOWN) return 1;
+  g_emptyPolls++;
+  return 0;
 }
 
 int kbCheckKey(void) {
   LcdLockGuard g;
-  return headKeyType(false);
+  int type = headKeyType(false);
+  if (!type) g_emptyPolls++;
+  return type;
 }
 
 int kbGetKeyMs(int ms) {

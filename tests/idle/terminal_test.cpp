@@ -75,6 +75,20 @@ class Term : public ::testing::Test {
     return false;
   }
 
+  // Sends a key or swipe until the console shows `want` count times. What
+  // arrives before the idle wait begins is dropped by it, and a loaded machine
+  // can take long to get there: then it goes once more.
+  bool Reach(const std::string &args, const std::string &want, int count) {
+    for (int attempt = 0; attempt < 6; attempt++) {
+      if (attempt) SleepMs(1500);
+      int st;
+      std::string out = Terminal(args, &st);
+      EXPECT_EQ(st, 0) << out;
+      if (WaitFor(want, count, true, 5000)) return true;
+    }
+    return false;
+  }
+
   void Journal(int n) { WriteStanJournal(File("TRANSACTION.DB"), n); }
   std::vector<int> JournalStans() const { return ReadJournalStans(File("TRANSACTION.DB"), false); }
 
@@ -109,7 +123,7 @@ TEST_F(Term, JournalOfThreeThousandIsCompactedAndTheTerminalRestarts) {
   Journal(3000);
   Start("");
   // A dispatched transaction checks the journal size when it ends.
-  Terminal("key 6");
+  ASSERT_TRUE(Reach("key 6", "BillPayTrans(1)", 1)) << Console();
   ASSERT_TRUE(WaitFor(kRestarted, 1, false, 30000)) << Log() << Console();
   ASSERT_TRUE(WaitFor(kReady, 2, false, 30000)) << Log();
   std::vector<int> stans = JournalStans();
@@ -118,8 +132,7 @@ TEST_F(Term, JournalOfThreeThousandIsCompactedAndTheTerminalRestarts) {
   EXPECT_EQ(stans.back(), 3000);
   EXPECT_NE(Console().find("ret:1"), std::string::npos) << Console();
   // Compacted once: the terminal then stays up.
-  Terminal("key 6");
-  ASSERT_TRUE(WaitFor("BillPayTrans(1)", 2, true, 10000)) << Console();
+  ASSERT_TRUE(Reach("key 6", "BillPayTrans(1)", 2)) << Console();
   SleepMs(1500);
   EXPECT_EQ(Count(Log(), kRestarted), 1);
   EXPECT_EQ(JournalStans().size(), 2000u);
@@ -128,8 +141,7 @@ TEST_F(Term, JournalOfThreeThousandIsCompactedAndTheTerminalRestarts) {
 TEST_F(Term, JournalOfTwoThousandNineHundredNinetyNineIsLeftAlone) {
   Journal(2999);
   Start("");
-  Terminal("key 6");
-  ASSERT_TRUE(WaitFor("BillPayTrans(1)", 1, true, 10000)) << Console();
+  ASSERT_TRUE(Reach("key 6", "BillPayTrans(1)", 1)) << Console();
   SleepMs(2000);
   EXPECT_EQ(Count(Log(), "restart"), 0) << Log();
   EXPECT_EQ(JournalStans().size(), 2999u);
@@ -172,12 +184,7 @@ TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.args);
-    // What arrives before the idle wait begins again is dropped by it.
-    SleepMs(1500);
-    int st;
-    std::string out = Terminal(c.args, &st);
-    ASSERT_EQ(st, 0) << out;
-    EXPECT_TRUE(WaitFor(c.want, 1, true, 5000)) << Console();
+    EXPECT_TRUE(Reach(c.args, c.want, 1)) << Console();
   }
   EXPECT_EQ(Count(Log(), "restart"), 0);
 }

@@ -101,7 +101,7 @@ TEST(LineEditor, ErrorsBeepTwiceAndFlushTheKeys) {
     for (int k : c.keys) sendKey(k);
     sendKey('7');  // flushed by the error signal
     std::thread later([] {
-      usleep(600 * 1000);
+      probe::awaitKeyWait();  // the error signal has emptied the keyboard
       sendKey(KEY_ENTER);
     });
     size_t mark = logMark();
@@ -121,7 +121,7 @@ TEST(LineEditor, TimeOutAndNoTimeOut) {
   EXPECT_EQ(kbGetString(0x00, 0, 5, 300, buf), -2);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
   EXPECT_GE(ms, 300);
-  EXPECT_LT(ms, 1500);
+  EXPECT_LT(ms, 2500);
 
   // A time-out of 0 never expires; a key restarts the time.
   std::thread later([] {

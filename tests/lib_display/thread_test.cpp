@@ -27,7 +27,8 @@ TEST(ScreenThreads, DrawAndReadKeysFromTwoThreads) {
   std::vector<int> got;
   std::thread reader([&] {
     while ((int)got.size() < kKeys) {
-      int k = kbGetKeyMs(2000);
+      // However slowly the keys come on a loaded machine.
+      int k = kbGetKeyMs(60000);
       if (!k) break;
       got.push_back(k);
       lcdDisplay(0, 0, 0, "key %d", k);

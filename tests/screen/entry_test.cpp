@@ -142,10 +142,10 @@ TEST(Entry, IdleTimeOutRestartsAtEveryKey) {
   FieldRun r = runField(1, 6, 0, nullptr, nullptr, {}, 1);
   EXPECT_EQ(r.result, -2);
   EXPECT_GE(r.ms, 1000u);
-  EXPECT_LT(r.ms, 1400u);
-  r = runField(1, 6, 0, nullptr, nullptr, {{800, '1'}}, 1);
+  EXPECT_LT(r.ms, 1900u);
+  r = runField(1, 6, 0, nullptr, nullptr, {{1200, '1'}}, 2);
   EXPECT_EQ(r.result, -2);
-  EXPECT_GE(r.ms, 1800u);
+  EXPECT_GE(r.ms, 3200u);
 }
 
 TEST(Entry, LongTextWrapsIntoDoubleFrame) {

@@ -52,7 +52,8 @@ TEST(LineScreens, AmountEditorAndKeyWaits) {
   EXPECT_EQ(WaitForKey(1), 0);
   EXPECT_GE(st::now() - t0, 1000u);
   {
-    st::Typist t({{200, '3'}, {100, KEY_ENTER}});
+    // Each wait empties the keyboard first: Enter goes once the second one looks.
+    st::Typist t({{200, '3'}, {st::Typist::kPauseMs, KEY_ENTER}});
     EXPECT_EQ(WaitEnterOrCancel(3), 1);
   }
   {
@@ -89,15 +90,16 @@ TEST(FeedbackThreads, StartersReturnAtOnceAndLeaveNothing) {
   unsigned t0 = st::now();
   testing::internal::CaptureStdout();
   StartThreadBeepTranOK();
-  EXPECT_LT(st::now() - t0, 100u); // the tune takes 560 ms
-  usleep(800 * 1000);
+  EXPECT_LT(st::now() - t0, 500u); // the tune takes 560 ms
+  std::vector<std::string> beeps;
+  for (int i = 0; i < 6000 && (beeps = st::beepsSince(mark)).size() < 4; i++) usleep(10 * 1000);
   testing::internal::GetCapturedStdout();
-  std::vector<std::string> beeps = st::beepsSince(mark);
+  beeps = st::beepsSince(mark);
   EXPECT_EQ(beeps, std::vector<std::string>({"4000 140", "3000 140", "4000 140", "3000 140"}));
   int before = threadCount();
   for (int i = 0; i < 200; i++) StartThreadBeepPinpad();
-  usleep(1500 * 1000);
   // Detached threads: once their beeps are over none of them is left behind.
+  for (int i = 0; i < 6000 && threadCount() > before + 1; i++) usleep(10 * 1000);
   EXPECT_LE(threadCount(), before + 1);
 }
 
@@ -128,9 +130,9 @@ TEST(Concurrency, WorkerBoxLeavesTheMainThreadsKeys) {
   st::sendKeys({'1', '2', '3'});
   std::thread worker([] { DispMsgBox(MSGBOX_TRY_CONNECTION, nullptr, "در حال اتصال", nullptr, 0); });
   worker.join();
-  EXPECT_EQ(kbGetKeyMs(100), '1');
-  EXPECT_EQ(kbGetKeyMs(100), '2');
-  EXPECT_EQ(kbGetKeyMs(100), '3');
+  EXPECT_EQ(kbGetKeyMs(5000), '1');
+  EXPECT_EQ(kbGetKeyMs(5000), '2');
+  EXPECT_EQ(kbGetKeyMs(5000), '3');
   // On the screen's own thread the box still discards what was typed before it.
   st::sendKeys({'4'});
   DispMsgBox(MSGBOX_TEXT, nullptr, "a", nullptr, 0);

@@ -42,9 +42,9 @@ MenuRun runMenu(size_t count, int initial, const std::vector<int> &keys) {
   MenuRun r;
   std::thread typist([&] {
     for (int k : keys) {
-      usleep(150 * 1000);
+      probe::awaitKeyWait();  // the menu has drawn the last key's page
       r.rows.push_back(selectedRow(st::shot()));
-      st::sendKey(k);
+      probe::sendKeyTaken(k);
     }
   });
   auto v = items(count);
@@ -86,6 +86,7 @@ TEST(ListMenu, ArrowIconsAndIdleTimeOut) {
   unsigned t0 = st::now();
   std::thread typist([] {
     usleep(15000 * 1000);
+    probe::awaitKeyWait();
     st::sendKey('0'); // restarts the 20 s
   });
   auto v = items(10);
@@ -105,7 +106,7 @@ TEST(ListMenu, ChosenByTouch) {
   kbFlush();
   // Row 3's box in touch-panel coordinates lies 24 rows below its drawing.
   std::thread toucher([] {
-    usleep(300 * 1000);
+    probe::awaitKeyWait();
     st::touch(300, 132 + 24 + 10);
   });
   EXPECT_EQ(ListMenu("منو", 0, v.data(), 4, 1, 1, 1), 3);
@@ -113,9 +114,10 @@ TEST(ListMenu, ChosenByTouch) {
   EXPECT_EQ(selectedRow(st::shot()), 3);
   // A touch outside every row is forgotten; the menu then takes keys.
   std::thread miss([] {
-    usleep(300 * 1000);
+    probe::awaitKeyWait();
     st::touch(20, 40);
     usleep(300 * 1000);
+    probe::awaitKeyWait();
     st::sendKey(KEY_ENTER);
   });
   EXPECT_EQ(ListMenu("منو", 0, v.data(), 4, 2, 1, 1), 2);
@@ -181,7 +183,7 @@ TEST(ImageDialogs, KeysAndTouchBoxes) {
       EXPECT_EQ(c.run(), c.keyResult);
     }
     std::thread toucher([&c] {
-      usleep(300 * 1000);
+      probe::awaitKeyWait();
       st::touch(c.tx, c.ty);
     });
     EXPECT_EQ(c.run(), c.touchResult);
@@ -190,9 +192,10 @@ TEST(ImageDialogs, KeysAndTouchBoxes) {
   // Between the two boxes of the option dialogs nothing answers.
   kbFlush();
   std::thread between([] {
-    usleep(300 * 1000);
+    probe::awaitKeyWait();
     st::touch(155, 150);
     usleep(300 * 1000);
+    probe::awaitKeyWait();
     st::sendKey(KEY_CANCEL);
   });
   EXPECT_EQ(DispVoucherTopup("شارژ", "نوع", nullptr), -77);
@@ -204,6 +207,7 @@ TEST(ImageDialogs, EnterRestartsTheTimeOutWithoutAccepting) {
   unsigned t0 = st::now();
   std::thread typist([] {
     usleep(6000 * 1000);
+    probe::awaitKeyWait();
     st::sendKey(KEY_ENTER);
   });
   EXPECT_EQ(DispYesNo("سوال", "آیا", nullptr, "خیر", "بلی", 0), -2);

@@ -269,10 +269,10 @@ TEST(TextEntry, LatinMultiTap) {
     char buf[3] = {};
     snprintf(buf, sizeof buf, "%s", c.initial);
     kbFlush();
-    st::Typist t(c.keys);
-    EXPECT_EQ(GetLatinText(buf, 2, 0, "APN"), c.result);
-    t.th.join();
-    t.th = std::thread([] {});
+    {
+      st::Typist t(c.keys);
+      EXPECT_EQ(GetLatinText(buf, 2, 0, "APN"), c.result);
+    }
     EXPECT_STREQ(buf, c.text);
   }
   // Key 0 pressed 21 times quickly comes back to the digit.

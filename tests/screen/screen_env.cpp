@@ -2,6 +2,7 @@
 
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
+#include "kb_watch.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -129,21 +130,41 @@ Box inkBox(const Shot &s, int x, int y, int w, int h, unsigned argb) {
   return b;
 }
 
-void sendKey(int symbol) { probe::sendKey(symbol, DWET_KEYDOWN, 2); }
+void sendKey(int symbol) { probe::sendKey(symbol, DWET_KEYDOWN); }
 
 void sendKeys(const std::vector<int> &symbols) {
   for (int k : symbols) sendKey(k);
 }
 
 Typist::Typist(std::vector<std::pair<int, int>> delayAndKey)
-    : th([list = std::move(delayAndKey)] {
+    : done(std::make_shared<std::atomic<bool>>(false)),
+      th([list = std::move(delayAndKey), done = done] {
+        // Until a screen has looked for keys three times since now; false when
+        // the screen under test has returned meanwhile (nothing is left to type).
+        auto awaitScreen = [&] {
+          unsigned from = kbEmptyPolls();
+          while (kbEmptyPolls() - from < 3) {
+            if (*done) return false;
+            usleep(1000);
+          }
+          return true;
+        };
         for (auto &[delay, key] : list) {
+          // A pause counts from when the screen has done with the keys before;
+          // a key after it, like the first key, goes once the screen looks for
+          // keys, since a screen empties the keyboard when it starts.
+          bool pause = delay >= kPauseMs || &key == &list.front().second;
+          if (pause && !awaitScreen()) return;
           usleep((useconds_t)delay * 1000);
+          if (pause && !awaitScreen()) return;
           sendKey(key);
         }
       }) {}
 
-Typist::~Typist() { th.join(); }
+Typist::~Typist() {
+  *done = true;
+  th.join();
+}
 
 bool touchReady() { return g_touchMaster >= 0; }
 

@@ -4,7 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,11 +34,20 @@ Box inkBox(const Shot &s, int x, int y, int w, int h, unsigned argb);
 unsigned argbOf(LcdColor c);
 
 void sendKey(int symbol);
+// Presses a key once the screen looks for one; returns once it has taken the
+// key and looks for the next.
+using probe::pressKey;
 void sendKeys(const std::vector<int> &symbols);
 // Keys typed by another thread: each after its delay in ms from the previous one.
+// The first key and a key after a pause (kPauseMs or more) go once the screen
+// looks for keys, and a pause counts from when it has done with the keys before;
+// keys after short delays follow at once, queued as a fast hand types them.
 struct Typist {
+  static constexpr int kPauseMs = 150;
   explicit Typist(std::vector<std::pair<int, int>> delayAndKey);
+  // Once the screen under test has returned: keys not typed yet are dropped.
   ~Typist();
+  std::shared_ptr<std::atomic<bool>> done;
   std::thread th;
 };
 // A touch at touch-panel coordinates: press samples and a release through tslib.

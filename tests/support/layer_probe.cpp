@@ -4,8 +4,11 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
+#include "kb_watch.h"
 #include "varn.h"
 
 namespace probe {
@@ -55,6 +58,38 @@ void releaseProbes() {
   g_layerSurface = nullptr;
 }
 
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Waits for the condition, polling every millisecond; false at the deadline.
+template <class F>
+bool within(int timeoutMs, F done) {
+  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+}  // namespace
+
+bool awaitKeyWait(int timeoutMs) {
+  unsigned from = kbEmptyPolls();
+  return within(timeoutMs, [&] { return kbEmptyPolls() - from >= 3; });
+}
+
+void sendKeyTaken(int symbol) {
+  unsigned taken = kbKeysTaken();
+  sendKey(symbol, DWET_KEYDOWN, 0);
+  EXPECT_TRUE(within(60000, [&] { return kbKeysTaken() != taken; })) << "key " << symbol << " not taken";
+}
+
+void pressKey(int symbol) {
+  EXPECT_TRUE(awaitKeyWait()) << "no screen waits for key " << symbol;
+  sendKeyTaken(symbol);
+  EXPECT_TRUE(awaitKeyWait()) << "no screen waits after key " << symbol;
+}
+
 void sendKey(int symbol, DFBWindowEventType type, int settleMs) {
   IDirectFBWindow *w = lcdGetFgWindow();
   ASSERT_NE(w, nullptr);
@@ -66,7 +101,9 @@ void sendKey(int symbol, DFBWindowEventType type, int settleMs) {
   ev.flags = DWEF_NONE;
   ev.key_symbol = (DFBInputDeviceKeySymbol)symbol;
   ASSERT_EQ(w->SendEvent(w, &ev), DFB_OK);
-  for (int i = 0; i < 500; i++) {
+  // A loaded machine can hold DirectFB's dispatcher back for seconds.
+  auto end = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < end) {
     if (g_witness->WaitForEventWithTimeout(g_witness, 0, 10) != DFB_OK) continue;
     DFBEvent got;
     while (g_witness->GetEvent(g_witness, &got) == DFB_OK)

@@ -31,6 +31,18 @@ void releaseProbes();
 // settleMs later.
 void sendKey(int symbol, DFBWindowEventType type = DWET_KEYDOWN, int settleMs = 20);
 
+// Returns once the library has looked for a key three times and found none
+// since the call: whoever reads keys has taken or flushed every key before and
+// waits for the next. False after timeoutMs without that.
+bool awaitKeyWait(int timeoutMs = 60000);
+
+// Sends a key and returns once a reader has taken it.
+void sendKeyTaken(int symbol);
+
+// Presses a key once the screen waits for one and returns once the screen has
+// taken it and waits again (the key's work done).
+void pressKey(int symbol);
+
 // Lines of the device log <root>/terminal.log from line mark on.
 std::vector<std::string> logSince(const std::string &root, size_t mark);
 inline size_t logMark(const std::string &root) { return logSince(root, 0).size(); }
