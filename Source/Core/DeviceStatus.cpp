@@ -11,12 +11,18 @@
 #include <string>
 
 #include "AmountText.h"
+#include "LineScreens.h"
+#include "MsgBox.h"
+#include "VisualText.h"
+#include "ZAVUIDisplay.h"
 #include "TranObj.h"
 #include "magcard.h"
 #include "pos_system.h"
+#include "printer.h"
 #include "system.h"
 
 AsanKharidList g_AsanKharid_Darou;
+PosCapability gstPosCapability;
 
 void GetDateTime(char *date, char *time) {
   BcdDateTime t;
@@ -183,4 +189,124 @@ int GetBatteryInfoWord(void) {
   SysBatteryInfo info;
   if (sys_battery_info(&info) != 0) return -1;
   return info.percent;
+}
+
+void FillPosCapabilityFrom(const unsigned char cfg[14], int wideDisplay, PosCapability *cap) {
+  static const int kModem1[] = {1200, 2400, 9600, 14400};
+  static const int kModem2[] = {1200, 2400, 4800, 7200, 9600, 12000, 14400, 19200,
+                                24000, 26400, 28800, 31200, 33600, 48000, 56000};
+  memset(cap, 0, sizeof *cap);
+  int *w = cap->words;
+  w[0] = cfg[0];
+  w[1] = cfg[13];
+  w[2] = cfg[1];
+  w[3] = 0x01;
+  if (cfg[2]) w[3] |= 0x43;
+  if (cfg[8]) w[3] |= 0x04;
+  if (cfg[9]) w[3] |= 0x10;
+  if (cfg[10]) w[3] |= 0x08;
+  if (cfg[11]) w[3] |= 0x20;
+  if (cfg[3] >= 1 && cfg[3] <= 4) w[4] = kModem1[cfg[3] - 1];
+  if (cfg[4] >= 1 && cfg[4] <= 15) w[5] = kModem2[cfg[4] - 1];
+  w[6] = cfg[12];
+  if (wideDisplay) w[7] = cfg[5];
+  w[8] = wideDisplay ? 1 : 0;
+  w[9] = (cfg[0] == 4 || cfg[0] == 5) ? 6 : 0;
+}
+
+void FillPosCapability(void) {
+  unsigned char cfg[14] = {0};
+  if (sysReadConfig(cfg) <= 0) return;
+  int width = 0, height = 0;
+  lcdGetSize(&width, &height);
+  FillPosCapabilityFrom(cfg, !(width == 128 && height == 64), &gstPosCapability);
+}
+
+namespace {
+bool HardwarePresent(const char *name) {
+  int present = 0;
+  return sys_get_hardware_config(name, nullptr, &present) == 0 && present;
+}
+
+const char *LinkText(const char *state) {
+  if (state[0] == LINK_UP_NO_ADDRESS) return "غیر قابل استفاده";
+  if (state[0] == LINK_DOWN || !state[0]) return "غیر فعال";
+  return state;
+}
+}  // namespace
+
+void NetworkInfoLines(const int present[4], const char *eth0, const char *wlan0, char lines[4][96]) {
+  snprintf(lines[0], 96, "آی پی محلی کابلی: %s", present[0] ? LinkText(eth0) : "ندارد");
+  snprintf(lines[1], 96, "آی پی محلی بیسیمی: %s", present[1] ? LinkText(wlan0) : "ندارد");
+  snprintf(lines[2], 96, "شبکه سیمکارتی: %s", present[2] ? "دارد" : "ندارد");
+  snprintf(lines[3], 96, "شبکه تلفنی: %s", present[3] ? "دارد" : "ندارد");
+}
+
+void ShowNetworkInfo(void) {
+  int present[4] = {HardwarePresent("lan"), HardwarePresent("wifi"), HardwarePresent("wireless"),
+                    HardwarePresent("modem")};
+  char eth0[LINK_STATE_SIZE] = {0}, wlan0[LINK_STATE_SIZE] = {0};
+  if (present[0]) GetLinkState("eth0", eth0);
+  if (present[1]) GetLinkState("wlan0", wlan0);
+  char lines[4][96];
+  NetworkInfoLines(present, eth0, wlan0, lines);
+  {
+    UIScreenGuard g;
+    IDirectFBFont *font = UIDispGetFont(FONT_FARSI, 22);
+    int H = UIFontHeight(font);
+    UIDispSetFont(font);
+    UIDispCls();
+    UIDispPicture(0, 0, 320, 35, IMG_HEADER);
+    UIDispPicture(0, 34, 320, 182, "../images/bg.png");
+    UIDispText(10, 2, 300, 35, 1, ConvTextForDisp("اطلاعات شبکه دستگاه"), 1, 12);
+    for (int i = 0; i < 4; i++) UIDispText(10, 45 + i * (H + 8), 300, H, 1, ConvTextForDisp(lines[i]), 2, 2);
+    UIDispFlip();
+  }
+  UIWaitKeyMs(15000);
+}
+
+void CheckPrinterHardware(void) {
+  unsigned char cfg[14] = {0};
+  sysReadConfig(cfg);
+  lcdCls();
+  DispLcdText(0, 0, 0x51, "بررسی سخت افزار پوز");
+  lcdFlip();
+  int r = prnInit();
+  if (r != 0) {
+    DispLcdText(0, 4, 1, (r == -107 || r == 107) && cfg[0] == 4 ? "لطفا پوز را برروی پایه قرار دهید"
+                                                                : "خطای راه اندازی چاپگر");
+    lcdFlip();
+    sysDelayMs(3000);
+  } else {
+    int status = prnStatus();
+    if (status == PRN_OK) {
+      DispLcdText(0, 4, 1, "وضعیت چاپگر... موفق");
+      lcdFlip();
+      sysDelayMs(1000);
+    } else {
+      DispLcdText(0, 4, 1, status == PRN_NOPAPER ? "وضعیت چاپگر... بدون کاغذ" : "وضعیت چاپگر... خطا");
+      lcdFlip();
+      sysBeef(1, 100);
+      WaitForKey(0);
+    }
+  }
+  prnClose();
+}
+
+void InsertSpacesBeforeDigits(const char *text, char *out) {
+  size_t n = strlen(text);
+  size_t digit = 1;
+  while (digit < n && !(text[digit] >= '0' && text[digit] <= '9')) digit++;
+  char *p = out;
+  *p++ = ' ';
+  *p++ = ' ';
+  if (digit >= n) {
+    memcpy(p, text, n + 1);
+    return;
+  }
+  memcpy(p, text, digit);
+  p += digit;
+  memset(p, ' ', digit + 2);
+  p += digit + 2;
+  memcpy(p, text + digit, n - digit + 1);
 }

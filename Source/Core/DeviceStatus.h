@@ -52,6 +52,29 @@ extern AsanKharidList g_AsanKharid_Darou;
 // into list; at most 12 entries. A field too long for its slot is left empty.
 void ParseDateAmountList(const char *text, int length, AsanKharidList *list);
 
+// Terminal capability words filled from the hardware description.
+struct PosCapability;
+// Fills gstPosCapability from sysReadConfig; left alone when that fails.
+void FillPosCapability(void);
+// The same from a 14-byte hardware description; wideDisplay: not 128 x 64.
+void FillPosCapabilityFrom(const unsigned char cfg[14], int wideDisplay, PosCapability *cap);
+
+// Network information screen: wired and wireless address, SIM and telephone
+// network; waits up to 15 s for a key.
+void ShowNetworkInfo(void);
+// Its four lines, logical order, each into a 96-byte buffer. present: the
+// hardware entries "lan", "wifi", "wireless", "modem"; eth0 and wlan0: their
+// link states (GetLinkState).
+void NetworkInfoLines(const int present[4], const char *eth0, const char *wlan0, char lines[4][96]);
+
+// Console printer test: opens the printer, shows its state, closes it.
+void CheckPrinterHardware(void);
+
+// out := two blanks, then text with, before its first digit past the first
+// character, as many more blanks as the part before that digit has bytes plus
+// two. out holds 2 x strlen(text) + 5 bytes.
+void InsertSpacesBeforeDigits(const char *text, char *out);
+
 // Framed hex dump to standard output.
 void DumpHex(const void *data, int length);
 // The charge word (fifth) of the platform's battery record; -1 when it does not read.

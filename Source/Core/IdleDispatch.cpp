@@ -11,6 +11,7 @@
 #include "MenuEntries.h"
 #include "MsgBox.h"
 #include "Passwords.h"
+#include "PosCom.h"
 #include "PrintEntries.h"
 #include "Startup.h"
 #include "TranObj.h"
@@ -21,10 +22,6 @@
 #include "varn.h"
 
 int m_LastKeyPressed;
-
-// Clock texts of the last idle event.
-static char s_idleDate[9];
-static char s_idleTime[7];
 
 static int SaleAlgorithm(void) {
   char text[3] = "";
@@ -115,7 +112,7 @@ static int TransListAllowed(void) {
 
 int IdleKeyDispatch(void) {
   int e = WaitIdleEvent();
-  GetDateTime(s_idleDate, s_idleTime);
+  RefreshPosComClock();
   if (e != '4') m_LastKeyPressed = e;
 
   switch (e) {

@@ -219,6 +219,37 @@ const char *szGetKH21Value(void) {
   return buf;
 }
 
+namespace {
+// The setting's text, or the delivered default when it is missing or empty.
+void ItemSetting(const char *key, const char *fallback, char *out, int size) {
+  memset(out, 0, (size_t)size);
+  if (GetCfgData(key, out, size) < 0 || !out[0]) snprintf(out, (size_t)size, "%s", fallback);
+}
+}  // namespace
+
+const char *szGetKH22Value(void) {
+  static char buf[48];
+  char value[41];
+  ItemSetting("TRANSACTION.KH22VALUE", "0000000000000000000000000000000000000000", value, sizeof value);
+  snprintf(buf, sizeof buf, "KH22%s", value);
+  return buf;
+}
+
+const char *szGetKH25Value(void) {
+  static char buf[72];
+  char value[66];
+  ItemSetting("TRANSACTION.KH25VALUE", "00000000000000000000000000000000000000000000000000000000000000000", value,
+              sizeof value);
+  snprintf(buf, sizeof buf, "KH25%s", value);
+  return buf;
+}
+
+const char *szGetKH19ValueDated(void) {
+  static char buf[1250];
+  snprintf(buf, sizeof buf, "KH19%s%04d%.8s", "999000050", (int)(g_TranObj.TransType % 10000), g_TranObj.szTranDate);
+  return buf;
+}
+
 const char *szGetKH27Value(void) {
   static char buf[1250];
   snprintf(buf, sizeof buf, "%s", "KH274000273");

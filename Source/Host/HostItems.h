@@ -15,6 +15,13 @@ const char *szGetKH18Value(void);  // split-payment sale ID
 const char *szGetKH19Value(void);  // balance mark
 const char *szGetKH21Value(void);  // not sent by any request
 const char *szGetKH27Value(void);  // customer-menu sale
+// Not sent by any request. The host's fixed values are the settings
+// TRANSACTION.KH22VALUE (40 digits) and TRANSACTION.KH25VALUE (65 characters);
+// a missing, empty or too long setting gives the delivered default.
+const char *szGetKH22Value(void);
+const char *szGetKH25Value(void);
+// KH19 with the record's type as four digits and its transaction date.
+const char *szGetKH19ValueDated(void);
 const char *szGetKH50Value(void);  // fuel data
 
 // TID of acquirer 1 from its fourth character, the Jalali day of the year and

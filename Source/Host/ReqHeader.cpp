@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "HostDeps.h"
+#include "InputDialogs.h"
 #include "IsoCodec.h"
 #include "ReqMakers.h"
 
@@ -397,5 +398,13 @@ int SelectEnabledMerchant(void) {
   const int n = GetCfgInt("MUlTIMERCHANT.ENABLE_INDEX");
   g_TranObj.nMultiAcqNo = n;
   MerchantIds(n, 100);
+  return 0;
+}
+
+int GetAmountIranianPurchase(char *out) {
+  char amount[10] = "";
+  int r = GetAmountInput("خرید ایرانی", "مبلغ به ریال", 1, 9, amount);
+  if (r != 0) return r & 0xFF;
+  snprintf(out, 11, "%010lld", atoll(amount));
   return 0;
 }

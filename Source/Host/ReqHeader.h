@@ -24,3 +24,7 @@ void AddDecStr12(const char *a, const char *b, char out[13]);
 int StoreEasyPurchaseTPDU(void);
 int SelectEnabledMerchant(void);
 void CopyTempCardToTran(void);
+// Amount dialog of the Iranian purchase (1 to 9 digits): on success the
+// amount left-padded with "0" to 10 digits in out (11 bytes) and 0; otherwise
+// the dialog's result in its low 8 bits, out untouched.
+int GetAmountIranianPurchase(char *out);

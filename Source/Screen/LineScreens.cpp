@@ -11,11 +11,12 @@
 #include <string.h>
 #include <unistd.h>
 
-namespace {
-
-const char *const kLineKeyLetters[10] = {
+const char *const LineKeyLetters[10] = {
     "0.,*# ~`!@$%^&-+=(){}[]<>_|\\:;\"'?/", "1QZqz ", "2ABCabc", "3DEFdef", "4GHIghi",
     "5JKLjkl", "6MNOmno", "7PRSprs", "8TUVtuv", "9WXYwxy"};
+
+namespace {
+
 const char kDefaultPrompt[] = "PLS INPUT:";
 
 int Min(int a, int b) { return a < b ? a : b; }
@@ -391,7 +392,7 @@ int LineGetString(int flags, int minLen, int maxLen, char *buf, unsigned char se
     } else if (key == letterKey && (flags & 0x22) && len) {
       char c = text[len - 1];
       for (int d = 0; d < 10; d++) {
-        const char *s = kLineKeyLetters[d];
+        const char *s = LineKeyLetters[d];
         const char *at = strchr(s, c);
         if (!at && c >= 'a' && c <= 'z') at = strchr(s, c - 32);
         if (!at) continue;

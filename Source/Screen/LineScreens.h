@@ -14,6 +14,9 @@ struct LineMenuItem {
   void (*action)(void);
 };
 
+// The multi-tap characters of the letter key, one string per digit key 0..9.
+extern const char *const LineKeyLetters[10];
+
 struct PosCapability {
   int words[10];
 };

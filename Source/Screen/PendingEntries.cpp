@@ -6,5 +6,3 @@
 
 PENDING int PosParamKeyTimeout(void) { return 30; }
 
-// The terminal capability record; filled by the device status helpers once they land.
-PENDING PosCapability gstPosCapability;

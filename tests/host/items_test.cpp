@@ -75,6 +75,25 @@ TEST(Items, ItemTexts) {
   EXPECT_STREQ(szGetKH50Value(), "KH50082|998877");
 }
 
+// Items no request sends: the host's fixed values come from settings with a
+// delivered default.
+TEST(Items, FixedValuesFromSettingsAndTheDatedBalanceMark) {
+  HostEnv env;
+  EXPECT_EQ(std::string(szGetKH22Value()), "KH22" + std::string(40, '0'));
+  EXPECT_EQ(std::string(szGetKH25Value()), "KH25" + std::string(65, '0'));
+  HostEnv::Key("TRANSACTION.KH22VALUE", "1234567890123456789012345678901234567890");
+  HostEnv::Key("TRANSACTION.KH25VALUE", std::string(65, 'T').c_str());
+  EXPECT_STREQ(szGetKH22Value(), "KH221234567890123456789012345678901234567890");
+  EXPECT_EQ(std::string(szGetKH25Value()), "KH25" + std::string(65, 'T'));
+  // A setting too long for the item is never cut: the default goes.
+  HostEnv::Key("TRANSACTION.KH22VALUE", std::string(50, '9').c_str());
+  EXPECT_EQ(std::string(szGetKH22Value()), "KH22" + std::string(40, '0'));
+
+  g_TranObj.TransType = 5;
+  strcpy(g_TranObj.szTranDate, "20260511");
+  EXPECT_STREQ(szGetKH19ValueDated(), "KH19" "999000050" "0005" "20260511");
+}
+
 TEST(Items, BlocksThatDoNotFitAreRefused) {
   HostEnv env;
   // A bill block over the field's 1,000 bytes: the field stays empty.
