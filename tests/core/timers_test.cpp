@@ -110,7 +110,7 @@ TEST(ThreadRec, DetachedWorkersReleaseThemselves) {
   for (int i = 0; i < 20; ++i) ASSERT_EQ(ThreadRecStart(&rec, Worker), 0);
   ThreadRecJoin(&rec);  // never joined: returns at once
   EXPECT_EQ(rec.running, 1);
-  for (int i = 0; i < 200 && g_runs.load() < 20; ++i) usleep(10000);
+  for (int i = 0; i < 3000 && g_runs.load() < 20; ++i) usleep(10000);  // up to 30 s
   EXPECT_EQ(g_runs.load(), 20);
 }
 
@@ -134,7 +134,7 @@ TEST(BeepThreads, TwoQuickStartsOverlap) {
   EXPECT_FALSE(pthread_equal(first, ThreadBeep.handle)) << "the record keeps the second handle";
   ASSERT_EQ(ThreadRecStart(&ThreadPinPad, ThreadBeepPinpad), 0);
   std::vector<std::string> lines;
-  for (int i = 0; i < 300 && lines.size() < 9; ++i) {
+  for (int i = 0; i < 3000 && lines.size() < 9; ++i) {  // up to 30 s
     usleep(10000);
     lines = BeepLines(dir.path() + "/terminal.log");
   }

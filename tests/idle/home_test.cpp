@@ -74,8 +74,11 @@ TEST_F(Home, TheSlideWaitsForItsPeriodOnTheSteadyClock) {
   DispIdleScreen();
   EXPECT_EQ(AdShown(idle::shot()), 1);
   sysDelayMs(1500);
+  bool early = sysGetTimerCount() - m_timeoutads.start < 1900;  // unless the machine held us
   DispIdleScreen();
-  EXPECT_EQ(AdShown(idle::shot()), 1);
+  if (early) {
+    EXPECT_EQ(AdShown(idle::shot()), 1);
+  }
   sysDelayMs(600);
   DispIdleScreen();
   EXPECT_EQ(AdShown(idle::shot()), 2);

@@ -23,6 +23,7 @@
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 #include "display_sim.h"
+#include "kb_watch.h"
 #include "magcard.h"
 #include "pos_system.h"
 #include "varn.h"
@@ -32,9 +33,18 @@ namespace {
 int g_keyDelay;
 std::vector<int> g_keys;
 
+// Until the counter has moved by n, at most 20 s.
+void AwaitCount(unsigned (*counter)(void), unsigned n) {
+  unsigned from = counter();
+  for (int i = 0; i < 20000 && counter() - from < n; i++) usleep(1000);
+}
+
 void *SendKeys(void *) {
   for (int key : g_keys) {
     usleep((useconds_t)g_keyDelay * 1000);
+    // The idle wait empties the keyboard when it begins: type once it looks for keys.
+    AwaitCount(kbEmptyPolls, 3);
+    unsigned taken = kbKeysTaken();
     IDirectFBWindow *w = lcdGetFgWindow();
     DFBWindowEvent ev;
     memset(&ev, 0, sizeof ev);
@@ -45,6 +55,7 @@ void *SendKeys(void *) {
     ev.type = DWET_KEYUP;
     w->SendEvent(w, &ev);
     fprintf(stderr, "probe: key %d\n", key);
+    for (int i = 0; i < 20000 && kbKeysTaken() == taken; i++) usleep(1000);
   }
   return nullptr;
 }

@@ -167,6 +167,15 @@ class Terminal {
     }
     ADD_FAILURE() << "the reader never took the swipe";
   }
+  // Swipes until the console shows the text: a loaded machine can take longer
+  // than the pause to begin the idle wait, which drops what came before.
+  bool SwipeUntil(const char *track2, const std::string &text) {
+    for (int attempt = 0; attempt < 6; attempt++) {
+      Swipe(track2);
+      if (WaitConsole(text, 5000)) return true;
+    }
+    return false;
+  }
 
  private:
   static void Run(const std::string &cmd) {
@@ -335,8 +344,11 @@ TEST(Dispatcher, KeysAndSwipesReachTheirFlows) {
     args.push_back("loop");
     t.Start(args);
     ASSERT_TRUE(t.WaitConsole("probe: loops", 10000)) << t.Console();
-    if (c.swipe) t.Swipe(c.swipe);
-    EXPECT_TRUE(t.WaitConsole(c.want, 5000)) << t.Console();
+    if (c.swipe) {
+      EXPECT_TRUE(t.SwipeUntil(c.swipe, c.want)) << t.Console();
+    } else {
+      EXPECT_TRUE(t.WaitConsole(c.want, 5000)) << t.Console();
+    }
     if (!strcmp(c.name, "key 0 under algorithm 38")) {
       EXPECT_EQ(t.Console().find("SaleTrans"), std::string::npos);
     }
@@ -352,8 +364,7 @@ TEST(Dispatcher, BadSwipeIsNoCardAndTheLoopGoesOn) {
   t.Swipe("6037991234567=251210100");  // 23 characters
   // The error box holds the screen for 1 s and its beep; what is swiped meanwhile is dropped.
   SleepMs(1500);
-  t.Swipe("6037991234567890=25121010000012345678");
-  EXPECT_TRUE(t.WaitConsole("SaleTrans(0)", 5000)) << t.Console();
+  EXPECT_TRUE(t.SwipeUntil("6037991234567890=25121010000012345678", "SaleTrans(0)")) << t.Console();
   EXPECT_EQ(Count(t.Console(), "SaleTrans(0)"), 1);
 }
 

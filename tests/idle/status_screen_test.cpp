@@ -98,21 +98,25 @@ TEST(NetworkInfo, LinesByHardwareAndLinkState) {
   const char addr[] = "192.168.1.20";
   const char upNoAddr[] = {LINK_UP_NO_ADDRESS, 0};
   const char down[] = {LINK_DOWN, 0};
-  char lines[4][96];
-  int all[4] = {1, 1, 1, 1};
-  NetworkInfoLines(all, addr, upNoAddr, lines);
-  EXPECT_STREQ(lines[0], "آی پی محلی کابلی: 192.168.1.20");
-  EXPECT_STREQ(lines[1], "آی پی محلی بیسیمی: غیر قابل استفاده");
-  EXPECT_STREQ(lines[2], "شبکه سیمکارتی: دارد");
-  EXPECT_STREQ(lines[3], "شبکه تلفنی: دارد");
-  int none[4] = {0, 0, 0, 0};
-  NetworkInfoLines(none, addr, addr, lines);
-  EXPECT_STREQ(lines[0], "آی پی محلی کابلی: ندارد");
-  EXPECT_STREQ(lines[1], "آی پی محلی بیسیمی: ندارد");
-  EXPECT_STREQ(lines[2], "شبکه سیمکارتی: ندارد");
-  EXPECT_STREQ(lines[3], "شبکه تلفنی: ندارد");
-  NetworkInfoLines(all, down, down, lines);
-  EXPECT_STREQ(lines[0], "آی پی محلی کابلی: غیر فعال");
+  int all[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
+  struct Case {
+    const int *present;
+    const char *eth0, *wlan0;
+    const char *lines[4];
+  } cases[] = {
+      {all, addr, upNoAddr,
+       {"آی پی محلی کابلی: 192.168.1.20", "آی پی محلی بیسیمی: غیر قابل استفاده", "شبکه سیمکارتی: دارد",
+        "شبکه تلفنی: دارد"}},
+      {none, addr, addr,
+       {"آی پی محلی کابلی: ندارد", "آی پی محلی بیسیمی: ندارد", "شبکه سیمکارتی: ندارد", "شبکه تلفنی: ندارد"}},
+      {all, down, down,
+       {"آی پی محلی کابلی: غیر فعال", "آی پی محلی بیسیمی: غیر فعال", "شبکه سیمکارتی: دارد", "شبکه تلفنی: دارد"}},
+  };
+  for (const Case &c : cases) {
+    char lines[4][96];
+    NetworkInfoLines(c.present, c.eth0, c.wlan0, lines);
+    for (int i = 0; i < 4; i++) EXPECT_STREQ(lines[i], c.lines[i]);
+  }
 
   // The screen draws its title bar and lines, and a key ends it.
   std::thread t = TypeWhenAsked({KEY_CANCEL});

@@ -227,7 +227,8 @@ TEST_F(Reader, PolledFromSeveralThreads) {
     while (simMagFeed("/dev/magcard0", t) != 0) usleep(100);
     if (i % 20 == 0) usleep(1000);
   }
-  usleep(50 * 1000);
+  // The pollers stop once fed and nothing waits: let them take the last swipes first.
+  for (int i = 0; i < 30000 && reads.load() < kSwipes; i++) usleep(1000);
   fed = true;
   for (auto &th : pollers) th.join();
   EXPECT_EQ(reads.load(), kSwipes);

@@ -54,6 +54,8 @@ Shown runScreens(const std::function<int()> &fn, const std::vector<std::vector<i
         last = s;
       }
       if (done || !settled) return;
+      // A screen empties the keyboard after it has drawn: type once it looks for keys.
+      probe::awaitKeyWait(5000);
       if (keys.size() == 1 && keys[0] < 0) {
         st::touch(-keys[0] >> 12, -keys[0] & 0xFFF);
       } else {

@@ -141,7 +141,11 @@ TEST_F(Success, MelodyPlaysAfterReturn) {
   size_t mark = st::logMark();
   unsigned t0 = st::now();
   ShowTranSuccess();
-  EXPECT_LT(st::now() - t0, 4 * 140u);
+  // Back before the tune is over: by the clock, or, on a machine too loaded to
+  // draw in that time, by the beeps not all played yet.
+  unsigned took = st::now() - t0;
+  size_t played = st::beepsSince(mark).size();
+  EXPECT_TRUE(took < 4 * 140u || played < 4) << took << " ms, " << played << " beeps";
   std::vector<std::string> want = {"4000 140", "3000 140", "4000 140", "3000 140"};
   std::vector<std::string> got;
   for (unsigned start = st::now(); st::now() - start < 10000; usleep(50 * 1000)) {

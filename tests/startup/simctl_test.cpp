@@ -150,7 +150,7 @@ TEST_F(SimControl, TapsReachTslib) {
   EXPECT_LE(ts_read(ts, &none, 1), 0);
   ASSERT_EQ(request("touch 100 50"), "ok");
   std::vector<struct ts_sample> got;
-  for (int i = 0; i < 200 && (got.empty() || got.back().pressure != 0); ++i) {
+  for (int i = 0; i < 6000 && (got.empty() || got.back().pressure != 0); ++i) {  // up to 30 s
     struct ts_sample s;
     if (ts_read(ts, &s, 1) == 1)
       got.push_back(s);

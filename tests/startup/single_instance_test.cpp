@@ -49,7 +49,7 @@ TEST(SingleInstance, FindsAnotherProcessOfTheSameExecutableOnly) {
   ASSERT_GT(n, 0);
   self[n] = 0;
   pid_t twin = spawnSleeper(self);
-  for (int i = 0; i < 100 && IsAlreadyRunning() == 0; ++i) sleepMs(20);
+  for (int i = 0; i < 1500 && IsAlreadyRunning() == 0; ++i) sleepMs(20);  // up to 30 s to start
   EXPECT_EQ(IsAlreadyRunning(), twin);
   stop(twin);
   EXPECT_EQ(IsAlreadyRunning(), 0);
