@@ -97,11 +97,16 @@ class Balance : public ::testing::Test {
     std::atomic<bool> done{false};
     std::thread answer([&] {
       if (after.empty() || !host_->WaitLines(1, "sent")) return;
-      st::Shot last = st::shot();
-      for (int same = 0; !done && same < 4;) {
+      // The exchange's own box may still stand when the answer is sent, and a
+      // loaded machine can leave it still for a while: answer the next screen,
+      // or this one if nothing new comes in a long while.
+      const st::Shot exchange = st::shot();
+      st::Shot last = exchange;
+      for (int same = 0, waited = 0; !done && same < 4; waited += 100) {
         usleep(100 * 1000);
         st::Shot s = st::shot();
-        same = ps::sameScreen(s, last) ? same + 1 : 0;
+        const bool moved = !ps::sameScreen(s, exchange) || waited > 5000;
+        same = moved && ps::sameScreen(s, last) ? same + 1 : 0;
         last = s;
       }
       if (!done) st::sendKeys(after[0]);
