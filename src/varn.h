@@ -4,5 +4,6 @@
 #include "font.h"
 #include "init.h"
 #include "lcd.h"
+#include "network.h"
 #include "printer.h"
 #include "version.h"

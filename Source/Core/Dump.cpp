@@ -165,6 +165,17 @@ int SaveRecordLog(const char *file, const void *record, size_t size) {
   return 0;
 }
 
-int SaveSysParamLog(void) { return SaveRecordLog("SysParam.log", &stPosParam, sizeof stPosParam); }
+// The SIM PIN and the PPP passwords never reach the file.
+int SaveSysParamLog(void) {
+  PosParam copy = stPosParam;
+  for (CommCfg *c : {&copy.stCommCfg, &copy.stTmsCommCfg}) {
+    memset(c->szPwd, 0, sizeof c->szPwd);
+    memset(c->szSimPin, 0, sizeof c->szSimPin);
+  }
+  int rc = SaveRecordLog("SysParam.log", &copy, sizeof copy);
+  volatile unsigned char *v = reinterpret_cast<unsigned char *>(&copy);
+  for (size_t i = 0; i < sizeof copy; i++) v[i] = 0;
+  return rc;
+}
 
-int SaveTransCtrlLog(void) { return SaveRecordLog("ctrl.log", stTransCtrl, sizeof stTransCtrl); }
+int SaveTransCtrlLog(void) { return SaveRecordLog("ctrl.log", &stTransCtrl, sizeof stTransCtrl); }

@@ -5,5 +5,3 @@
 #include "PrintEntries.h"
 
 #define PENDING __attribute__((weak))
-
-PENDING unsigned char stTransCtrl[4044];

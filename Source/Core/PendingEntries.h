@@ -7,6 +7,3 @@
 #include "MsgBox.h"
 #include "PrintEntries.h"
 #include "ReportScan.h"
-
-// Transaction-control record of the in-application link library.
-extern unsigned char stTransCtrl[4044];

@@ -34,7 +34,12 @@ int LEN_SERIALNO = 12;
 int m_bIs9000seri = 0;
 int m_bIs3000seri = 0;
 int m_bIs7000seri = 0;
-PosParam stPosParam = {1};
+PosParam stPosParam = [] {
+  PosParam p{};
+  p.nDispConvert = 1;
+  return p;
+}();
+TransCtrl stTransCtrl;
 StartupState g_Startup = {};
 
 namespace {

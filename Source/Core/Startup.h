@@ -21,12 +21,8 @@ extern int m_bIs9000seri;
 extern int m_bIs3000seri;
 extern int m_bIs7000seri;
 
-// The terminal parameter record; the display wrapper reads nDispConvert
-// (1: Farsi text goes to visual order before it is drawn).
-struct PosParam {
-  int nDispConvert;
-};
-extern PosParam stPosParam;
+// The terminal parameter record; the display wrapper reads nDispConvert.
+#include "LinkRecords.h"
 
 // What start-up hands to the main loops.
 struct StartupState {
