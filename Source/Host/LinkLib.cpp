@@ -107,7 +107,7 @@ int modemConnect(int wait) {
       return classed(COMM_ERR_MODEM, last > 0 ? last : 0xC03);
     }
     if (wait) {
-      char text[32];
+      char text[48];
       snprintf(text, sizeof text, "شماره گیری (%d)", attempts);
       DispLcdText(0, 4, 0x41, text);
       lcdFlip();
@@ -197,7 +197,7 @@ int pppConnect(int wait) {
       continue;
     }
     s_pppSock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    char text[48];
+    char text[64];
     snprintf(text, sizeof text, "برقراری ارتباط (سعی %d(", failures + 1);
     DispLcdText(0, 5, 0x41, text);
     lcdFlip();

@@ -304,6 +304,7 @@ TEST(WirelessLayer, EventsRememberedAndCleared) {
   EXPECT_EQ(WirelessEvent(2017), 0);
   EXPECT_EQ(WirelessEvent(1999), 0);
   EXPECT_EQ(DispRecvTime(7), 0);
+  gstPosCapability.words[3] = 0x7F;
   EXPECT_EQ(IsWifiPresent(), 0);
   gstPosCapability.words[3] = LINK_SERIAL;
   EXPECT_EQ(IsWifiPresent(), -2);
