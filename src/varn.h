@@ -5,5 +5,6 @@
 #include "init.h"
 #include "lcd.h"
 #include "network.h"
+#include "hzlib.h"
 #include "printer.h"
 #include "version.h"
