@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the response-code tables of the specification file as tab-separated
+"""Prints the response-code tables of the design document as tab-separated
 lines for the response-text test (read independently of tools/gen-resp-texts):
 
   screen|receipt  COLUMN  CODE  =TEXT | - (no entry) | ? (depends on the record)

@@ -1,6 +1,6 @@
 // Response-code texts: every converter, for every code from -5 to 120 in both
 // spellings and for codes that are not numbers, against the tables of the
-// specification file read at test time by resp_tables.py.
+// design document read at test time by resp_tables.py.
 #include <stdio.h>
 
 #include <map>
@@ -31,10 +31,10 @@ std::vector<std::string> Split(const std::string &line) {
   }
 }
 
-const Tables &SpecTables() {
+const Tables &DocTables() {
   static Tables t = [] {
     Tables r;
-    const std::string cmd = "python3 '" ZAV_SOURCE_DIR "/tests/answers/resp_tables.py' '" ZAV_SPEC_FILE "'";
+    const std::string cmd = "python3 '" ZAV_SOURCE_DIR "/tests/answers/resp_tables.py' '" ZAV_TABLES_FILE "'";
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -71,7 +71,7 @@ bool Number(const std::string &code, long *v) {
 }
 
 std::string ExpectScreen(int col, const std::string &code, const Flags &fl, bool alg) {
-  const Tables &t = SpecTables();
+  const Tables &t = DocTables();
   long v;
   if (Number(code, &v) && v >= 0 && v <= 99) {
     auto it = t.cell.find({"screen", col, static_cast<int>(v)});
@@ -87,7 +87,7 @@ std::string ExpectScreen(int col, const std::string &code, const Flags &fl, bool
 }
 
 std::string ExpectReceipt(int col, const std::string &code, const Flags &fl) {
-  const Tables &t = SpecTables();
+  const Tables &t = DocTables();
   if (code.empty()) return t.fixed.at("failed");
   long v;
   const bool number = Number(code, &v);
@@ -127,8 +127,8 @@ class RespTexts : public ::testing::Test {
 };
 
 TEST_F(RespTexts, EveryConverterAndCodeMatchesTheTables) {
-  const Tables &t = SpecTables();
-  ASSERT_GE(t.cell.size(), 380u) << "tables not read from " ZAV_SPEC_FILE;
+  const Tables &t = DocTables();
+  ASSERT_GE(t.cell.size(), 380u) << "tables not read from " ZAV_TABLES_FILE;
   ASSERT_EQ(t.cond.size(), 4u);
   ASSERT_EQ(t.fixed.size(), 3u);
   const Conv screens[3] = {ConvRespCode1, ConvRespCodeSpecial, ConvRespCodeCampaign};
@@ -167,7 +167,7 @@ TEST_F(RespTexts, EveryConverterAndCodeMatchesTheTables) {
 }
 
 TEST_F(RespTexts, NoCodeButZerosReadsAsSuccess) {
-  const std::string ok = SpecTables().fixed.at("ok");
+  const std::string ok = DocTables().fixed.at("ok");
   const Conv all[6] = {ConvRespCode1, ConvRespCodeSpecial,      ConvRespCodeCampaign,
                        ConvRespCode2, ConvRespCodeSpecialPrint, ConvRespCode3};
   for (Conv c : all) {

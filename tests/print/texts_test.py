@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Every Farsi text literal of the receipt code stands, byte for byte, in the
-specification of the receipts (a quoted text there, or a part of one), and the
+design document of the receipts (a quoted text there, or a part of one), and the
 generated title tables are what tools/make-print-texts makes of it now."""
 import glob
 import os
@@ -9,8 +9,8 @@ import subprocess
 import sys
 import tempfile
 
-src, spec = sys.argv[1], sys.argv[2]
-with open(spec, encoding="utf-8") as f:
+src, doc = sys.argv[1], sys.argv[2]
+with open(doc, encoding="utf-8") as f:
     quoted = re.findall(r'"([^"\n]*)"', f.read())
 bad = []
 for name in sorted(glob.glob(os.path.join(src, "*.cpp"))):
@@ -28,9 +28,9 @@ for name in sorted(glob.glob(os.path.join(src, "*.cpp"))):
 with tempfile.TemporaryDirectory() as d:
     out = os.path.join(d, "t.inc")
     tool = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(src))), "tools", "make-print-texts")
-    subprocess.run([sys.executable, tool, spec, out], check=True)
+    subprocess.run([sys.executable, tool, doc, out], check=True)
     with open(out, encoding="utf-8") as a, open(os.path.join(src, "PrintTables.inc"), encoding="utf-8") as b:
         if a.read() != b.read():
             bad.append("PrintTables.inc differs from what tools/make-print-texts makes")
-print("\n".join(bad) or "all receipt texts found in the specification")
+print("\n".join(bad) or "all receipt texts found in the design document")
 sys.exit(1 if bad else 0)

@@ -16,13 +16,13 @@ inline std::string Shell(const std::string &cmd) {
   return out;
 }
 
-// Records of tools/journal's spec, one a line.
-inline void WriteJournalFile(const std::string &spec) {
-  FILE *f = fopen("spec.txt", "w");
+// Records of tools/journal's record list, one a line.
+inline void WriteJournalFile(const std::string &records) {
+  FILE *f = fopen("records.txt", "w");
   ASSERT_TRUE(f);
-  fputs(spec.c_str(), f);
+  fputs(records.c_str(), f);
   fclose(f);
-  Shell(std::string(ZAV_SOURCE_DIR) + "/tools/journal write TRANSACTION.DB spec.txt");
+  Shell(std::string(ZAV_SOURCE_DIR) + "/tools/journal write TRANSACTION.DB records.txt");
 }
 
 // Lines of "kind count sum [quantity]" for the journal and the filter options.

@@ -195,8 +195,8 @@ std::map<std::string, std::vector<long long>> ToolTotals(const std::string &opti
   return t;
 }
 
-void WriteJournal(const std::string &spec) {
-  WriteJournalFile(spec);
+void WriteJournal(const std::string &records) {
+  WriteJournalFile(records);
   Journal_Init();
   ClearTranObjs();
 }

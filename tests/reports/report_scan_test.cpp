@@ -90,8 +90,8 @@ class Reports : public ::testing::Test {
   }
   static void Put(const char *key, const char *value) { PutCfgData(key, value, static_cast<int>(strlen(value))); }
   // Writes the journal with tools/journal and opens it.
-  static void Write(const std::string &spec) {
-    WriteJournalFile(spec);
+  static void Write(const std::string &records) {
+    WriteJournalFile(records);
     Journal_Init();
     ClearTranObjs();
   }
@@ -257,7 +257,7 @@ TEST_F(Reports, FullJournalOfThreeThousandRecords) {
       "type=1 tashim=1 merchant=%d",
   };
   const int nkinds = sizeof kinds / sizeof *kinds;
-  std::string spec;
+  std::string records;
   unsigned x = 12345;
   char line[200], kind[80];
   for (int i = 0; i < 3000; ++i) {
@@ -267,9 +267,9 @@ TEST_F(Reports, FullJournalOfThreeThousandRecords) {
     long long amount = i == 1500 ? 3000000000LL : 1000 + (r % 5000000) * 10LL;
     snprintf(line, sizeof line, "%s amount=%lld shift=%u tid=%s resp=%s\n", kind, amount, 1 + (r >> 4) % 4,
              (r >> 7) % 3 == 0 ? kOther : kMain, (r >> 9) % 10 == 0 ? "51" : "00");
-    spec += line;
+    records += line;
   }
-  Write(spec);
+  Write(records);
   EXPECT_EQ(Journal_Count(JOURNAL_TRAN), 3000);
   EXPECT_EQ(ReportSummary(1), 1);
   ASSERT_EQ(g_sheets.size(), 1u);
