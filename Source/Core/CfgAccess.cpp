@@ -19,7 +19,7 @@ const int kMsgBoxError = 3;
 
 int SaleAlg(void) { return CfgNumber("SALE_ALGORITHM.NO", 3); }
 int Flag(const char *key, int size) { return CfgNumber(key, size) != 0; }
-const char *Pan(void) { return TranSlot(&g_TranObj, TRAN_SLOT_F2); }
+const char *Pan(void) { return TranSlot(&TranRec(), TRAN_SLOT_F2); }
 void PutText(const char *key, const char *text) { PutCfgData(key, text, static_cast<int>(strlen(text))); }
 
 }  // namespace
@@ -116,11 +116,12 @@ int IsSaleAlg50(void) { return SaleAlg() == 50; }
 int IsSaleAlg53(void) { return SaleAlg() == 53; }
 
 int IsUnderPrintLimit(void) {
-  if (g_TranObj.bAnbar || g_TranObj.bFuelCard || g_TranObj.bGasCard) return 0;
+  const TranObj &t = TranRec();
+  if (t.bAnbar || t.bFuelCard || t.bGasCard) return 0;
   char limit[21];
   CfgText("TERMINAL.LIMITPRINT", limit, sizeof limit);
   char amount[15];
-  memcpy(amount, TranSlot(&g_TranObj, TRAN_SLOT_F4), 14);
+  memcpy(amount, TranSlot(&t, TRAN_SLOT_F4), 14);
   amount[14] = 0;
   return TextToInt64(limit) > TextToInt64(amount);
 }

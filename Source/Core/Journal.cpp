@@ -362,11 +362,13 @@ void ClearReversalFile(int show) { ClearWithNotice(JOURNAL_REVERSAL, show, "حذ
 
 void ClearAdviceFile(int show) { ClearWithNotice(JOURNAL_ADVICE, show, "حذف تسویه"); }
 
-int GetNextStan(void) {
+int GetNextStan(void) { return GetNextStanInto(&g_TranObj); }
+
+int GetNextStanInto(TranObj *rec) {
   if (Journal_Last(JOURNAL_TRAN) < 0) return 1;
-  if (Journal_Read(JOURNAL_TRAN, &g_TranObj) < 0) return 1;
+  if (Journal_Read(JOURNAL_TRAN, rec) < 0) return 1;
   char text[9];
-  memcpy(text, TranSlot(&g_TranObj, TRAN_SLOT_F11), 8);
+  memcpy(text, TranSlot(rec, TRAN_SLOT_F11), 8);
   text[8] = 0;
   long stan = strtol(text, NULL, 10) + 1;
   // Six digits on the wire: after 999999 the count starts again at 1.

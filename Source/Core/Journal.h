@@ -55,6 +55,8 @@ void ClearReversalFile(int show);
 void ClearAdviceFile(int show);
 // The STAN after the last journalled one (overwrites g_TranObj); 1 after 999999.
 int GetNextStan(void);
+// The same, reading the last record into rec.
+int GetNextStanInto(TranObj *rec);
 void GetStan(void);
 int CountShiftTrans(void);
 int CountShiftNoTrans(int shift);

@@ -41,7 +41,9 @@ ThreadRec ThreadDisplayRespCode = THREAD_REC_INIT(1);
 ThreadRec ThreadBeep = THREAD_REC_INIT(1);
 ThreadRec ThreadPinPad = THREAD_REC_INIT(1);
 
-int ThreadRecStart(ThreadRec *rec, ThreadBody body) {
+int ThreadRecStart(ThreadRec *rec, ThreadBody body) { return ThreadRecStartWith(rec, body, NULL); }
+
+int ThreadRecStartWith(ThreadRec *rec, ThreadBody body, void *arg) {
   pthread_mutex_lock(&rec->lock);
   if (rec->running && !rec->detached) {
     pthread_join(rec->handle, NULL);
@@ -51,7 +53,7 @@ int ThreadRecStart(ThreadRec *rec, ThreadBody body) {
   pthread_attr_init(&attr);
   if (rec->detached) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t handle;
-  int r = pthread_create(&handle, &attr, body, NULL);
+  int r = pthread_create(&handle, &attr, body, arg);
   pthread_attr_destroy(&attr);
   if (r == 0) {
     rec->handle = handle;

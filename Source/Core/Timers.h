@@ -41,6 +41,8 @@ struct ThreadRec {
 // thread was not joined yet is joined first, so no handle is ever lost; a
 // detached record only keeps the newest handle. 0 started, -1 not.
 int ThreadRecStart(ThreadRec *rec, ThreadBody body);
+// The same with arg handed to body; on -1 the caller still owns arg.
+int ThreadRecStartWith(ThreadRec *rec, ThreadBody body, void *arg);
 // Joins the record's thread when one runs; returns at once otherwise, and for
 // detached records.
 void ThreadRecJoin(ThreadRec *rec);

@@ -18,6 +18,15 @@ SabadNaanList g_SabadNaanObj;
 char m_szTempPan[21];
 char m_szTempTrack2[40];
 
+namespace {
+thread_local TranObj *t_ownRec;
+}
+
+TranObj &TranRec(void) { return t_ownRec ? *t_ownRec : g_TranObj; }
+
+TranRecScope::TranRecScope(TranObj *own) : prev_(t_ownRec) { t_ownRec = own; }
+TranRecScope::~TranRecScope() { t_ownRec = prev_; }
+
 void ClearTranObjs(void) {
   memset(&g_TranObj, 0, sizeof g_TranObj);
   memset(&g_BkupTranObj, 0, sizeof g_BkupTranObj);

@@ -252,6 +252,21 @@ extern SabadNaanList g_SabadNaanObj;
 extern char m_szTempPan[21];
 extern char m_szTempTrack2[40];
 
+// The record this thread works on: a worker's own copy while a TranRecScope
+// of that thread holds it (receipt printing), g_TranObj otherwise. Helpers that
+// the receipts and the flows share read the record through it.
+TranObj &TranRec(void);
+class TranRecScope {
+ public:
+  explicit TranRecScope(TranObj *own);
+  ~TranRecScope();
+  TranRecScope(const TranRecScope &) = delete;
+  TranRecScope &operator=(const TranRecScope &) = delete;
+
+ private:
+  TranObj *prev_;
+};
+
 // Zeroes the six records and the bread basket; AcqNo 1.
 void ClearTranObjs(void);
 // Clears the per-transaction part of g_TranObj and closes the printer.

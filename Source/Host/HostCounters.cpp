@@ -6,6 +6,8 @@
 #include <time.h>
 
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "HostDeps.h"
@@ -20,7 +22,10 @@ bool In(int type, std::initializer_list<int> set) {
   return false;
 }
 
-bool GasFuelOrRefund() { return g_TranObj.bGasCard || g_TranObj.bFuelCard || g_TranObj.bRefund; }
+bool GasFuelOrRefund() {
+  const TranObj &t = TranRec();
+  return t.bGasCard || t.bFuelCard || t.bRefund;
+}
 
 const char *Slot(int field) { return reinterpret_cast<const char *>(IsoSlot(g_TranObj.IsoImage, field)); }
 
@@ -69,10 +74,10 @@ int PrevStan(int s) { return s <= 1 || s > STAN_MAX ? STAN_MAX : s - 1; }
 int CurrentStan(void) {
   int v = GetCfgInt("TRANSACTION.STAN");
   if (v <= 0) {
-    // The journal lookup reads its last record into the working record.
-    TranObj keep = g_TranObj;
-    v = GetNextStan();
-    g_TranObj = keep;
+    // The journal's last record is read into a record of this call's own: the
+    // advice sender reaches here while the flow works on g_TranObj.
+    std::unique_ptr<TranObj> scratch(new (std::nothrow) TranObj);
+    v = scratch ? GetNextStanInto(scratch.get()) : 1;
   }
   if (v > STAN_MAX) v = 1;
   return v;

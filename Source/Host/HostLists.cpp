@@ -15,7 +15,7 @@ OilInquiry g_OilInquiryObj;
 VelmorBinList g_VelmorObj;
 
 const VelmorCampaign *ChosenCampaign(void) {
-  const int i = g_TranObj.nCampaignIdx;
+  const int i = TranRec().nCampaignIdx;
   if (i < 0 || i >= VELMOR_CAMPAIGN_ROWS) return nullptr;
   return &_VelmorCampaign[i];
 }

@@ -5,6 +5,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <memory>
+#include <new>
+
 #include "HostDeps.h"
 #include "HostEntries.h"
 #include "MsgBox.h"
@@ -16,8 +19,8 @@ int bIsThreadIsAlive;
 
 namespace {
 
-// Receipt heads still printing from the record: the engine writes the answer
-// into the record only when none is.
+// Receipt heads still printing: a receipt drawn meanwhile would come out
+// above its own head.
 pthread_mutex_t g_preprintLock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t g_preprintDone = PTHREAD_COND_INITIALIZER;
 int g_preprintBusy;
@@ -29,11 +32,39 @@ void PreprintEnded() {
   pthread_mutex_unlock(&g_preprintLock);
 }
 
+// A print thread's own record and result, copied on the flow's thread when the
+// print starts: the flow may reuse g_TranObj at once.
+struct ReceiptJob {
+  TranObj rec;
+  int result;
+};
+
+ReceiptJob *TakeReceiptJob() {
+  ReceiptJob *job = new (std::nothrow) ReceiptJob;
+  if (job) {
+    job->rec = g_TranObj;
+    job->result = m_ucRetComm;
+  }
+  return job;
+}
+
+int StartReceiptJob(ThreadRec *rec, ThreadBody body) {
+  ReceiptJob *job = TakeReceiptJob();
+  if (!job) return -1;
+  if (ThreadRecStartWith(rec, body, job) == 0) return 0;
+  delete job;
+  return -1;
+}
+
 }  // namespace
 
-void *ThreadPreprintFunc(void *) {
-  usleep(1000);
-  PrePrintTrans(g_TranObj.TransType);
+void *ThreadPreprintFunc(void *arg) {
+  std::unique_ptr<ReceiptJob> job(static_cast<ReceiptJob *>(arg));
+  if (job) {
+    usleep(1000);
+    TranRecScope own(&job->rec);
+    PrePrintTrans(job->rec.TransType);
+  }
   PreprintEnded();
   return nullptr;
 }
@@ -53,17 +84,17 @@ int StartThreadPreprintFunc(void) {
   pthread_mutex_lock(&g_preprintLock);
   g_preprintBusy++;
   pthread_mutex_unlock(&g_preprintLock);
-  if (ThreadRecStart(&ThreadPreprint, ThreadPreprintFunc) != 0) PreprintEnded();
+  if (StartReceiptJob(&ThreadPreprint, ThreadPreprintFunc) != 0) PreprintEnded();
   return 0;
 }
 
 int StartThreadPreprintMethod(void) { return ThreadRecStart(&ThreadPreprint, ThreadPreprintMethod); }
 
-// The flow hands its record over in g_BkupTranObj_Temp and leaves g_TranObj
-// alone until WaitPrintTransaction: the receipt is printed from the record as
-// it was handed over.
-void *ThreadPrintTran(void *) {
-  PrintTransaction(m_ucRetComm);
+void *ThreadPrintTran(void *arg) {
+  std::unique_ptr<ReceiptJob> job(static_cast<ReceiptJob *>(arg));
+  if (!job) return nullptr;
+  TranRecScope own(&job->rec);
+  PrintTransaction(job->result);
   return nullptr;
 }
 
@@ -71,7 +102,7 @@ int StartThreadPrintTran(void) {
   memset(&g_BkupTranObj_Temp, 0, sizeof g_BkupTranObj_Temp);
   g_BkupTranObj_Temp = g_TranObj;
   printf("AsyncP_g_TranObj.transType:%d****\n", g_TranObj.TransType);
-  return ThreadRecStart(&ThreadPrintTransaction, ThreadPrintTran);
+  return StartReceiptJob(&ThreadPrintTransaction, ThreadPrintTran);
 }
 
 void WaitPrintTransaction(void) {

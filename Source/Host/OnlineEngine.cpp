@@ -293,8 +293,6 @@ int SendRecvPacketOn(HostExchange &x, bool withRev, bool firstTry) {
     memset(x.recv + usable, 0, static_cast<size_t>(FRAME_BUFF_SIZE - usable));
     *x.recvLen = static_cast<uint16_t>(usable);
   }
-  // The receipt head may still be printing from the record.
-  if (x.flow) WaitPreprintDone();
   if (UnpackOn(x) != 0) {
     if (framed) {
       printf("E_RECV_PACKET_TIMEOUT#2 \n");
@@ -558,9 +556,19 @@ void NaanMaker() {
 
 }  // namespace
 
-int OnlineCommProc(uint8_t adviceNow, uint8_t prePrint) { return Online(adviceNow, prePrint, true); }
+// The receipt head, printing from its own copy meanwhile, is out before the
+// caller prints anything below it.
+int OnlineCommProc(uint8_t adviceNow, uint8_t prePrint) {
+  const int r = Online(adviceNow, prePrint, true);
+  WaitPreprintDone();
+  return r;
+}
 
-int OnlineCommProcNoVerify(uint8_t, uint8_t prePrint) { return Online(0, prePrint, false); }
+int OnlineCommProcNoVerify(uint8_t, uint8_t prePrint) {
+  const int r = Online(0, prePrint, false);
+  WaitPreprintDone();
+  return r;
+}
 
 int OnlineCommProcBill(void) { return Wrapper(MakeReqBillPay, 1, "E9 "); }
 int OnlineCommProcNaan(void) { return Wrapper(NaanMaker, 0, "E9 "); }

@@ -60,7 +60,7 @@ class Out {
   bool full_ = false;
 };
 
-bool EasyPurchase() { return g_TranObj.bEasyPurchase || g_TranObj.bIsAsanKharidDarou; }
+bool EasyPurchase() { return TranRec().bEasyPurchase || TranRec().bIsAsanKharidDarou; }
 
 const char *ScreenConditional(long n) {
   if (n == 33) return g_RespCode33Screen[IsSaleType_Alg68_69() ? 0 : 1];

@@ -54,37 +54,32 @@ const Area kAreas[] = {
     {kSpecial, 160, 124, 80, 123}, {kSaleId, 240, 124, 80, 123},
 };
 
+// The transaction a button chooses, as the record and the menu both keep it.
+int Pick(TranObj &t, int type) {
+  t.TransType = type;
+  TransTypeMenu = type;
+  return 0;
+}
+
 int Choose(Button b, int contactless) {
   TranObj &t = g_TranObj;
   const int alg = CfgNumber("SALE_ALGORITHM.NO", 3);
   switch (b) {
     case kSale:
       t.nSaleEntryMode = alg == 58 ? 2 : 0;
-      t.TransType = TRANS_SALE;
-      TransTypeMenu = 1;
       if (contactless) t.CardEntryMethod = 2;
-      return 0;
+      return Pick(t, TRANS_SALE);
     case kBalance:
-      t.TransType = TRANS_BALANCE;
-      TransTypeMenu = TRANS_BALANCE;
-      return 0;
+      return Pick(t, TRANS_BALANCE);
     case kVoucher:
-      t.TransType = TRANS_TOPUP;
-      TransTypeMenu = TRANS_TOPUP;
-      return 0;
+      return Pick(t, TRANS_TOPUP);
     case kSubsidy:
       t.nSaleEntryMode = 1;
-      t.TransType = TRANS_SALE;
-      TransTypeMenu = 1;
-      return 0;
+      return Pick(t, TRANS_SALE);
     case kCharity:
-      t.TransType = TRANS_CHARITY;
-      TransTypeMenu = TRANS_CHARITY;
-      return 0;
+      return Pick(t, TRANS_CHARITY);
     case kBill:
-      t.TransType = TRANS_BILL_PAY;
-      TransTypeMenu = TRANS_BILL_PAY;
-      return 0;
+      return Pick(t, TRANS_BILL_PAY);
     case kSpecial:
       t.bSaleType = 1;
       if (IsSaleType2() || IsSaleType3() || IsSaleType5() || IsSaleType6() || IsSaleType8Alg5() ||

@@ -47,7 +47,7 @@ const char *Digits(int64_t v) {
   return b;
 }
 
-void FuelKindLine() { PrintLabelLine(GetFuelKindName(g_TranObj.nTypeOil), "نوع"); }
+void FuelKindLine() { PrintLabelLine(GetFuelKindName(TranRec().nTypeOil), "نوع"); }
 
 int BalanceRows() {
   int n = g_BalanceTranObj.nCount;
@@ -77,7 +77,7 @@ void ShowPendingLottery() {
 }
 
 void PrintAmountSection() {
-  TranObj &t = g_TranObj;
+  TranObj &t = TranRec();
   char v[200];
   if (t.nIsMarket == 1) {
     if (t.nMarketCount > 0) snprintf(v, sizeof v, "%.49s - %d عدد", t.szMarketName, t.nMarketCount);

@@ -15,8 +15,8 @@ const char *MakeReceiptCode() {
   snprintf(f12, sizeof f12, "%s", FieldText(12));
   char code[160];
   snprintf(code, sizeof code, "%s%s%s%s", data1, f12, FieldText(37), strlen(f12) > 3 ? f12 + 3 : "");
-  snprintf(g_TranObj.szReceiptCode, sizeof g_TranObj.szReceiptCode, "%.44s", code);
-  return g_TranObj.szReceiptCode;
+  snprintf(TranRec().szReceiptCode, sizeof TranRec().szReceiptCode, "%.44s", code);
+  return TranRec().szReceiptCode;
 }
 
 static void PrintTimeDate(const ReceiptClock &c) {
@@ -31,7 +31,7 @@ static void PrintTimeDate(const ReceiptClock &c) {
 void PrintTimeDateLine(const ReceiptClock &c) { PrintTimeDate(c); }
 
 static void PrintSaleIdLines() {
-  TranObj &t = g_TranObj;
+  TranObj &t = TranRec();
   char buf[128];
   if (!t.bSaleWithID) {
     if (IsSaleAlg53() && CfgNumber("SALE_ID._1.STATUS", 10) == 0) {
@@ -124,7 +124,7 @@ void PrintBarcodeOfMode() {
 }
 
 void PrintSuccessTrans(int type, int live, int compact) {
-  TranObj &t = g_TranObj;
+  TranObj &t = TranRec();
   if (live && RespOk() && IsType(type, {1, 2, 37}) && IsUnderPrintLimit()) return;
   if (!HasPrinter()) return;
   ReceiptClock clk = live ? ClockNow() : ClockFromRecord(false);

@@ -54,7 +54,7 @@ void SuccessBanner() {
 
 void PrintDuplicateTrans(int type, int compact) {
   if (!HasPrinter()) return;
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   PrintJobLock job;
   StartJob();
   ReadPrinterParam();
@@ -137,7 +137,7 @@ void PrintQRTransReceipt(int, int index) {
   PrintLabelLine(buf, "شماره پایانه");
   PrintYektaLine();
   snprintf(buf, sizeof buf, "%.16s", r.szPan);
-  PrintLabelLine(MaskPan(buf), g_TranObj.szIssuerName);
+  PrintLabelLine(MaskPan(buf), TranRec().szIssuerName);
   char dt[16];
   snprintf(dt, sizeof dt, "%.14s", r.szDateTime);
   ReceiptClock c;
@@ -162,8 +162,8 @@ void PrintQRTransReceipt(int, int index) {
 }
 
 int SaveLastTicket() {
-  if (!IsReversalTranType(g_TranObj.TransType)) return 0;
+  if (!IsReversalTranType(TranRec().TransType)) return 0;
   if (!RespOk() || strcmp(FieldText(0), "0210") != 0) return 1;
   if (Journal_Count(3) > 20) Journal_Clear(3);
-  return Journal_Insert(3, &g_TranObj);
+  return Journal_Insert(3, &TranRec());
 }

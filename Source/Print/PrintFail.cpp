@@ -37,14 +37,14 @@ void InverseLine(const char *text) {
 // The withdrawal from the fuel credit: the amount, less what is left to pay when incomplete.
 const char *Withdrawal() {
   int64_t w = FieldAmount();
-  if (g_TranObj.bFuelIncomplete) w -= TextToInt64(g_TranObj.szFuelRemain);
+  if (TranRec().bFuelIncomplete) w -= TextToInt64(TranRec().szFuelRemain);
   if (w < 0) w = 0;
   static char d[24];
   snprintf(d, sizeof d, "%lld", (long long)w);
   return d;
 }
 
-bool RemainNotZero() { return TextToInt64(g_TranObj.szFuelRemain) != 0; }
+bool RemainNotZero() { return TextToInt64(TranRec().szFuelRemain) != 0; }
 
 }  // namespace
 
@@ -56,9 +56,9 @@ void PrintFailTrans(int type) {
     PrintOneLineReference(true);
     PrintTimeDateLine(clk);
     InverseLine("خرید(رسید مشتری)تراکنش ناموفق");
-    RefundParagraph(g_TranObj.bFuelCard || g_TranObj.bGasCard);
+    RefundParagraph(TranRec().bFuelCard || TranRec().bGasCard);
   }
-  if (g_TranObj.CardEntryMethod == 2) PrintContactlessBlock();
+  if (TranRec().CardEntryMethod == 2) PrintContactlessBlock();
   PrintFooter(200);
   PrintSerialLine();
   PrintLineFeed();
@@ -70,7 +70,7 @@ void PrintFailTrans(int type) {
 
 void PrintFuelSuccessBody(int type, int live) {
   if (!HasPrinter()) return;
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   ReceiptClock clk = live ? ClockNow() : ClockFromRecord(false);
   snprintf(clk.time, sizeof clk.time, "%.6s", FieldText(12));
   PrnFont(PF_YEKAN27);
@@ -114,7 +114,7 @@ void PrintFuelSuccessBody(int type, int live) {
 
 void PrintFuelFailBody(int type) {
   if (!HasPrinter()) return;
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   ReceiptClock clk = ClockNow();
   PrnFont(PF_YEKAN27);
   if (IsType(type, {1, 8, 32, 37})) {
@@ -144,7 +144,7 @@ const char *FuelCopyLabel(int type) {
 }  // namespace
 
 void PrintFuelCardTrans(int result) {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   int type = t.TransType;
   PrintJobLock job;
   OpenPrinter(0);

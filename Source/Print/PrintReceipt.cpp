@@ -77,9 +77,9 @@ bool OwnReversalOnFile() {
     const char *s = TranSlot(&rec, IsoRecordOffset(11));
     const char *t = TranSlot(&rec, IsoRecordOffset(41));
     const char *a = TranSlot(&rec, IsoRecordOffset(4));
-    if (strncmp(s, TranSlot(&g_TranObj, IsoRecordOffset(11)), 6) == 0 &&
-        strncmp(t, TranSlot(&g_TranObj, IsoRecordOffset(41)), 8) == 0 &&
-        strncmp(a, TranSlot(&g_TranObj, IsoRecordOffset(4)), 12) == 0)
+    if (strncmp(s, TranSlot(&TranRec(), IsoRecordOffset(11)), 6) == 0 &&
+        strncmp(t, TranSlot(&TranRec(), IsoRecordOffset(41)), 8) == 0 &&
+        strncmp(a, TranSlot(&TranRec(), IsoRecordOffset(4)), 12) == 0)
       return true;
   }
   return false;
@@ -89,7 +89,7 @@ namespace {
 
 // Title of PrintTransaction; true for the compact head (no title line).
 bool PrintTitle(int type) {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   const char *L = CopyLabel(type);
   const TitleRow *row = nullptr;
   const char *w = nullptr;
@@ -145,7 +145,7 @@ bool PrintTitle(int type) {
 
 // Title of the pre-printed head; true for the compact case (no head).
 bool PrePrintTitle(int type) {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   const char *L = kCustomer;
   const TitleRow *row = nullptr;
   const char *w = nullptr, *fmt = nullptr;
@@ -217,9 +217,9 @@ void PrintYektaLine() {
 namespace {
 
 void PrintCardLine(const char *label) {
-  if (g_TranObj.CardEntryMethod == 2) {
+  if (TranRec().CardEntryMethod == 2) {
     char v[16];
-    snprintf(v, sizeof v, "****%.5s", g_TranObj.szPanTail);
+    snprintf(v, sizeof v, "****%.5s", TranRec().szPanTail);
     PrintText(v, ALIGN_LEFT);
     PrintLineFeed();
     return;
@@ -269,14 +269,14 @@ bool IsType(int type, std::initializer_list<int> types) {
   return false;
 }
 
-bool RespOk() { return g_TranObj.RespCode[0] == '0' && g_TranObj.RespCode[1] == '0'; }
+bool RespOk() { return TranRec().RespCode[0] == '0' && TranRec().RespCode[1] == '0'; }
 
 const char *FieldText(int fieldNo) {
   char *out = RingBuf();
   out[0] = 0;
   const IsoFieldDef *d = IsoFieldFind(g_IsoFieldDefinition, fieldNo);
   if (!d) return out;
-  const unsigned char *slot = IsoSlot(g_TranObj.IsoImage, fieldNo);
+  const unsigned char *slot = IsoSlot(TranRec().IsoImage, fieldNo);
   int n;
   if (d->DataType == ISO_BINARY && d->LenType != ISO_FIXED) {
     n = slot[0] << 8 | slot[1];
@@ -292,7 +292,7 @@ const char *FieldText(int fieldNo) {
   return out;
 }
 
-const char *ReceiptStan() { return g_TranObj.szOrgStan[0] ? g_TranObj.szOrgStan : FieldText(11); }
+const char *ReceiptStan() { return TranRec().szOrgStan[0] ? TranRec().szOrgStan : FieldText(11); }
 
 const char *GroupedDigits(const char *digits) {
   char tmp[32];
@@ -327,12 +327,12 @@ int SpecialBinForPrint() {
 }
 
 void HeadTerminalId(char *out, int size, bool anbarKeys) {
-  if (g_TranObj.bMultiMerchant || SpecialBinForPrint() || IsFixedBinCard()) {
+  if (TranRec().bMultiMerchant || SpecialBinForPrint() || IsFixedBinCard()) {
     snprintf(out, size, "%s", FieldText(41));
     return;
   }
-  const char *key = anbarKeys && g_TranObj.bAnbar ? ConfigPath("ACQS_ANBAR._%d.HOST.TID", g_TranObj.AcqNo)
-                                                  : ConfigPath("ACQS._%d.HOST.TID", g_TranObj.AcqNo);
+  const char *key = anbarKeys && TranRec().bAnbar ? ConfigPath("ACQS_ANBAR._%d.HOST.TID", TranRec().AcqNo)
+                                                  : ConfigPath("ACQS._%d.HOST.TID", TranRec().AcqNo);
   char tid[10];
   CfgText(key, tid, sizeof tid);
   snprintf(out, size, "%s", tid);
@@ -381,14 +381,14 @@ void PrintCharityText() {
 }
 
 const char *CharityName(char *buf, int size) {
-  CfgText(ConfigPath("NIKOOKARI._%d.NAME", g_TranObj.nCharityNo), buf, size < 30 ? size : 30);
+  CfgText(ConfigPath("NIKOOKARI._%d.NAME", TranRec().nCharityNo), buf, size < 30 ? size : 30);
   return buf;
 }
 
 const char *BillTitle() {
   const TitleRow &r = kTitlesPrint[21];
-  size_t n = strlen(g_TranObj.szBillID);
-  char c = n >= 2 ? g_TranObj.szBillID[n - 2] : 0;
+  size_t n = strlen(TranRec().szBillID);
+  char c = n >= 2 ? TranRec().szBillID[n - 2] : 0;
   for (int i = 0; i + 1 < 12; i += 2)
     if (r.w[i] && r.w[i][0] == c) return r.w[i + 1];
   return r.w[12];
@@ -414,7 +414,7 @@ void PrintSerialLine() {
   char sn[16] = {0};
   sys_get_sn(sn, LEN_SERIALNO < 15 ? LEN_SERIALNO : 15);
   char line[64];
-  if (g_TranObj.bFromPcPos && !IsExternalCalculator())
+  if (TranRec().bFromPcPos && !IsExternalCalculator())
     snprintf(line, sizeof line, "SN/V %s/%s/%s/P", sn, "002", "A");
   else
     snprintf(line, sizeof line, "SN/V %s-%s%s", sn, "A", "002");
@@ -443,7 +443,7 @@ void PrintReferenceLines(bool tightAfterOne) {
 }
 
 void PrintContactlessBlock() {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   PrintCentred("ارتباط غیرتماسی با ورود رمز");
   PrintLabelLine("موبایل", "نوع ابزار");
   struct {
@@ -477,7 +477,7 @@ void PrintTaxBlock() {
 void PrintResponseText() {
   PrnFont(PF_YEKAN27);
   char text[RESP_TEXT_SIZE] = {0};
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   char code[3] = {t.RespCode[0], t.RespCode[1], 0};
   if (t.bGasCard || t.bFuelCard) ConvRespCodeSpecialPrint(code, text, sizeof text);
   else if (t.bVelmorSale || t.bQRPay) ConvRespCode3(code, text, sizeof text);
@@ -498,8 +498,8 @@ void SetMerchantCopy() { Customer_Copy = 1; }
 void PrintReceiptHeader() {
   PrnFont(PF_YEKAN27);
   char l1[50], l2[50];
-  CfgText(g_TranObj.bAnbar ? "RECEIPT.HEADER.LN1_ANBAR" : "RECEIPT.HEADER.LN1", l1, sizeof l1);
-  CfgText(g_TranObj.bAnbar ? "RECEIPT.HEADER.LN2_ANBAR" : "RECEIPT.HEADER.LN2", l2, sizeof l2);
+  CfgText(TranRec().bAnbar ? "RECEIPT.HEADER.LN1_ANBAR" : "RECEIPT.HEADER.LN1", l1, sizeof l1);
+  CfgText(TranRec().bAnbar ? "RECEIPT.HEADER.LN2_ANBAR" : "RECEIPT.HEADER.LN2", l2, sizeof l2);
   size_t n = strlen(l1) + strlen(l2);
   if (n > 45) {
     PrintCentred(l1);
@@ -514,7 +514,7 @@ void PrintReceiptHeader() {
 }
 
 int PrintTransaction(int result) {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   int type = t.TransType;
   if (!t.bFuelCard && !t.bGasCard && RespOk() && IsType(type, {1, 2, 37})) {
     int under = IsUnderPrintLimit();
@@ -610,7 +610,7 @@ int PrePrintTrans(int type) {
     PrintLabelLine(tid, "شماره پایانه");
   }
   PrintShiftLine(GetShiftNo());
-  if (!compact) PrintCardLine(g_TranObj.szIssuerName);
+  if (!compact) PrintCardLine(TranRec().szIssuerName);
   PrintCanvas(Current_YValue);
   g_hasHeader = 1;
   g_PrePrintFlag = 1;
@@ -632,7 +632,7 @@ bool FuelKindIsKilogram(int code) {
 }
 
 const char *GetGravePlaceName(int index) {
-  int order = g_TranObj.nDonationOrder ? 1 : 0;
+  int order = TranRec().nDonationOrder ? 1 : 0;
   for (const GraveRow &r : kGraves) {
     if (r.index != index) continue;
     const GraveCell &c = r.order[order];
@@ -648,7 +648,7 @@ const char *GetGravePlaceName(int index) {
 
 // Title of the fuel-card receipt.
 void FuelCardTitle(int type, const char *L) {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   const TitleRow *row = nullptr;
   const char *w = nullptr, *fmt = nullptr;
   char charity[40];
@@ -693,7 +693,7 @@ void FuelCardTitle(int type, const char *L) {
 
 // Title of the duplicate receipt; false when the type has none.
 bool DuplicateTitle(int type, const char *L) {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   const TitleRow *row = nullptr;
   const char *w = nullptr, *fmt = nullptr;
   bool gasFuel = t.bGasCard || t.bFuelCard;

@@ -22,7 +22,7 @@ bool IsHex16(const char *s) {
 
 // The charge PIN in the clear, cut to its length; false when the PIN or the key is unusable.
 bool TopupPin(char *out) {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   char keyHex[20];
   CfgText("VOUCHER.PINKEY", keyHex, sizeof keyHex);
   if (!IsHex16(t.szTopupPin) || !IsHex16(keyHex)) return false;
@@ -49,7 +49,7 @@ char CampaignUnit(const char **word) {
 }
 
 bool PrintVoucherBody(int live, int, const JalaliDate &date, const char *time) {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   ReceiptClock c;
   c.date = date;
   snprintf(c.time, sizeof c.time, "%.6s", time);
@@ -82,7 +82,7 @@ bool PrintVoucherBody(int live, int, const JalaliDate &date, const char *time) {
 }
 
 void PrintVoucherEnd() {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   if (RespOk()) {
     PrnFont(PF_TITR32);
     PrintCentred("--------***تراکنش موفق***--------");
@@ -117,7 +117,7 @@ void PrintCampaignSection(int type) {
   snprintf(line, sizeof line, "کمپین:%.127s", c ? c->szName : "");
   PrintCentred(line);
   if (type == 32) {
-    int64_t d = TextToInt64(g_TranObj.szTranAmtORG) - FieldAmount();
+    int64_t d = TextToInt64(TranRec().szTranAmtORG) - FieldAmount();
     if (d < 0) d = 0;  // a charge above the original is no discount
     char digits[24];
     snprintf(digits, sizeof digits, "%lld", (long long)d);
@@ -131,7 +131,7 @@ void PrintCampaignSection(int type) {
 }
 
 void PrintNaanSection() {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   char line[200];
   snprintf(line, sizeof line, "شماره:%d", t.nNaanBasketNo);
   PrintCentred(line);
@@ -158,7 +158,7 @@ void PrintNaanSection() {
 }
 
 void PrintSaleTypeSection() {
-  const TranObj &t = g_TranObj;
+  const TranObj &t = TranRec();
   char v[200];
   if (IsSaleTypeStatus1() && t.bCardProg) {
     if (t.nCardProgKind == 1) PrintCentred("** ثبت نام diziv کارت **");

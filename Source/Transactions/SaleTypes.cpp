@@ -15,7 +15,7 @@ namespace {
 
 int Status(void) { return CfgNumber("SALE_TYPE.STATUS", 6); }
 int Algorithm(void) { return CfgNumber("SALE_ALGORITHM.NO", 3); }
-int InForce(int status) { return g_TranObj.bSaleType && Status() == status ? 1 : 0; }
+int InForce(int status) { return TranRec().bSaleType && Status() == status ? 1 : 0; }
 
 }  // namespace
 

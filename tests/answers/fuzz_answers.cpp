@@ -15,6 +15,7 @@
 TranObj g_TranObj;
 QRTranList g_QRTranObj;
 SabadNaanList g_SabadNaanObj;
+TranObj &TranRec(void) { return g_TranObj; }
 
 // What the parsers call outside the lists: the store and the menu.
 int ListMenu(const char *, int, const char *const *items, unsigned int count, int, int, int) {

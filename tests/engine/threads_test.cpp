@@ -1,5 +1,6 @@
 // The advice sender and the predial beside the flow, as the flow uses them.
 #include "engine_env.h"
+#include <thread>
 
 using namespace engine_test;
 
@@ -45,6 +46,32 @@ TEST_F(Threads, PredialWorksOnItsSnapshot) {
   EXPECT_EQ(host_->Lines("conn").size(), 1u);
   EXPECT_EQ(Received("0200").size(), 1u);
   EXPECT_EQ(g_TranObj.nCommType, COMM_ETH);
+}
+
+}  // namespace
+
+namespace {
+
+// An unset STAN counter is taken from the journal on the thread that reaches it
+// (the advice sender after a failed send) without touching the flow's record.
+TEST_F(Threads, AnUnsetStanIsReadFromTheJournalBesideTheFlow) {
+  StartHost("");
+  ASSERT_EQ(Purchase(), 0);
+  ASSERT_EQ(JournalStans(JOURNAL_TRAN), std::vector<std::string>{"000123"});
+  Key("TRANSACTION.STAN", "0");
+  FillPurchase("000000070000");
+  std::vector<int> seen;
+  std::thread sender([&seen] {
+    for (int i = 0; i < 20; ++i) seen.push_back(CurrentStan());
+  });
+  for (int i = 0; i < 2000; ++i) {
+    IsoSetText(g_TranObj.IsoImage, 48, "RESULT");
+    g_TranObj.nQuantity = i;
+  }
+  sender.join();
+  EXPECT_EQ(seen, std::vector<int>(20, 124));
+  EXPECT_EQ(std::string(Slot(g_TranObj, 4), 12), "000000070000");
+  EXPECT_EQ(g_TranObj.nQuantity, 1999);
 }
 
 }  // namespace
