@@ -9,52 +9,42 @@
 #include "TranObj.h"
 #include "ZAVUIDisplay.h"
 #include "ZAVPOS.h"
+#include "kb_watch.h"
 
 namespace drv {
 namespace {
 
-const unsigned kGrey = 0xFF606060;
 const unsigned kDeadlineMs = 30000;
 // The step has returned: a last key (a cancel) need not change the screen.
 std::atomic<bool> g_stepDone{false};
 
 bool Same(const st::Shot &a, const st::Shot &b) { return a.px == b.px; }
 
-// The next screen that holds still for stillMs and passes the test.
-st::Shot Settled(const std::function<bool(const st::Shot &)> &ok, int stillMs = 200) {
-  unsigned start = st::now();
-  st::Shot prev = st::shot();
-  while (st::now() - start < kDeadlineMs) {
-    usleep((useconds_t)stillMs * 1000);
-    st::Shot cur = st::shot();
-    if (Same(cur, prev) && ok(cur)) return cur;
-    prev = cur;
+// Returns once the step looks for a key and finds none, three times since the
+// call: its screen is drawn and whatever came before it is flushed. False when
+// the step has returned instead.
+bool Waiting() {
+  const unsigned from = kbEmptyPolls();
+  for (unsigned start = st::now(); st::now() - start < kDeadlineMs; usleep(1000)) {
+    if (kbEmptyPolls() - from >= 3) return true;
+    if (g_stepDone) return false;
   }
-  ADD_FAILURE() << "the screen the keys wait for did not show";
-  return prev;
+  ADD_FAILURE() << "no screen waits for a key";
+  return false;
 }
 
-void Send(const std::string &keys) {
-  for (char c : keys) st::sendKey(c == '\r' ? KEY_ENTER : c == '\x1b' ? KEY_CANCEL : c);
+// Sends the key, once the step waits for one unless typed into the entry that
+// took the last key, and returns once it is taken.
+void Press(int key, bool wait = true) {
+  if (wait && !Waiting()) return;
+  const unsigned taken = kbKeysTaken();
+  st::sendKey(key);
+  for (unsigned start = st::now(); st::now() - start < kDeadlineMs; usleep(1000))
+    if (kbKeysTaken() != taken || g_stepDone) return;
+  ADD_FAILURE() << "key " << key << " was not taken";
 }
 
-// Sends the key until the screen changes: a key that came before the dialog flushed
-// its keys is lost.
-st::Shot PressChanging(int key, const st::Shot &before) {
-  for (int tries = 0; tries < 10; tries++) {
-    st::sendKey(key);
-    unsigned start = st::now();
-    while (st::now() - start < 3000) {
-      st::Shot cur = st::shot();
-      if (g_stepDone) return cur;
-      // The key's whole redraw, not the first pixels of it.
-      if (!Same(cur, before)) return Settled([](const st::Shot &) { return true; });
-      usleep(20 * 1000);
-    }
-  }
-  ADD_FAILURE() << "key " << key << " changed nothing";
-  return before;
-}
+int KeyOf(char c) { return c == '\r' ? KEY_ENTER : c == '\x1b' ? KEY_CANCEL : c; }
 
 }  // namespace
 
@@ -75,15 +65,6 @@ Act Ask(int key) { return {Act::ASK, "", key}; }
 Act Mark() { return {Act::MARK, "", 0}; }
 Act Back() { return {Act::BACK, "", 0}; }
 
-bool MenuShown(const st::Shot &s) {
-  for (int k = 1; k <= 4; k++) {
-    int y = 58 + 37 * (k - 1);
-    for (int x = 100; x < 320; x++)
-      if (s.app(x, y + 2) == kGrey) return true;
-  }
-  return false;
-}
-
 void Blank() {
   UIDispSetBgColor(2);
   UIDispCls();
@@ -94,33 +75,30 @@ int Play(const std::vector<Act> &acts, const std::function<int()> &step) {
   kbFlush();
   g_stepDone = false;
   Blank();
-  st::Shot last = st::shot(), marked;
-  // Screens a key was sent to: the next menu or question is a screen not seen before.
-  std::vector<st::Shot> seen{last};
   std::thread player([&] {
-    auto unseen = [&](const st::Shot &c) {
-      for (const st::Shot &o : seen)
-        if (Same(c, o)) return false;
-      return true;
-    };
+    st::Shot marked;
     for (const Act &a : acts) {
-      st::Shot s;
       switch (a.kind) {
-        case Act::TYPE: Send(a.keys); continue;
-        case Act::MENU: s = Settled([&](const st::Shot &c) { return MenuShown(c) && unseen(c); }); break;
-        case Act::MORE: s = Settled([](const st::Shot &) { return true; }); break;
-        case Act::ASK: s = Settled(unseen); break;
+        case Act::TYPE:
+          for (size_t i = 0; i < a.keys.size(); i++) Press(KeyOf(a.keys[i]), i == 0 || a.keys[i - 1] == '\r');
+          break;
+        case Act::MENU:
+        case Act::MORE:
+        case Act::ASK: Press(a.key); break;
         case Act::MARK:
-          marked = Settled(unseen);
-          seen.push_back(marked);
-          continue;
-        case Act::BACK:
-          Settled([&](const st::Shot &c) { return !Same(c, marked); });
-          Settled([&](const st::Shot &c) { return Same(c, marked); });
-          continue;
+          if (Waiting()) marked = st::shot();
+          break;
+        case Act::BACK: {
+          // Away from the marked screen, then back on it and waiting for keys.
+          bool left = false;
+          for (unsigned start = st::now(); !g_stepDone && st::now() - start < kDeadlineMs; usleep(1000)) {
+            const bool same = Same(st::shot(), marked);
+            if (!same) left = true;
+            if (left && same && Waiting() && Same(st::shot(), marked)) break;
+          }
+          break;
+        }
       }
-      seen.push_back(s);
-      last = PressChanging(a.key, s);
     }
   });
   int r = step();

@@ -511,7 +511,6 @@ TEST_F(SaleIdStep, PerMerchantRules) {
 }
 
 TEST_F(SaleIdStep, InsuranceKinds) {
-  SKIP_KEY_BY_KEY();
   Put("SALE_ALGORITHM.ACCOUNTINSURANCE3", "1234567890");
   Put("SALE_ALGORITHM.ACCOUNTINSURANCE6", "1234567890");
   SetJalali(1405, 100);

@@ -80,7 +80,6 @@ TEST_F(Steps, TollAndGasMenus) {
 }
 
 TEST_F(Steps, DonationAmounts) {
-  SKIP_KEY_BY_KEY();
   for (int v = 1; v <= 7; v++) Put(ConfigPath("DONATION._%d.AMOUNT", v), std::to_string(v * 1000000));
   for (int s = 1; s <= 4; s++) Put(ConfigPath("DONATION._%d.NAME", s), "صحن " + std::to_string(s));
   // Gravestone: V7, nothing else changes.
@@ -149,7 +148,6 @@ TEST_F(Steps, ClubMember) {
 }
 
 TEST_F(Steps, InstalmentOptions) {
-  SKIP_KEY_BY_KEY();
   Put("SALE_ALGORITHM.DATA1", "1*6 ماهه");
   EXPECT_EQ(Play({Menu('1')}, SelectInstallmentCount), 1);
   EXPECT_STREQ(g_TranObj.szSaleData, "6 ماهه");
@@ -186,7 +184,6 @@ TEST_F(Steps, InstalmentOptions) {
 }
 
 TEST_F(Steps, MedicineSchedule) {
-  SKIP_KEY_BY_KEY();
   Put("SALE_TYPE.STATUS", "1");
   Put("SALE_ALGORITHM.NO", "43");
   SetDateTime("260615120000");
@@ -267,7 +264,6 @@ void Market(int count) {
 }
 
 TEST_F(Steps, MarketAmounts) {
-  SKIP_KEY_BY_KEY();
   Market(3);
   auto run = [](int mode, int other) { return [=] { return GetAmount_Market(1, 0, mode, (unsigned char)other); }; };
   // A listed amount is confirmed.
@@ -318,7 +314,6 @@ TEST_F(Steps, MarketAmounts) {
 }
 
 TEST_F(Steps, MarketNameAndAmountLists) {
-  SKIP_KEY_BY_KEY();
   Market(3);
   EXPECT_EQ(Play({Menu('2'), Menu('3'), Ask(KEY_ENTER)}, [] { return GetAmount_Market_Alg56(0); }), 0);
   EXPECT_STREQ(g_TranObj.szMarketName, "کالا 2");
@@ -379,7 +374,6 @@ TEST_F(Steps, ServiceKind) {
 }
 
 TEST_F(Steps, SecondBankAndReportMerchants) {
-  SKIP_KEY_BY_KEY();
   Put("VUROR._2.NAME", "بانک دوم");
   Put("VUROR._2.TID", "87654321");
   Put("VUROR._2.MID", "876543210987654");
