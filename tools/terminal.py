@@ -4,6 +4,10 @@
   tools/terminal start [--config FILE] [--serial SN]   lay out the terminal, start zavpos
   tools/terminal key KEY...          press keys: 0-9 enter cancel back clear up down alpha
                                      func, or a key code (13, 0xF002, ...)
+  tools/terminal mark                remember the screen, for wait-keys --new
+  tools/terminal wait-keys [--new] [SECONDS]
+                                     wait until the program looks for a key (60 s at most),
+                                     with --new on a screen other than the marked one
   tools/terminal touch X Y           tap the touch panel at screen pixel X, Y (0..319, 0..239)
   tools/terminal swipe TRACK2 [TRACK1 [TRACK3]]   swipe a card ("!" marks a failed track)
   tools/terminal tap CARDFILE [SECONDS]   hold a contactless card in the field (3 s)
@@ -362,6 +366,33 @@ def key(args):
     time.sleep(0.3)  # let the program draw its answer
 
 
+def mark_screen(args):
+    """Remembers the screen, for wait-keys --new."""
+    if args:
+        raise Fail("usage: tools/terminal mark")
+    require_running()
+    request("mark")
+
+
+def wait_keys(args):
+    """Returns once the program looks for a key: its screen is drawn and waits.
+    With --new, on a screen other than the one "mark" remembered."""
+    fresh = "--new" in args
+    args = [a for a in args if a != "--new"]
+    try:
+        limit = float(args[0]) if args else 60.0
+    except ValueError:
+        raise Fail("usage: tools/terminal wait-keys [--new] [SECONDS]")
+    require_running()
+    end = time.monotonic() + limit
+    while True:
+        left = int((end - time.monotonic()) * 1000)
+        if left <= 0:
+            raise Fail("the program did not look for a key within %g s" % limit)
+        if request("waitkeys %d%s" % (min(left, 20000), " new" if fresh else "")) == "ok":
+            return
+
+
 def touch(args):
     try:
         x, y = (int(a) for a in args)
@@ -651,7 +682,7 @@ def demo_purchase(shots, host):
     print("host.log: what the host received and sent (card data masked)")
 
 
-COMMANDS = {"gallery": gallery, "start": start, "key": key, "touch": touch, "swipe": swipe, "tap": tap, "insert": insert,
+COMMANDS = {"gallery": gallery, "start": start, "key": key, "wait-keys": wait_keys, "mark": mark_screen, "touch": touch, "swipe": swipe, "tap": tap, "insert": insert,
             "remove": remove, "screen": screen, "printed": printed, "paper": paper, "printer": printer,
             "log": show_log, "stop": stop, "demo": demo}
 

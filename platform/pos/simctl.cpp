@@ -19,6 +19,7 @@
 
 #include <directfb.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@
 extern "C" IDirectFB *idirectfb_singleton;
 // The platform's LEDs, which light the status-bar icons.
 extern "C" int led_get_brightness(const char *name) __attribute__((weak));
+// How often the library has looked for a key and found none.
+extern "C" unsigned kbEmptyPolls(void) __attribute__((weak));
 
 namespace {
 
@@ -263,6 +266,15 @@ bool writeAll(int fd, const void *p, size_t n) {
 
 void reply(int fd, const std::string &line) { writeAll(fd, line.data(), line.size()); }
 
+// The screen below the status bar when "mark" was asked.
+std::vector<uint32_t> g_marked;
+
+bool appArea(std::vector<uint32_t> &out) {
+  if (!grab(out)) return false;
+  out.erase(out.begin(), out.begin() + std::min(out.size(), (size_t)kWidth * kBarHeight));
+  return true;
+}
+
 void serve(int fd) {
   char buf[256];
   size_t n = 0;
@@ -285,6 +297,26 @@ void serve(int fd) {
   } else if (sscanf(buf, "key %i %c", &a, &extra) == 1) {
     const char *err = sendKey(a);
     reply(fd, err ? std::string("error ") + err + "\n" : "ok\n");
+  } else if (strcmp(buf, "mark") == 0) {
+    reply(fd, appArea(g_marked) ? "ok\n" : "error the display is not up yet\n");
+  } else if (sscanf(buf, "waitkeys %d %c", &a, &extra) == 1 || sscanf(buf, "waitkeys %d new%c", &a, &extra) == 1) {
+    // Three empty looks since the request: whoever reads keys has drawn its
+    // screen, flushed what came before and waits for the next key. With "new",
+    // on a screen other than the marked one.
+    const bool fresh = strstr(buf, " new") != nullptr;
+    if (!kbEmptyPolls) {
+      reply(fd, "error the program reads no keys\n");
+    } else {
+      std::vector<uint32_t> now;
+      int waited = 0;
+      for (bool done = false; !done && waited < a;) {
+        const unsigned from = kbEmptyPolls();
+        for (; waited < a && kbEmptyPolls() - from < 3; waited++) usleep(1000);
+        done = waited < a && (!fresh || (appArea(now) && now != g_marked));
+        if (!done) waited += 10, usleep(10 * 1000);
+      }
+      reply(fd, waited < a ? "ok\n" : "ok busy\n");
+    }
   } else if (sscanf(buf, "touch %d %d %c", &a, &b, &extra) == 2) {
     if (a < 0 || b < 0 || a >= kWidth || b >= kHeight)
       reply(fd, "error the point lies outside the 320 x 240 screen\n");

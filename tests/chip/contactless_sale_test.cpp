@@ -72,7 +72,7 @@ namespace {
 
 using Step = std::function<void()>;
 
-// Runs fn; another thread waits for each new screen to settle and then takes its step.
+// Runs fn; another thread takes each step once a new screen waits for keys.
 int RunSteps(const std::function<int()> &fn, const std::vector<Step> &steps) {
   UIDispCls();
   UIDispFlip();
@@ -80,20 +80,9 @@ int RunSteps(const std::function<int()> &fn, const std::vector<Step> &steps) {
   std::atomic<bool> done{false};
   std::thread watcher([&] {
     for (const Step &step : steps) {
-      st::Shot last = before;
-      bool settled = false;
-      unsigned start = st::now();
-      while (!done && st::now() - start < 30000) {
-        usleep(60 * 1000);
-        st::Shot s = st::shot();
-        if (!ps::sameScreen(s, before) && ps::sameScreen(s, last)) {
-          settled = true;
-          before = s;
-          break;
-        }
-        last = s;
-      }
-      if (done || !settled) return;
+      st::Shot s;
+      if (!probe::awaitNewScreen(before, s, done, 30000)) return;
+      before = s;
       step();
     }
   });

@@ -21,6 +21,7 @@
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "host_proc.h"
+#include "kb_watch.h"
 #include "steps_env.h"
 
 namespace {
@@ -92,23 +93,14 @@ class Balance : public ::testing::Test {
     DisconnectHost(1);
     host_.reset();
   }
-  // The PIN typed, then, once the host has answered and the screen has settled, the keys after.
+  // The PIN typed, then, once the host has answered and a screen waits for keys, the keys after.
   int Run(std::vector<std::vector<int>> after) {
     std::atomic<bool> done{false};
     std::thread answer([&] {
       if (after.empty() || !host_->WaitLines(1, "sent")) return;
-      // The exchange's own box may still stand when the answer is sent, and a
-      // loaded machine can leave it still for a while: answer the next screen,
-      // or this one if nothing new comes in a long while.
-      const st::Shot exchange = st::shot();
-      st::Shot last = exchange;
-      for (int same = 0, waited = 0; !done && same < 4; waited += 100) {
-        usleep(100 * 1000);
-        st::Shot s = st::shot();
-        const bool moved = !ps::sameScreen(s, exchange) || waited > 5000;
-        same = moved && ps::sameScreen(s, last) ? same + 1 : 0;
-        last = s;
-      }
+      // The first screen after the answer that looks for keys.
+      const unsigned from = kbEmptyPolls();
+      while (!done && kbEmptyPolls() - from < 3) usleep(1000);
       if (!done) st::sendKeys(after[0]);
     });
     const int r = ps::runShown([] { return BalanceTrans(); }, {'1', '2', '3', '4', 13}).result;

@@ -75,18 +75,27 @@ class Term : public ::testing::Test {
     return false;
   }
 
-  // Sends a key or swipe until the console shows `want` count times. What
-  // arrives before the idle wait begins is dropped by it, and a loaded machine
-  // can take long to get there: then it goes once more.
+  // Sends a key or swipe once the program looks for keys (what arrives before
+  // the idle wait begins is dropped by it) and waits for the console to show
+  // `want` count times.
   bool Reach(const std::string &args, const std::string &want, int count) {
-    for (int attempt = 0; attempt < 6; attempt++) {
-      if (attempt) SleepMs(1500);
-      int st;
-      std::string out = Terminal(args, &st);
-      EXPECT_EQ(st, 0) << out;
-      if (WaitFor(want, count, true, 5000)) return true;
-    }
-    return false;
+    Idle();
+    int st;
+    std::string out = Terminal(args, &st);
+    EXPECT_EQ(st, 0) << out;
+    return WaitFor(want, count, true, 60000);
+  }
+  // Returns once the program waits for a key (with "--new", on a screen other
+  // than the one Mark remembered).
+  void Idle(const char *how = "") {
+    int st;
+    std::string out = Terminal(std::string("wait-keys ") + how, &st);
+    EXPECT_EQ(st, 0) << out;
+  }
+  void Mark() {
+    int st;
+    std::string out = Terminal("mark", &st);
+    EXPECT_EQ(st, 0) << out;
   }
 
   void Journal(int n) { WriteStanJournal(File("TRANSACTION.DB"), n); }
@@ -133,7 +142,7 @@ TEST_F(Term, JournalOfThreeThousandIsCompactedAndTheTerminalRestarts) {
   EXPECT_NE(Console().find("ret:1"), std::string::npos) << Console();
   // Compacted once: the terminal then stays up.
   ASSERT_TRUE(Reach("key 6", "BillPayTrans(1)", 2)) << Console();
-  SleepMs(1500);
+  Idle();  // back at the home screen: the size check is behind it
   EXPECT_EQ(Count(Log(), kRestarted), 1);
   EXPECT_EQ(JournalStans().size(), 2000u);
 }
@@ -142,7 +151,7 @@ TEST_F(Term, JournalOfTwoThousandNineHundredNinetyNineIsLeftAlone) {
   Journal(2999);
   Start("");
   ASSERT_TRUE(Reach("key 6", "BillPayTrans(1)", 1)) << Console();
-  SleepMs(2000);
+  Idle();
   EXPECT_EQ(Count(Log(), "restart"), 0) << Log();
   EXPECT_EQ(JournalStans().size(), 2999u);
 }
@@ -166,7 +175,7 @@ TEST_F(Term, BrokenTerminalIdentifierIsRestoredFromTheBackup) {
   std::string store = ReadFile(File("INTERNALCFG.XML"));
   EXPECT_NE(store.find("87654321"), std::string::npos) << store;
   EXPECT_NE(store.find("543210987654321"), std::string::npos);
-  SleepMs(3000);
+  Idle();  // the restarted program at its home screen, past the store's check
   EXPECT_EQ(Count(Log(), kRestarted), 1) << Log();
 }
 
@@ -199,15 +208,18 @@ TEST_F(Term, KeyZeroAndSwipeStartThePurchase) {
   const char kPinTone[] = "kbd beep=1 freq=2800";
   for (int round = 1; round <= 2; round++) {
     SCOPED_TRACE(round);
-    SleepMs(1500);
+    Idle("--new");  // the home screen, after the start or the cancel
     if (round == 1) {
+      Mark();
       Terminal("key 0");
-      SleepMs(1500);
+      Idle("--new");
     }
+    Mark();
     Terminal("swipe 6037991234567890=25121010000012345678");
-    SleepMs(1500);
+    Idle("--new");  // the amount
     Terminal("key 1 5 0 0 enter");
-    EXPECT_TRUE(WaitFor(kPinTone, round, false, 10000)) << Log();
+    EXPECT_TRUE(WaitFor(kPinTone, round, false, 60000)) << Log();
+    Mark();
     Terminal("key cancel");
   }
   EXPECT_EQ(Count(Log(), "restart"), 0);

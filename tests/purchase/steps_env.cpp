@@ -24,12 +24,6 @@ void newRecord(int type, const char *pan, const char *amount12) {
   snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F4), 13, "%s", amount12);
 }
 
-bool sameScreen(const st::Shot &a, const st::Shot &b) {
-  if (a.width != b.width || a.height != b.height) return false;
-  size_t from = (size_t)st::Shot::kStatusBar * a.width;
-  return memcmp(a.px.data() + from, b.px.data() + from, (a.px.size() - from) * sizeof(unsigned)) == 0;
-}
-
 Shown runScreens(const std::function<int()> &fn, const std::vector<std::vector<int>> &answers) {
   Shown out;
   UIDispCls();
@@ -38,24 +32,11 @@ Shown runScreens(const std::function<int()> &fn, const std::vector<std::vector<i
   std::atomic<bool> done{false};
   std::thread watcher([&] {
     for (const std::vector<int> &keys : answers) {
-      st::Shot last = before;
-      bool settled = false;
-      unsigned start = st::now();
-      while (!done && st::now() - start < 20000) {
-        usleep(60 * 1000);
-        st::Shot s = st::shot();
-        if (!sameScreen(s, before) && sameScreen(s, last)) {
-          settled = true;
-          before = s;
-          if (!out.settled) out.shot = s;
-          out.settled = true;
-          break;
-        }
-        last = s;
-      }
-      if (done || !settled) return;
-      // A screen empties the keyboard after it has drawn: type once it looks for keys.
-      probe::awaitKeyWait(5000);
+      st::Shot s;
+      if (!probe::awaitNewScreen(before, s, done, 30000)) return;
+      before = s;
+      if (!out.settled) out.shot = s;
+      out.settled = true;
       if (keys.size() == 1 && keys[0] < 0) {
         st::touch(-keys[0] >> 12, -keys[0] & 0xFFF);
       } else {

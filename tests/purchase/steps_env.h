@@ -1,6 +1,6 @@
 // Driving the purchase's screens on the headless display: settings, a fresh
-// record, and a run of a blocking screen whose picture is kept once it has
-// settled, before the keys that answer it are typed.
+// record, and a run of a blocking screen whose picture is kept once it waits
+// for keys, before the keys that answer it are typed.
 #pragma once
 #include <functional>
 #include <string>
@@ -16,18 +16,17 @@ void newRecord(int type, const char *pan = "", const char *amount12 = "");
 
 struct Shown {
   int result = -999;
-  st::Shot shot;      // the screen once it settled
+  st::Shot shot;      // the first screen that waited for keys
   bool settled = false;
 };
-// Runs fn here; another thread waits for the screen to change and settle, keeps
-// it, then types the keys (each once it has been taken).
+// Runs fn here; another thread waits for a new screen to look for keys, keeps
+// it, then types the keys.
 Shown runShown(const std::function<int()> &fn, const std::vector<int> &keys);
-// Several screens in turn, each answered once it has settled on something new.
+// Several screens in turn, each answered once something new waits for keys.
 Shown runScreens(const std::function<int()> &fn, const std::vector<std::vector<int>> &answers);
 // The same for a screen answered by a touch at touch-panel coordinates.
 Shown runTouched(const std::function<int()> &fn, int x, int y);
-// Whether two shots show the same pixels below the status bar.
-bool sameScreen(const st::Shot &a, const st::Shot &b);
+using probe::sameScreen;
 
 // Runs fn and returns what it printed on standard output.
 std::string stdoutOf(const std::function<void()> &fn);

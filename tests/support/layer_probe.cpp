@@ -78,6 +78,27 @@ bool awaitKeyWait(int timeoutMs) {
   return within(timeoutMs, [&] { return kbEmptyPolls() - from >= 3; });
 }
 
+bool sameScreen(const Shot &a, const Shot &b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  size_t from = (size_t)Shot::kStatusBar * a.width;
+  return memcmp(a.px.data() + from, b.px.data() + from, (a.px.size() - from) * sizeof(unsigned)) == 0;
+}
+
+bool awaitNewScreen(const Shot &before, Shot &now, const std::atomic<bool> &stop, int timeoutMs) {
+  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < end) {
+    // The old screen may still look for keys; the new one only once drawn.
+    unsigned from = kbEmptyPolls();
+    if (!within((int)std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count(),
+                [&] { return stop || kbEmptyPolls() - from >= 3; }) ||
+        stop)
+      return false;
+    now = shot();
+    if (!sameScreen(now, before)) return true;
+  }
+  return false;
+}
+
 void sendKeyTaken(int symbol) {
   unsigned taken = kbKeysTaken();
   sendKey(symbol, DWET_KEYDOWN, 0);

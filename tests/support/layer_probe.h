@@ -2,6 +2,7 @@
 #pragma once
 #include <directfb.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ void sendKey(int symbol, DFBWindowEventType type = DWET_KEYDOWN, int settleMs = 
 // since the call: whoever reads keys has taken or flushed every key before and
 // waits for the next. False after timeoutMs without that.
 bool awaitKeyWait(int timeoutMs = 60000);
+
+// Whether two shots show the same pixels below the status bar.
+bool sameScreen(const Shot &a, const Shot &b);
+
+// Returns once a screen other than before (below the status bar) waits for a
+// key as awaitKeyWait tells it, with that screen in now. False when stop turns
+// true first (the screen under test has returned) or after timeoutMs.
+bool awaitNewScreen(const Shot &before, Shot &now, const std::atomic<bool> &stop, int timeoutMs = 60000);
 
 // Sends a key and returns once a reader has taken it.
 void sendKeyTaken(int symbol);
