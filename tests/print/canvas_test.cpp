@@ -156,8 +156,11 @@ TEST(Canvas, HexHelpers) {
 TEST(Printer, OpenFailureLeavesNoDescriptorAndPrintsNothing) {
   pt::printerState("open=fail\n");
   int before = pt::jobCount();
-  pt::sendKeySoon(13, 300);
+  std::atomic<bool> done{false};
+  std::thread answer([&] { probe::sendKeyWhenAsked(13, done); });  // the failure's box
   EXPECT_LT(OpenPrinter(1), 0);
+  done = true;
+  answer.join();
   EXPECT_LT(ifd, 0);
   PrintText("nothing", ALIGN_LEFT);
   PrintCanvas(100);  // no descriptor: nothing is handed to the device
@@ -180,21 +183,19 @@ TEST(Printer, PaperOutWaitsUntilCancelAndThePaperCheckOfTheFlowsOnlyTellsIt) {
     return n;
   };
   EXPECT_EQ(beeps(), 0);
-  // The waiting check: three boxes with the long beep, then it waits for a key; cancel ends it.
+  // The waiting check: three boxes with the long beep, then it waits for a key;
+  // cancel ends it. A box ends early on a key, so cancel goes after the third
+  // beep, whenever a box or the wait asks.
   std::atomic<bool> done{false};
   std::thread canceller([&] {
-    usleep(3500 * 1000);
-    while (!done) {
-      probe::sendKey(27);
-      probe::sendKey(27, DWET_KEYUP);
-      usleep(300 * 1000);
-    }
+    while (!done && beeps() < 3) usleep(10 * 1000);
+    while (!done) probe::sendKeyWhenAsked(27, done);
   });
   unsigned t0 = sysGetTimerCount();
   CheckPrinterPaper(0);
   done = true;
   canceller.join();
-  EXPECT_GE(sysGetTimerCount() - t0, 3000u);
+  EXPECT_GE(sysGetTimerCount() - t0, 2000u);  // the first two boxes whole
   EXPECT_EQ(beeps(), 3);
   // Printing while out of paper gives no job.
   int before = pt::jobCount();

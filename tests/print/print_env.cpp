@@ -268,12 +268,4 @@ void approvedPurchase() {
   g_hasHeader = 1;
 }
 
-void sendKeySoon(int symbol, int afterMs) {
-  std::thread([symbol, afterMs] {
-    usleep(afterMs * 1000);
-    probe::sendKey(symbol);
-    probe::sendKey(symbol, DWET_KEYUP);
-  }).detach();
-}
-
 }  // namespace pt

@@ -55,7 +55,5 @@ void setField(int fieldNo, const char *text);
 void setBytesField(int fieldNo, const char *text);
 void setResp(const char *code);
 
-// Pressed keys for the printer's error boxes: sends the key once a box waits.
-void sendKeySoon(int symbol, int afterMs);
 
 }  // namespace pt

@@ -117,8 +117,8 @@ TEST_F(Host, StoppedPurchasesSendNothing) {
   start("always 0200 approve\n");
   EXPECT_EQ(ps::runShown([] { return SaleTrans(0); }, {'0', 13}).result, 27);  // zero amount
   EXPECT_EQ(ps::runShown([] { return SaleTrans(0); }, {'5', '0', 13, 27}).result, 22);  // PIN cancelled
+  WaitPendingTrans();  // nothing sent behind the flow either
   DisconnectHostWithMsg(1);
-  usleep(300 * 1000);
   EXPECT_TRUE(host_->Lines("recv").empty());
   EXPECT_EQ(count(4), 0);
 }

@@ -254,11 +254,7 @@ TEST_F(ReportPrint, ReportThatDidNotPrintSaysSo) {
   pt::printerState("paper=out\n");
   std::atomic<bool> done{false};
   std::thread canceller([&] {
-    while (!done) {  // cancels the paper wait whenever it asks
-      probe::sendKey(27);
-      probe::sendKey(27, DWET_KEYUP);
-      usleep(300 * 1000);
-    }
+    while (!done) probe::sendKeyWhenAsked(27, done);  // cancels the paper wait whenever it asks
   });
   int r = ReportSummary(1);
   done = true;

@@ -111,8 +111,11 @@ TEST(MsgBox, WaitsAndKeys) {
   // The timed box reads no keys: they wait for the next screen.
   kbFlush();
   {
-    std::thread typist([] {
-      usleep(100 * 1000);
+    UIDispCls();
+    UIDispFlip();
+    const st::Shot before = st::shot();
+    std::thread typist([&] {  // once the box shows
+      for (unsigned t = st::now(); st::now() - t < 60000 && probe::sameScreen(st::shot(), before);) usleep(1000);
       st::sendKey('9');
     });
     unsigned t0 = st::now();

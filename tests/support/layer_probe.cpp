@@ -99,6 +99,17 @@ bool awaitNewScreen(const Shot &before, Shot &now, const std::atomic<bool> &stop
   return false;
 }
 
+bool sendKeyWhenAsked(int symbol, const std::atomic<bool> &stop) {
+  unsigned from = kbEmptyPolls();
+  while (!stop && kbEmptyPolls() - from < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (stop) return false;
+  unsigned taken = kbKeysTaken();
+  sendKey(symbol, DWET_KEYDOWN, 0);
+  sendKey(symbol, DWET_KEYUP, 0);
+  while (!stop && kbKeysTaken() == taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return kbKeysTaken() != taken;
+}
+
 void sendKeyTaken(int symbol) {
   unsigned taken = kbKeysTaken();
   sendKey(symbol, DWET_KEYDOWN, 0);

@@ -45,6 +45,11 @@ bool sameScreen(const Shot &a, const Shot &b);
 // true first (the screen under test has returned) or after timeoutMs.
 bool awaitNewScreen(const Shot &before, Shot &now, const std::atomic<bool> &stop, int timeoutMs = 60000);
 
+// Once a screen waits for keys (as awaitKeyWait tells it), sends the key, down
+// and up, and returns once a reader has taken it: true. False when stop turns
+// true first.
+bool sendKeyWhenAsked(int symbol, const std::atomic<bool> &stop);
+
 // Sends a key and returns once a reader has taken it.
 void sendKeyTaken(int symbol);
 
