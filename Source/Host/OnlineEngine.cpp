@@ -579,6 +579,8 @@ int SendRecvPacketTMS(void) {
   WaitPreDial();
   HostExchange &x = FlowExchange();
   if (PackOn(x) < 0) return E_MAKE_PACKET;
+  // No response code outlives a failed exchange.
+  memset(IsoSlot(g_TranObj.IsoImage, 39), 0, IsoSlotMaxLen(39) + 2);
   if (ConnectHost_BORLU_TMS(1) != 0) return E_CONNECT;
   uint16_t &len = *x.sendLen;
   const bool framed = IsFramedLink(g_TranObj.nCommType);
@@ -589,7 +591,6 @@ int SendRecvPacketTMS(void) {
     x.send[1] = static_cast<unsigned char>(len);
     len = static_cast<uint16_t>(len + 2);
   }
-  memset(IsoSlot(g_TranObj.IsoImage, 39), 0, IsoSlotMaxLen(39) + 2);
   if (SendPacket(x.send, len) != 0) return E_SEND_PACKET;
   int n = RecvPacket(x.recv, FRAME_BUFF_SIZE);
   if (n < 1) return E_RECV_PACKET;
