@@ -127,15 +127,18 @@ void CopyNaanBasket() {
 
 }  // namespace
 
+int SaveTranDataKeeps(void) {
+  const int type = g_TranObj.TransType;
+  if (type != TRANS_NAAN_SALE && !In(type, {1, 7, 8, 32})) return 0;
+  if (!g_TranObj.bRefund && strncmp(Slot(0), "0210", 5) != 0) return 0;
+  return memcmp(g_TranObj.RespCode, "00", 2) == 0 ? 1 : 0;
+}
+
 int SaveTranData(void) {
   const int type = g_TranObj.TransType;
   printf("save...:%d/n", type);
-  if (type == TRANS_NAAN_SALE)
-    CopyNaanBasket();
-  else if (!In(type, {1, 7, 8, 32}))
-    return 0;
-  if (!g_TranObj.bRefund && strncmp(Slot(0), "0210", 5) != 0) return 0;
-  if (memcmp(g_TranObj.RespCode, "00", 2) != 0) return 0;
+  if (type == TRANS_NAAN_SALE) CopyNaanBasket();
+  if (!SaveTranDataKeeps()) return 0;
   // The journal keeps no track 2 and no PIN block.
   TranObj copy = g_TranObj;
   memset(IsoSlot(copy.IsoImage, 35), 0, IsoSlotMaxLen(35) + 2);

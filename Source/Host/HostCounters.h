@@ -30,6 +30,8 @@ void IncRefInvoice(void);
 
 // 0 saved or not a journalled case, 255 when the append failed.
 int SaveTranData(void);
+// Whether SaveTranData journals the working record (an approval of a kept type).
+int SaveTranDataKeeps(void);
 void SetTranDateTimeFromHost(void);
 void SetTerminalClockFromHost(void);
 

@@ -133,8 +133,10 @@ int CheckLastTicketInJournal(void) {
 // Whether the transaction just saved is missing from the transaction journal.
 // It is looked up itself: a last-ticket file that does not hold it (a terminal
 // that keeps no last tickets) would make the engine journal it twice.
+// Only a record the journal keeps can be missing from it: a declined answer
+// is no memory fault.
 int IsBug220(void) {
-  if (g_TranObj.TransType == TRANS_TOPUP) return 0;
+  if (g_TranObj.TransType == TRANS_TOPUP || !SaveTranDataKeeps()) return 0;
   return AnyRecord(JOURNAL_TRAN, true, &g_BkupTranObj_400_Bug_2,
                    [](const TranObj &t) { return SameTransactionHere(t, g_TranObj); })
              ? 0

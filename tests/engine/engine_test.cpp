@@ -55,7 +55,10 @@ TEST_F(Exchange, AnswersAndFailures) {
     StartHost(c.rule);
     // A response code left from before never reads as the answer's.
     IsoSetText(g_TranObj.IsoImage, 39, "00");
+    testing::internal::CaptureStdout();
     const int r = Purchase();
+    // Only a journal write that was lost warns that the memory failed.
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("IsBug220"), std::string::npos);
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(std::string(g_TranObj.RespCode, strnlen(g_TranObj.RespCode, 2)), c.resp);
     EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), c.reversals);

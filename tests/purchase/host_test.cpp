@@ -11,17 +11,61 @@
 #include "HostEntries.h"
 #include "Journal.h"
 #include "OnlineEngine.h"
+#include "PrintCanvas.h"
+#include "PrintReceipt.h"
+#include "Startup.h"
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
 #include "host_proc.h"
 #include "steps_env.h"
+#include "text_files.h"
 
 namespace {
 
 int count(int id) {
   int n = Journal_Count(id);
   return n < 0 ? 0 : n;
+}
+
+// The receipt fonts beside the screen's, and the print canvas as start-up makes it.
+void StartPrinting() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  const std::string fonts = st::root() + "/home/user0/fonts/";
+  for (const char *f : {"titr.ttf", "yekan.ttf", "code128.ttf"})
+    ASSERT_EQ(symlink((std::string(ZAV_BINARY_DIR "/fonts/") + f).c_str(), (fonts + f).c_str()), 0) << f;
+  InitPrinterCanvas();
+}
+
+std::string jobText(int n) {
+  char name[32];
+  snprintf(name, sizeof name, "/printed/%04d.txt", n);
+  return textfiles::ReadFile(st::root() + name);
+}
+
+int jobCount() {
+  int n = 0;
+  while (access((st::root() + "/printed/" + (n < 9 ? "000" : n < 99 ? "00" : "0") + std::to_string(n + 1) + ".txt").c_str(),
+                F_OK) == 0)
+    ++n;
+  return n;
+}
+
+// The jobs printed since job n, each as head (no result line), customer or
+// merchant with ok or failed.
+std::string jobsSince(int n) {
+  std::string out;
+  for (int i = n + 1; i <= jobCount(); ++i) {
+    const std::string t = jobText(i);
+    std::string what = "head";
+    if (t.find("ناموفق") != std::string::npos || t.find("تراکنش موفق") != std::string::npos)
+      what = std::string(t.find("پذیرنده") != std::string::npos ? "merchant" : "customer") +
+             (t.find("ناموفق") != std::string::npos ? " failed" : " ok");
+    out += (out.empty() ? "" : ", ") + what;
+  }
+  return out;
 }
 
 class Host : public ::testing::Test {
@@ -44,6 +88,9 @@ class Host : public ::testing::Test {
     };
     for (auto &kv : keys) ps::put(kv[0], kv[1]);
     ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host_->port()));
+    StartPrinting();
+    m_bIs3000seri = 0;
+    Customer_Copy = 0;
     for (int id : {0, 2, 3, 4}) Journal_Clear(id);
     ps::newRecord(TRANS_SALE, "6037991234567890", "");
     snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F35), 40, "%s", "6037991234567890=25121010000012345678");
@@ -66,8 +113,16 @@ class Host : public ::testing::Test {
 
 TEST_F(Host, ApprovedIsJournalledAndAdvised) {
   start("always 0200 approve\nalways 0220 approve\n");
+  const int jobs = jobCount();
   EXPECT_EQ(purchase({{8}}), 22);  // the yellow key on the success screen
   EXPECT_EQ(count(JOURNAL_TRAN), 1);
+  // The customer's receipt of the answer the host gave.
+  ASSERT_EQ(jobsSince(jobs), "customer ok");
+  const std::string receipt = jobText(jobs + 1);
+  for (const char *line : {"603799******7890", "150,000 ریال", "*خرید(رسید مشتری)تراکنش موفق*", "/12345678",
+                           "200/1000000000"})
+    EXPECT_NE(receipt.find(line), std::string::npos) << line << "\n" << receipt;
+  EXPECT_EQ(receipt.find("6037991234567890"), std::string::npos);
   EXPECT_EQ(count(4), 0);  // the matched answer took the reversal back
   ASSERT_TRUE(host_->WaitLines(1, "recv", {"0200"}));
   std::string req = host_->Lines("recv", {"0200"})[0];
@@ -121,6 +176,71 @@ TEST_F(Host, StoppedPurchasesSendNothing) {
   DisconnectHostWithMsg(1);
   EXPECT_TRUE(host_->Lines("recv").empty());
   EXPECT_EQ(count(4), 0);
+}
+
+// The receipt table row by row against the host: which receipts print, which
+// record is kept as the last ticket, and what the journals and the host hold.
+TEST_F(Host, ReceiptsAfterEachAnswer) {
+  struct Row {
+    const char *name;
+    const char *script;
+    std::vector<std::pair<const char *, const char *>> settings;
+    bool printer;
+    std::vector<std::vector<int>> keys;  // for the screens after the exchange
+    const char *jobs;
+    bool lastTicket;
+    int journalled, reversals;
+    bool advised;
+  } rows[] = {
+      {"approved, first print 0", "", {}, true, {{8}, {13}}, "customer ok, merchant ok", 1, 1, 0, true},
+      {"approved, merchant copy declined", "", {}, true, {{8}, {27}}, "customer ok", 1, 1, 0, true},
+      // The purchase's head is compact: it comes out with the receipt.
+      {"approved, first print 1", "", {{"TERMINAL.FIRSTPRINT", "1"}, {"TERMINAL.SECONDPRINTFAST", "1"}}, true, {},
+       "customer ok, merchant ok", 1, 1, 0, true},
+      {"approved, merchant copy without asking", "", {{"TERMINAL.SECONDPRINTFAST", "1"}}, true, {{8}},
+       "customer ok, merchant ok", 1, 1, 0, true},
+      {"approved under the limit, first print 0", "", {{"TERMINAL.LIMITPRINT", "200000"}}, true, {{8}}, "", 1, 1, 0,
+       true},
+      {"approved under the limit, first print 1", "",
+       {{"TERMINAL.LIMITPRINT", "200000"}, {"TERMINAL.FIRSTPRINT", "1"}}, true, {{8}}, "", 1, 1, 0, true},
+      {"approved, no printer", "", {{"TERMINAL.FIRSTPRINT", "1"}}, false, {}, "", 1, 1, 0, true},
+      {"approved as 0230", "0200 approve mti=0230", {}, true, {}, "", 0, 0, 0, true},
+      {"declined, first print 0", "0200 decline 51", {}, true, {}, "customer failed", 0, 0, 0, false},
+      {"declined, first print 1", "0200 decline 51", {{"TERMINAL.FIRSTPRINT", "1"}}, true, {}, "customer failed",
+       0, 0, 0, false},
+      {"declined, no printer", "0200 decline 51", {}, false, {}, "", 0, 0, 0, false},
+      {"no answer", "0200 silence\nalways 0400 silence", {}, true, {}, "customer failed", 0, 0, 1, false},
+      {"mismatched STAN", "0200 wrongstan\nalways 0400 silence", {}, true, {}, "customer failed", 0, 0, 1, false},
+      {"mismatched STAN under the limit", "0200 wrongstan\nalways 0400 silence", {{"TERMINAL.LIMITPRINT", "200000"}},
+       true, {}, "customer failed", 0, 0, 1, false},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    start(r.script);
+    ps::put("TERMINAL.SECONDPRINT", "1");
+    ps::put("TERMINAL.SECONDPRINTFAST", "0");
+    for (auto &kv : r.settings) ps::put(kv.first, kv.second);
+    m_bIs3000seri = r.printer ? 0 : 1;
+    const int jobs = jobCount();
+    EXPECT_EQ(purchase(r.keys), 22);
+    std::string printed;
+    for (int i = jobs + 1; i <= jobCount(); ++i) printed += jobText(i) + "\n";
+    EXPECT_EQ(jobsSince(jobs), r.jobs) << printed;
+    // Kept as the last ticket: the newest one is this purchase.
+    EXPECT_EQ(count(JOURNAL_LASTTKT) > 0, r.lastTicket);
+    if (r.lastTicket) {
+      static TranObj last;
+      ASSERT_GE(Journal_Last(JOURNAL_LASTTKT), 0);
+      ASSERT_GE(Journal_Read(JOURNAL_LASTTKT, &last), 0);
+      EXPECT_STREQ(TranSlot(&last, TRAN_SLOT_F11), "000200");
+    }
+    EXPECT_EQ(count(JOURNAL_TRAN), r.journalled);
+    EXPECT_EQ(count(4), r.reversals);
+    EXPECT_EQ(count(2), 0);
+    if (r.advised) EXPECT_TRUE(host_->WaitLines(1, "recv", {"0220"}));
+    else EXPECT_TRUE(host_->Lines("recv", {"0220"}).empty());
+  }
+  m_bIs3000seri = 0;
 }
 
 }  // namespace
