@@ -1,6 +1,8 @@
 // Bench, not a test: from the Enter key that ends the amount to the PIN screen
-// drawn, against one bare screen flip. Run by tools/bench.d/30-purchase.
+// drawn, and from the host's answer to the receipt job written, each against
+// one bare screen flip. Run by tools/bench.d/30-purchase.
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +10,14 @@
 #include <chrono>
 #include <thread>
 
+#include "HostEntries.h"
+#include "Journal.h"
+#include "OnlineEngine.h"
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
+#include "host_proc.h"
 #include "steps_env.h"
 
 namespace {
@@ -89,4 +95,59 @@ TEST(Bench, AmountEnterToPinScreen) {
   double flip = median(flips), enter = median(runs);
   printf("purchase: amount Enter to PIN screen drawn %.2f ms; bare screen flip %.3f ms; ratio %.0f\n", enter / 1000,
          flip / 1000, enter / flip);
+}
+
+namespace {
+
+bool jobWritten(int n) {
+  char name[32];
+  snprintf(name, sizeof name, "/printed/%04d.png", n);
+  return access((st::root() + name).c_str(), F_OK) == 0;
+}
+
+}  // namespace
+
+// From the host's answer written on the socket to the receipt's print job on
+// disk (the engine's unpacking and journal writes included), printing first.
+TEST(Bench, HostAnswerToReceiptJob) {
+  HostProc host("");
+  ASSERT_GT(host.port(), 0);
+  ps::purchaseSettings(host.port());
+  settings();
+  ps::put("TERMINAL.FIRSTPRINT", "1");
+  ps::startPrinting();
+  std::vector<double> flips;
+  for (int i = 0; i < 200; i++) {
+    UIDispCls();
+    double t0 = nowUs();
+    UIDispFlip();
+    flips.push_back(nowUs() - t0);
+  }
+  std::vector<double> runs;
+  for (int i = 0; i < 10; i++) {
+    for (int id : {0, 2, 3, 4}) Journal_Clear(id);
+    ps::swipedCard();
+    const int job = ps::jobCount() + 1;
+    std::atomic<bool> done{false};
+    std::atomic<double> written{0};
+    std::thread watcher([&] {
+      while (!done && !jobWritten(job)) usleep(100);
+      if (jobWritten(job)) written = nowUs();
+    });
+    ps::runScreens([] { return SaleTrans(0); }, {{'1', '5', '0', '0', '0', '0', 13, '1', '2', '3', '4', 13}});
+    done = true;
+    watcher.join();
+    WaitPendingTrans();
+    DisconnectHostWithMsg(1);
+    auto sent = host.Lines("sent", {"mti=0210"});
+    if (sent.empty() || written == 0) continue;
+    const std::string &line = sent.back();
+    const size_t at = line.find(" at=");
+    if (at == std::string::npos) continue;
+    runs.push_back(written - atof(line.c_str() + at + 4) * 1e6);
+  }
+  ASSERT_FALSE(runs.empty());
+  double flip = median(flips), answer = median(runs);
+  printf("purchase: host answer to receipt job written %.2f ms; bare screen flip %.3f ms; ratio %.0f\n",
+         answer / 1000, flip / 1000, answer / flip);
 }

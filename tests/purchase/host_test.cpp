@@ -19,7 +19,6 @@
 #include "ZAVPOS.h"
 #include "host_proc.h"
 #include "steps_env.h"
-#include "text_files.h"
 
 namespace {
 
@@ -28,37 +27,12 @@ int count(int id) {
   return n < 0 ? 0 : n;
 }
 
-// The receipt fonts beside the screen's, and the print canvas as start-up makes it.
-void StartPrinting() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  const std::string fonts = st::root() + "/home/user0/fonts/";
-  for (const char *f : {"titr.ttf", "yekan.ttf", "code128.ttf"})
-    ASSERT_EQ(symlink((std::string(ZAV_BINARY_DIR "/fonts/") + f).c_str(), (fonts + f).c_str()), 0) << f;
-  InitPrinterCanvas();
-}
-
-std::string jobText(int n) {
-  char name[32];
-  snprintf(name, sizeof name, "/printed/%04d.txt", n);
-  return textfiles::ReadFile(st::root() + name);
-}
-
-int jobCount() {
-  int n = 0;
-  while (access((st::root() + "/printed/" + (n < 9 ? "000" : n < 99 ? "00" : "0") + std::to_string(n + 1) + ".txt").c_str(),
-                F_OK) == 0)
-    ++n;
-  return n;
-}
-
 // The jobs printed since job n, each as head (no result line), customer or
 // merchant with ok or failed.
 std::string jobsSince(int n) {
   std::string out;
-  for (int i = n + 1; i <= jobCount(); ++i) {
-    const std::string t = jobText(i);
+  for (int i = n + 1; i <= ps::jobCount(); ++i) {
+    const std::string t = ps::jobText(i);
     std::string what = "head";
     if (t.find("ناموفق") != std::string::npos || t.find("تراکنش موفق") != std::string::npos)
       what = std::string(t.find("پذیرنده") != std::string::npos ? "merchant" : "customer") +
@@ -73,30 +47,12 @@ class Host : public ::testing::Test {
   void start(const std::string &script) {
     host_.reset(new HostProc(script));
     ASSERT_GT(host_->port(), 0);
-    const char *keys[][2] = {
-        {"TERMINAL.NEEDTMS", "1"}, {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.LIMITPRINT", "0"},
-        {"TERMINAL.SECONDPRINT", "0"}, {"SALE_ALGORITHM.NO", "0"}, {"SALE_TYPE.STATUS", "0"},
-        {"TRANSACTION.TIP", "0"}, {"TRANSACTION.PINPAD", "0"}, {"TRANSACTION.PCPOS", "0"},
-        {"MUlTIMERCHANT.STATUS", "0"}, {"MARKET.STATUS", "0"}, {"TASHIM.STATUS", "0"},
-        {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
-        {"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.STAN", "200"},
-        {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"}, {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"},
-        {"ACQS._1.HOST.TID", "12345678"}, {"ACQS._1.HOST.MID", "123456789012345"},
-        {"ACQS._1.HOST.NII", "0123"}, {"ACQS._1.HOST.TPDU", "6001230000"},
-        {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"}, {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"},
-        {"TERMINAL.NAME", "فروشگاه نمونه"},
-    };
-    for (auto &kv : keys) ps::put(kv[0], kv[1]);
-    ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host_->port()));
-    StartPrinting();
+    ps::purchaseSettings(host_->port());
+    ps::startPrinting();
     m_bIs3000seri = 0;
     Customer_Copy = 0;
     for (int id : {0, 2, 3, 4}) Journal_Clear(id);
-    ps::newRecord(TRANS_SALE, "6037991234567890", "");
-    snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F35), 40, "%s", "6037991234567890=25121010000012345678");
-    g_TranObj.CardEntryMethod = 1;
-    g_TranObj.AcqNo = 1;
-    kbFlush();
+    ps::swipedCard();
   }
   // Amount 150,000 and PIN 1234, then the keys for the screens after the answer.
   int purchase(std::vector<std::vector<int>> after = {}) {
@@ -113,12 +69,12 @@ class Host : public ::testing::Test {
 
 TEST_F(Host, ApprovedIsJournalledAndAdvised) {
   start("always 0200 approve\nalways 0220 approve\n");
-  const int jobs = jobCount();
+  const int jobs = ps::jobCount();
   EXPECT_EQ(purchase({{8}}), 22);  // the yellow key on the success screen
   EXPECT_EQ(count(JOURNAL_TRAN), 1);
   // The customer's receipt of the answer the host gave.
   ASSERT_EQ(jobsSince(jobs), "customer ok");
-  const std::string receipt = jobText(jobs + 1);
+  const std::string receipt = ps::jobText(jobs + 1);
   for (const char *line : {"603799******7890", "150,000 ریال", "*خرید(رسید مشتری)تراکنش موفق*", "/12345678",
                            "200/1000000000"})
     EXPECT_NE(receipt.find(line), std::string::npos) << line << "\n" << receipt;
@@ -221,10 +177,10 @@ TEST_F(Host, ReceiptsAfterEachAnswer) {
     ps::put("TERMINAL.SECONDPRINTFAST", "0");
     for (auto &kv : r.settings) ps::put(kv.first, kv.second);
     m_bIs3000seri = r.printer ? 0 : 1;
-    const int jobs = jobCount();
+    const int jobs = ps::jobCount();
     EXPECT_EQ(purchase(r.keys), 22);
     std::string printed;
-    for (int i = jobs + 1; i <= jobCount(); ++i) printed += jobText(i) + "\n";
+    for (int i = jobs + 1; i <= ps::jobCount(); ++i) printed += ps::jobText(i) + "\n";
     EXPECT_EQ(jobsSince(jobs), r.jobs) << printed;
     // Kept as the last ticket: the newest one is this purchase.
     EXPECT_EQ(count(JOURNAL_LASTTKT) > 0, r.lastTicket);

@@ -28,6 +28,17 @@ Shown runScreens(const std::function<int()> &fn, const std::vector<std::vector<i
 Shown runTouched(const std::function<int()> &fn, int x, int y);
 using probe::sameScreen;
 
+// The purchase's settings with the acquirer at 127.0.0.1:port; no first print,
+// print limit or merchant copy.
+void purchaseSettings(int port);
+// A swiped card of range 603799 in a fresh purchase record.
+void swipedCard();
+// The receipt fonts beside the screen's and the print canvas, as start-up makes them (once).
+void startPrinting();
+// Print jobs written so far, and the transcript of job n (from 1).
+int jobCount();
+std::string jobText(int n);
+
 // Runs fn and returns what it printed on standard output.
 std::string stdoutOf(const std::function<void()> &fn);
 
