@@ -41,6 +41,18 @@ void settings() {
   for (auto &l : lines) ps::put(l[0], l[1]);
 }
 
+// The median of a bare screen flip, the reference of both measurements.
+double bareFlip() {
+  std::vector<double> flips;
+  for (int i = 0; i < 200; i++) {
+    UIDispCls();
+    double t0 = nowUs();
+    UIDispFlip();
+    flips.push_back(nowUs() - t0);
+  }
+  return median(flips);
+}
+
 void card() {
   ps::newRecord(TRANS_SALE, "6037991234567890", "");
   g_TranObj.CardEntryMethod = 1;
@@ -50,13 +62,7 @@ void card() {
 
 TEST(Bench, AmountEnterToPinScreen) {
   settings();
-  std::vector<double> flips;
-  for (int i = 0; i < 200; i++) {
-    UIDispCls();
-    double t0 = nowUs();
-    UIDispFlip();
-    flips.push_back(nowUs() - t0);
-  }
+  const double flip = bareFlip();
   // The PIN screen as it looks, to know it when it is drawn.
   card();
   snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F4), 13, "%s", "000000001500");
@@ -92,7 +98,7 @@ TEST(Bench, AmountEnterToPinScreen) {
     if (t1 > t0) runs.push_back(t1 - t0);
   }
   ASSERT_FALSE(runs.empty());
-  double flip = median(flips), enter = median(runs);
+  const double enter = median(runs);
   printf("purchase: amount Enter to PIN screen drawn %.2f ms; bare screen flip %.3f ms; ratio %.0f\n", enter / 1000,
          flip / 1000, enter / flip);
 }
@@ -116,13 +122,7 @@ TEST(Bench, HostAnswerToReceiptJob) {
   settings();
   ps::put("TERMINAL.FIRSTPRINT", "1");
   ps::startPrinting();
-  std::vector<double> flips;
-  for (int i = 0; i < 200; i++) {
-    UIDispCls();
-    double t0 = nowUs();
-    UIDispFlip();
-    flips.push_back(nowUs() - t0);
-  }
+  const double flip = bareFlip();
   std::vector<double> runs;
   for (int i = 0; i < 10; i++) {
     for (int id : {0, 2, 3, 4}) Journal_Clear(id);
@@ -147,7 +147,7 @@ TEST(Bench, HostAnswerToReceiptJob) {
     runs.push_back(written - atof(line.c_str() + at + 4) * 1e6);
   }
   ASSERT_FALSE(runs.empty());
-  double flip = median(flips), answer = median(runs);
+  const double answer = median(runs);
   printf("purchase: host answer to receipt job written %.2f ms; bare screen flip %.3f ms; ratio %.0f\n",
          answer / 1000, flip / 1000, answer / flip);
 }
