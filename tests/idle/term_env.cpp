@@ -53,14 +53,7 @@ void start() {
   ASSERT_EQ(chdir(g_install.c_str()), 0);
   setenv("TERMINAL_ROOT", g_root.c_str(), 1);
   setenv("DFBARGS", SIM_DFBARGS, 1);
-  static char arg0[] = "zav-idle-test";
-  static char *argv0[] = {arg0, nullptr};
-  int argc = 1;
-  char **argv = argv0;
-  testing::internal::CaptureStdout();
-  application_init(&argc, &argv);
-  testing::internal::GetCapturedStdout();
-  ASSERT_NE(dfb_get_directfb(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(probe::initLibrary("zav-idle-test"));
   UIDispInit();
   // As the splash does at start-up.
   UIDispGetSize(nullptr, nullptr);

@@ -54,14 +54,7 @@ void startLibrary() {
   ASSERT_EQ(symlink("/usr/share/fonts/truetype", (fonts + "/truetype").c_str()), 0);
   setenv("TERMINAL_ROOT", dir, 1);
   setenv("DFBARGS", SIM_DFBARGS, 1);
-  static char arg0[] = "varn-test";
-  static char *argv0[] = {arg0, nullptr};
-  int argc = 1;
-  char **argv = argv0;
-  testing::internal::CaptureStdout();
-  application_init(&argc, &argv);
-  testing::internal::GetCapturedStdout();
-  ASSERT_NE(dfb_get_directfb(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(probe::initLibrary("varn-test"));
   probe::attachWitness();
 }
 

@@ -29,14 +29,7 @@ protected:
     for (const char *n : {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf"})
       ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", (g_root + "/usr/share/fonts/" + n).c_str()), 0);
     setenv("TERMINAL_ROOT", g_root.c_str(), 1);
-    static char arg0[] = "libprn-test";
-    static char *argv0[] = {arg0, nullptr};
-    int argc = 1;
-    char **argv = argv0;
-    testing::internal::CaptureStdout();
-    application_init(&argc, &argv);
-    testing::internal::GetCapturedStdout();
-    ASSERT_NE(dfb_get_directfb(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(probe::initLibrary("libprn-test"));
   }
   static void TearDownTestSuite() {
     if (!getenv("PRINT_TEST_KEEP")) (void)!system(("rm -rf '" + g_root + "'").c_str());

@@ -62,14 +62,7 @@ void start() {
   unsetenv("TSLIB_FBDEVICE");
 
   setenv("TERMINAL_ROOT", dir, 1);
-  static char arg0[] = "screen-test";
-  static char *argv0[] = {arg0, nullptr};
-  int argc = 1;
-  char **argv = argv0;
-  testing::internal::CaptureStdout();
-  application_init(&argc, &argv);
-  testing::internal::GetCapturedStdout();
-  ASSERT_NE(dfb_get_directfb(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(probe::initLibrary("screen-test"));
   probe::attachWitness();
   ASSERT_EQ(InitializeConfig("INTERNALCFG.XML", "../appcfg/ZAVPOS.txt", nullptr), 0);
 

@@ -17,6 +17,19 @@ IDirectFBSurface *g_layerSurface;
 IDirectFBEventBuffer *g_witness;
 }  // namespace
 
+void initLibrary(const char *programName) {
+  static std::string name;
+  static char *argv0[2];
+  name = programName;
+  argv0[0] = &name[0];
+  int argc = 1;
+  char **argv = argv0;
+  testing::internal::CaptureStdout();
+  application_init(&argc, &argv);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(dfb_get_directfb(), nullptr);
+}
+
 IDirectFBSurface *layerSurface() {
   if (!g_layerSurface) {
     IDirectFBDisplayLayer *layer = dfb_get_primay_layer();

@@ -8,6 +8,10 @@
 
 namespace probe {
 
+// Starts the library as the program programName does, with its greeting on
+// standard output kept out of the test's.
+void initLibrary(const char *programName);
+
 // The primary layer's surface at the administrative level: the composed screen.
 IDirectFBSurface *layerSurface();
 
