@@ -25,6 +25,8 @@ int FindMerchantTID(const char *tid);
 int SaleEntry(int contactless);
 // 0 a kind was chosen (the record is set), 22 the menu was left.
 int CustomerMenuTouch(int contactless);
+// The kind of an inquiry bill: sets nBillInquiryKind (1..4), unchanged when the menu is left.
+void SelectBillType();
 // 0 when left with cancel, 254 after 10 seconds without input.
 int MainMenu(int withSale);
 int MainMenuNoSale();

@@ -26,7 +26,6 @@ PENDING int SendPinpadRescode(void) { return 1; }
 PENDING long TakeExtDevAmount(void) { return 0; }
 
 
-PENDING int VoucherTrans(void) { return NotBuilt("VoucherTrans", 22); }
 PENDING int FuelTrans(void) { return NotBuilt("FuelTrans", 22); }
 PENDING int NikookariTrans(void) { return NotBuilt("NikookariTrans", 22); }
 PENDING int FuelCardSaleTrans(void) { return NotBuilt("FuelCardSaleTrans", 22); }

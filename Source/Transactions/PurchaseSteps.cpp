@@ -40,13 +40,14 @@ int ApprovedBookkeeping() {
 
 }  // namespace
 
-int PurchaseOnlineSteps(int pinpad) {
+int PurchaseOnlineSteps(int pinpad, bool resultScreen) {
   TranObj &t = g_TranObj;
   const int online = OnlineCommProcNoVerify(0, 1);
   t.nLastTransType = t.TransType;
   m_ucRetComm = (unsigned char)online;
   if (pinpad != 0) SendPinpadRescode();
-  const ReceiptPlan plan = PlanReceipts(CurrentReceiptCase(online));
+  ReceiptPlan plan = PlanReceipts(CurrentReceiptCase(online));
+  plan.resultScreen = plan.resultScreen && resultScreen;
   if (plan.printAtOnce) PrintTransaction(online);
   RunReceiptPlan(plan, online, "خرید");
 

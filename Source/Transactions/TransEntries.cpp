@@ -38,9 +38,6 @@ static int FlowNotBuilt(const char *name, int arg) {
 }
 
 int NaanTrans(int fromMenu) { return FlowNotBuilt("NaanTrans", fromMenu); }
-int OnlineSaleTrans(int fromMenu) { return FlowNotBuilt("OnlineSaleTrans", fromMenu); }
-int BillPayTrans(const char *, const char *, int inquiry) { return FlowNotBuilt("BillPayTrans", inquiry); }
-int BillPayTransPCPOS(void) { return FlowNotBuilt("BillPayTransPCPOS", 0); }
 int SalePCPOS(int run) { return FlowNotBuilt("SalePCPOS", run); }
 int VelmorQRSale(void) { return FlowNotBuilt("VelmorQRSale", 0); }
 int ManageQRTrans(void) { return FlowNotBuilt("ManageQRTrans", 0); }

@@ -14,14 +14,16 @@ int SaleTrans(int preDial);
 int Sale_EMV(int preDial);
 // The purchase's steps after the request header: exchange, result screen,
 // receipts and the bookkeeping of an approved purchase (22, or 24 when the
-// advice could not be kept); pinpad non-zero sends the result to the PIN pad.
-int PurchaseOnlineSteps(int pinpad);
+// advice could not be kept); pinpad non-zero sends the result to the PIN pad;
+// resultScreen false shows no response screen.
+int PurchaseOnlineSteps(int pinpad, bool resultScreen = true);
 // The other flows; 22 when they ran to their end. fromMenu is 1 from a menu item
 // or a key, 0 from a card swipe or the dispatcher.
 int NaanTrans(int fromMenu);
 int OnlineSaleTrans(int fromMenu);
-// Empty IDs make the flow ask for them; inquiry 1 runs the bill inquiry.
-int BillPayTrans(const char *billId, const char *payId, int inquiry);
+// Empty IDs make the flow ask for them; IDs given (bill ID of 5 characters or
+// more) are paid as they are; barcode 1 reads them from the scanner first.
+int BillPayTrans(const char *billId, const char *payId, int barcode);
 int BillPayTransPCPOS(void);
 // run 1: the whole purchase of a cash-register request; 0: only the step after the reply.
 int SalePCPOS(int run);
