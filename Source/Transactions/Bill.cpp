@@ -286,6 +286,8 @@ int GetBillIDPaymetFromBarcode(char *bill, char *pay) {
 }
 
 int BillPayTrans(const char *billIn, const char *payIn, int barcode) {
+  printf("BillPayTrans(%d)\n", barcode);
+  fflush(stdout);
   static int lastChoice = 1;
   TranObj &t = g_TranObj;
   OpenPrinter(0);

@@ -73,10 +73,22 @@ void ParseKeys(const char *arg) {
 
 }  // namespace
 
-// The dispatcher's purchase, as a witness of how it was reached: the purchase
-// itself is tested with the transaction flows.
+// The dispatcher's purchase and the flows of the idle keys and swipes, as
+// witnesses of how they were reached: the flows themselves are tested on their own.
 int SaleTrans(int preDial) {
   printf("SaleTrans(%d)\n", preDial);
+  fflush(stdout);
+  return 22;
+}
+
+int BillPayTrans(const char *, const char *, int barcode) {
+  printf("BillPayTrans(%d)\n", barcode);
+  fflush(stdout);
+  return 22;
+}
+
+int OnlineSaleTrans(int preDial) {
+  printf("OnlineSaleTrans(%d)\n", preDial);
   fflush(stdout);
   return 22;
 }

@@ -133,6 +133,7 @@ TEST_F(Term, JournalOfThreeThousandIsCompactedAndTheTerminalRestarts) {
   Start("");
   // A dispatched transaction checks the journal size when it ends.
   ASSERT_TRUE(Reach("key 6", "BillPayTrans(1)", 1)) << Console();
+  Terminal("key cancel");  // the scan ends
   ASSERT_TRUE(WaitFor(kRestarted, 1, false, 30000)) << Log() << Console();
   ASSERT_TRUE(WaitFor(kReady, 2, false, 30000)) << Log();
   std::vector<int> stans = JournalStans();
@@ -187,9 +188,9 @@ TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
   struct {
     const char *args, *want;
   } cases[] = {
-      {"key 6", "BillPayTrans(1)"},
       {"key back", "ManageQRTrans(0)"},
       {"key 3", "ZAVKEY_3"},
+      {"key 6", "BillPayTrans(1)"},  // last: its scan takes the keys after it
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.args);
