@@ -1,5 +1,6 @@
 // What the rest of the program calls in the receipts and reports subsystem.
 #pragma once
+#include "ReportScreens.h"
 
 // Pen row of the print canvas.
 extern int Current_YValue;
@@ -20,13 +21,5 @@ int PrePrintTrans(int tranType);
 int PrintTransaction(int onlineResult);
 // Keeps the current transaction as the last ticket when it was approved.
 int SaveLastTicket();
-void PrintMultiMerchantConfig(const char *tidBefore, const char *midBefore);
-void PrintMultiMerchantList();
-void PrintTerminalInfo();
 // Writes n bytes as 2n upper-case hexadecimal characters and a terminator; returns 2n.
 int PrnBinToHex(char *out, const unsigned char *data, int n);
-void ShowCashDeskToday();
-void ShowDeviceInfoFull();
-void ShowServerInfo();
-void ShowLastSales();
-void ShowLastTran();

@@ -34,23 +34,20 @@ const Label kRefund = {"تعداد برگشت از خرید", "مبلغ برگش
 
 void ClearCanvas() { SetPrintColor(0xFFFFFFFF); }
 
-void OpenJob() {
-  OpenPrinter(0);
-  ReadPrinterParam();
-  ClearCanvas();
-}
+bool g_reportJobFailed = false;
 
-void CloseJob(int rows) {
-  PrintCanvas(rows);
-  g_PrePrintFlag = 0;
-  ClosePrinter();
-}
-
-// Whether the job can go out now: the printer opened and has paper.
+// Whether the job can go out now: the printer opened and has paper. A job that
+// cannot marks the report it belongs to as not printed.
 bool PrinterReady() {
   uint32_t s = 0;
-  return HasPrinter() && ifd >= 0 && printer_get_status(ifd, &s) == 0 && !(s & PRINTER_STATUS_NOPAPER);
+  bool ready = HasPrinter() && ifd >= 0 && printer_get_status(ifd, &s) == 0 && !(s & PRINTER_STATUS_NOPAPER);
+  if (!ready) g_reportJobFailed = true;
+  return ready;
 }
+
+void OpenJob() { OpenReportJob(); }
+
+void CloseJob(int rows) { CloseReportJob(rows); }
 
 // The serial line, the logo that heads the next print, and the end of the job;
 // whether it printed.
@@ -186,6 +183,24 @@ void HourHeader(const char *entered, const char *from, const char *to) {
 }
 
 }  // namespace
+
+void OpenReportJob() {
+  OpenPrinter(0);
+  ReadPrinterParam();
+  ClearCanvas();
+}
+
+bool CloseReportJob(int rows) {
+  bool printed = PrinterReady();
+  PrintCanvas(rows);
+  g_PrePrintFlag = 0;
+  ClosePrinter();
+  return printed;
+}
+
+void ReportJobsBegin() { g_reportJobFailed = false; }
+
+bool ReportJobsPrinted() { return !g_reportJobFailed; }
 
 void PrintHeaderHourToHourShift(const char *entered, const char *fromHour, const char *toHour, int shiftNo) {
   if (!HasPrinter()) return;
@@ -380,18 +395,26 @@ void PrintTotalsMany(int purchaseCount, int64_t purchaseSum, int topupCount, int
 
 namespace {
 
+// A kind of record on a sheet: how many and for how much.
+struct KindSum {
+  int count = 0;
+  int64_t sum = 0;
+};
+
 // One summary sheet: what its member prints, in the order of the sheet.
 struct Sheet {
   enum Member { TID, TIP, REFUND, TIMES, HOURS, DATES, DATES_FUEL, DISCOUNT } member;
-  int purchaseCount = 0, topupCount = 0, billCount = 0, breadCount = 0, fuelCount = 0, refundCount = 0;
-  int64_t purchaseSum = 0, undiscountedSum = 0, topupSum = 0, billSum = 0, breadSum = 0, fuelSum = 0,
-          fuelQuantity = 0, refundSum = 0, tipSum = 0;
+  KindSum purchase, topup, bill, bread, fuel, refund;
+  int64_t undiscountedSum = 0, fuelQuantity = 0, tipSum = 0;
   uint8_t dateLine = 0, titleFlag = 0, hourRange = 0;
   const char *date = "", *time = "", *fromHour = "", *toHour = "", *from = "", *to = "", *shiftText = "";
   const char *heading = "", *terminal = "";
   int shiftNo = 0, shiftTimes = 0;
-  Sheet(Member m, int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs)
-      : member(m), purchaseCount(pc), topupCount(tc), billCount(bc), purchaseSum(ps), topupSum(ts), billSum(bs) {}
+  Sheet(Member m, int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs) : member(m) {
+    purchase = {pc, ps};
+    topup = {tc, ts};
+    bill = {bc, bs};
+  }
   Sheet &Stamp(uint8_t line, uint8_t title, const char *d, const char *t) {
     dateLine = line;
     titleFlag = title;
@@ -399,19 +422,8 @@ struct Sheet {
     time = t;
     return *this;
   }
-  Sheet &Bread(int n, int64_t sum) {
-    breadCount = n;
-    breadSum = sum;
-    return *this;
-  }
-  Sheet &Fuel(int n, int64_t sum) {
-    fuelCount = n;
-    fuelSum = sum;
-    return *this;
-  }
-  Sheet &Refund(int n, int64_t sum) {
-    refundCount = n;
-    refundSum = sum;
+  Sheet &With(KindSum Sheet::*kind, int n, int64_t sum) {
+    this->*kind = {n, sum};
     return *this;
   }
   Sheet &Hours(uint8_t flag, const char *f, const char *t) {
@@ -490,23 +502,23 @@ int PrintSheet(const Sheet &s) {
       TerminalLine(m_szTerminal);
   }
   if (s.member == Sheet::DISCOUNT) {
-    CountLine(s.purchaseCount, kPurchase.count);
+    CountLine(s.purchase.count, kPurchase.count);
     SumLine(s.undiscountedSum, "مبلغ اصلی");
-    SumLine(s.undiscountedSum - s.purchaseSum, "مبلغ تخفیف");
-    SumLine(s.purchaseSum, "مبلغ پرداختی");
+    SumLine(s.undiscountedSum - s.purchase.sum, "مبلغ تخفیف");
+    SumLine(s.purchase.sum, "مبلغ پرداختی");
   } else {
-    KindLines(s.purchaseCount, s.purchaseSum, kPurchase);
+    KindLines(s.purchase.count, s.purchase.sum, kPurchase);
   }
-  if (bread) KindLines(s.breadCount, s.breadSum, kBread);
+  if (bread) KindLines(s.bread.count, s.bread.sum, kBread);
   bool weighed = s.member == Sheet::HOURS || s.member == Sheet::DATES_FUEL;
   bool fuel = s.member == Sheet::TID || s.member == Sheet::TIP || s.member == Sheet::TIMES ||
               s.member == Sheet::DISCOUNT;
-  if (weighed) FuelWithWeight(s.fuelCount, s.fuelSum, s.fuelQuantity);
-  if (fuel) KindLines(s.fuelCount, s.fuelSum, kFuel);
-  KindLines(s.topupCount, s.topupSum, kTopup);
-  KindLines(s.billCount, s.billSum, kBill);
+  if (weighed) FuelWithWeight(s.fuel.count, s.fuel.sum, s.fuelQuantity);
+  if (fuel) KindLines(s.fuel.count, s.fuel.sum, kFuel);
+  KindLines(s.topup.count, s.topup.sum, kTopup);
+  KindLines(s.bill.count, s.bill.sum, kBill);
   if (s.member == Sheet::TIP) SumLine(s.tipSum, "مبلغ انعام");
-  if (s.member == Sheet::REFUND || s.member == Sheet::DATES) KindLines(s.refundCount, s.refundSum, kRefund);
+  if (s.member == Sheet::REFUND || s.member == Sheet::DATES) KindLines(s.refund.count, s.refund.sum, kRefund);
   Dashes();
   SetInverse(0);
   PrintCentred(kInRials);
@@ -517,7 +529,7 @@ int PrintSheet(const Sheet &s) {
 
 int PrintShiftReportTid(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t,
                         const char *date, const char *time, int nc, int64_t ns, int fc, int64_t fs) {
-  return PrintSheet(Sheet(Sheet::TID, pc, ps, tc, ts, bc, bs).Stamp(dateLine, 1, date, time).Bread(nc, ns).Fuel(fc, fs));
+  return PrintSheet(Sheet(Sheet::TID, pc, ps, tc, ts, bc, bs).Stamp(dateLine, 1, date, time).With(&Sheet::bread, nc, ns).With(&Sheet::fuel, fc, fs));
 }
 
 int PrintShiftReportTip(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
@@ -525,14 +537,14 @@ int PrintShiftReportTip(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t 
                         int fc, int64_t fs) {
   Sheet s(Sheet::TIP, pc, ps, tc, ts, bc, bs);
   s.tipSum = tip;
-  return PrintSheet(s.Stamp(dateLine, titleFlag, date, time).Bread(nc, ns).Fuel(fc, fs));
+  return PrintSheet(s.Stamp(dateLine, titleFlag, date, time).With(&Sheet::bread, nc, ns).With(&Sheet::fuel, fc, fs));
 }
 
 int PrintShiftReportRefund(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
                            uint8_t titleFlag, const char *date, const char *time, int rc, int64_t rs, int nc,
                            int64_t ns) {
   return PrintSheet(
-      Sheet(Sheet::REFUND, pc, ps, tc, ts, bc, bs).Stamp(dateLine, titleFlag, date, time).Refund(rc, rs).Bread(nc, ns));
+      Sheet(Sheet::REFUND, pc, ps, tc, ts, bc, bs).Stamp(dateLine, titleFlag, date, time).With(&Sheet::refund, rc, rs).With(&Sheet::bread, nc, ns));
 }
 
 int PrintShiftReportTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
@@ -543,7 +555,7 @@ int PrintShiftReportTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_
   s.shiftNo = shiftNo;
   s.shiftTimes = shiftTimes;
   return PrintSheet(
-      s.Stamp(dateLine, titleFlag, date, time).Hours(hourRange, fromHour, toHour).Bread(nc, ns).Fuel(fc, fs));
+      s.Stamp(dateLine, titleFlag, date, time).Hours(hourRange, fromHour, toHour).With(&Sheet::bread, nc, ns).With(&Sheet::fuel, fc, fs));
 }
 
 int PrintShiftReportHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
@@ -553,8 +565,8 @@ int PrintShiftReportHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_
   return PrintSheet(Sheet(Sheet::HOURS, pc, ps, tc, ts, bc, bs)
                         .Stamp(dateLine, titleFlag, date, time)
                         .Hours(hourRange, fromHour, toHour)
-                        .Bread(nc, ns)
-                        .Fuel(fc, fs)
+                        .With(&Sheet::bread, nc, ns)
+                        .With(&Sheet::fuel, fc, fs)
                         .Head(heading, terminal, fq));
 }
 
@@ -564,8 +576,8 @@ int PrintShiftReportDates(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_
   return PrintSheet(Sheet(Sheet::DATES, pc, ps, tc, ts, bc, bs)
                         .Stamp(currentDate, titleFlag, "", "")
                         .Range(from, to, shiftNo)
-                        .Refund(rc, rs)
-                        .Bread(nc, ns));
+                        .With(&Sheet::refund, rc, rs)
+                        .With(&Sheet::bread, nc, ns));
 }
 
 int PrintShiftReportDatesFuel(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t currentDate,
@@ -575,8 +587,8 @@ int PrintShiftReportDatesFuel(int pc, int64_t ps, int tc, int64_t ts, int bc, in
   return PrintSheet(Sheet(Sheet::DATES_FUEL, pc, ps, tc, ts, bc, bs)
                         .Stamp(currentDate, titleFlag, "", "")
                         .Range(from, to, shiftNo)
-                        .Bread(nc, ns)
-                        .Fuel(fc, fs)
+                        .With(&Sheet::bread, nc, ns)
+                        .With(&Sheet::fuel, fc, fs)
                         .Head(heading, terminal, fq));
 }
 
@@ -585,5 +597,5 @@ int PrintShiftReportDiscount(int pc, int64_t paid, int64_t undiscounted, int tc,
                              int64_t ns, int fc, int64_t fs) {
   Sheet s(Sheet::DISCOUNT, pc, paid, tc, ts, bc, bs);
   s.undiscountedSum = undiscounted;
-  return PrintSheet(s.Stamp(dateLine, titleFlag, date, time).Bread(nc, ns).Fuel(fc, fs));
+  return PrintSheet(s.Stamp(dateLine, titleFlag, date, time).With(&Sheet::bread, nc, ns).With(&Sheet::fuel, fc, fs));
 }

@@ -15,6 +15,21 @@ void PrintHeaderDateToDateAnbar(const char *from, const char *to, int columns, c
 void PrintReportDateLine(void);
 void PrintReportFooter(void);
 
+// One report job: the printer opened, its parameters read, the canvas cleared;
+// closing prints the canvas down to rows and says whether the printer took it.
+void OpenReportJob();
+bool CloseReportJob(int rows);
+// Whether every report job since ReportJobsBegin printed (paper, printer, no cancel).
+void ReportJobsBegin();
+bool ReportJobsPrinted();
+
+// The record in g_TranObj as one job: a block of several lines (date: the
+// record's Solar Hijri date as the caller writes it), or one column line.
+void PrintReportTranDetail(int type, const char *date);
+void PrintReportTranDetailBill(int type, const char *date);
+void PrintReportLineTrace(void);
+void PrintReportLineRRN(void);
+
 // Totals that end the report with the footer.
 void PrintTotalsSaleNaan(int purchaseCount, int64_t purchaseSum, int breadCount, int64_t breadSum);
 void PrintTotalsSaleRefund(int purchaseCount, int64_t purchaseSum, int refundCount, int64_t refundSum);

@@ -13,6 +13,7 @@
 #include "Journal.h"
 #include "MsgBox.h"
 #include "ReportSheets.h"
+#include "IsoCodec.h"
 #include "TranObj.h"
 
 char m_szNameOfReport[210];
@@ -267,4 +268,10 @@ int SeekLastSales(int n) {
     if (IsApprovedPurchase(g_TranObj)) counted++;
   }
   return n;
+}
+
+JalaliDate ReportRecordDate(const TranObj &t) {
+  char g[9];
+  snprintf(g, sizeof g, "%.4s%.4s", t.szTranDate, TranSlot(&t, IsoRecordOffset(13)));
+  return GregorianToJalali(g);
 }

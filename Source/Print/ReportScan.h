@@ -1,6 +1,8 @@
 // Cash-desk and shift-change reports: each walks the transaction journal,
 // tallies the approved records by kind and prints one summary sheet.
 #pragma once
+#include "Jalali.h"
+#include "TranObj.h"
 
 // Title of the report being made.
 extern char m_szNameOfReport[210];
@@ -20,3 +22,5 @@ void GetTodayJalali(char *day, char *month, char *year);
 // nearest one at or before it), the record in g_TranObj. n, 0 for n = 0, or -1
 // when there are not enough.
 int SeekLastSales(int n);
+// The record's Solar Hijri date: the year of szTranDate with field 13 (MMDD).
+JalaliDate ReportRecordDate(const TranObj &t);

@@ -11,6 +11,7 @@
 #include "Journal.h"
 #include "PrintPending.h"
 #include "PrintReceipt.h"
+#include "job_lines.h"
 #include "print_env.h"
 
 using pt::Job;
@@ -33,15 +34,6 @@ std::string Shell(const std::string &cmd) {
   pclose(p);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
-}
-
-// A label line: the value printed on the row of the label.
-std::string ValueBeside(const Job &j, const std::string &label) {
-  const pt::Line *l = j.find(label);
-  if (!l) return "<no " + label + ">";
-  for (const pt::Line &v : j.lines)
-    if (v.row == l->row && v.kind == "L") return v.text;
-  return "<no value>";
 }
 
 class Special : public ::testing::Test {

@@ -18,20 +18,12 @@
 #include "ReportSheets.h"
 #include "journal_tool.h"
 #include "layer_probe.h"
+#include "job_lines.h"
 #include "print_env.h"
 
 using pt::Job;
 
 namespace {
-
-// The value printed on the row of a label.
-std::string ValueBeside(const Job &j, const std::string &label) {
-  const pt::Line *l = j.find(label);
-  if (!l) return "<no " + label + ">";
-  for (const pt::Line &v : j.lines)
-    if (v.row == l->row && v.kind == "L") return v.text;
-  return "<no value>";
-}
 
 class ReportPrint : public ::testing::Test {
  protected:
@@ -169,36 +161,6 @@ TEST_F(ReportPrint, DateBarAndFooterJob) {
   j = Printed();
   EXPECT_TRUE(j.has("------------------------------"));
   EXPECT_TRUE(j.has("خدا نگهدار"));
-}
-
-std::string Grouped(long long v) {
-  std::string d = std::to_string(v), out;
-  for (size_t i = 0; i < d.size(); ++i) {
-    if (i && (d.size() - i) % 3 == 0) out += ',';
-    out += d[i];
-  }
-  return out;
-}
-
-// tools/journal's totals of TRANSACTION.DB: kind -> count, sum, quantity.
-std::map<std::string, std::vector<long long>> ToolTotals(const std::string &options) {
-  std::map<std::string, std::vector<long long>> t;
-  std::istringstream in(JournalTotals(options));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    std::string kind;
-    w >> kind;
-    long long v;
-    while (w >> v) t[kind].push_back(v);
-  }
-  return t;
-}
-
-void WriteJournal(const std::string &records) {
-  WriteJournalFile(records);
-  Journal_Init();
-  ClearTranObjs();
 }
 
 TEST_F(ReportPrint, SummarySheetPrintsTheJournalToolsTotals) {

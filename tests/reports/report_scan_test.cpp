@@ -90,11 +90,7 @@ class Reports : public ::testing::Test {
   }
   static void Put(const char *key, const char *value) { PutCfgData(key, value, static_cast<int>(strlen(value))); }
   // Writes the journal with tools/journal and opens it.
-  static void Write(const std::string &records) {
-    WriteJournalFile(records);
-    Journal_Init();
-    ClearTranObjs();
-  }
+  static void Write(const std::string &records) { WriteJournal(records); }
   static Totals Expected(const std::string &options, bool quantity = true) {
     Totals t;
     std::istringstream in(JournalTotals(options));
