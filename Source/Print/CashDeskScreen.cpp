@@ -94,21 +94,8 @@ Filter Today() {
 
 // Shift (when shift mode is on) and the day asked; false when left.
 bool AskShiftAndDay(Filter &f) {
-  if (GetShiftStatus() != 0) {
-    char buf[8];
-    snprintf(buf, sizeof buf, "%d", GetShiftNo() % 100);
-    if (GetInput(kTitle, nullptr, "شماره شیفت", 1, 0, 1, 2, buf) == 0) {
-      f.shift = true;
-      f.shiftNo = atoi(buf);
-    }
-  }
-  char d[3], m[3], y[5], buf[16];
-  GetTodayJalali(d, m, y);
-  snprintf(buf, sizeof buf, "%s%s%s", y, m, d);
-  char year[5] = "", month[3] = "", day[3] = "";
-  if (GetDate(buf, 0, 0, "تاریخ شروع را وارد کنید", year, month, day) != 1) return false;
-  f.day = {atoi(year), atoi(month), atoi(day)};
-  return true;
+  f.shift = AskReportShift(kTitle, &f.shiftNo);
+  return AskReportDate("تاریخ شروع را وارد کنید", f.day);
 }
 
 }  // namespace

@@ -147,27 +147,22 @@ void ShowServerInfo(void) {
     UIScreenGuard guard;
     const int h = Frame("اطلاعات سرور");
     ScreenFont(19);
-    char value[64], second[20] = {0};
-    int y = h + 13;
-    Address("ACQS._1.HOST.ETH._1.IP", "ACQS._1.HOST.ETH._1.PORT", value, sizeof value);
-    ScreenRow(y, h, "آدرس هاست:", value, SCREEN_WHITE);
+    char second[20] = {0}, rows[6][64];
     CfgText("ACQS._1.HOST.ETH._2.IP", second, sizeof second);
-    if (second[0]) {
+    Address("ACQS._1.HOST.ETH._1.IP", "ACQS._1.HOST.ETH._1.PORT", rows[0], sizeof rows[0]);
+    Address("ACQS._1.HOST.ETH._2.IP", "ACQS._1.HOST.ETH._2.PORT", rows[1], sizeof rows[1]);
+    Address("TMS_BORLU.HOST.TCP.IP", "TMS_BORLU.HOST.TCP.PORT", rows[2], sizeof rows[2]);
+    snprintf(rows[3], sizeof rows[3], "%s", GetCfgChar("ACQS._1.HOST.ETH._1.SSL") == 'Y' ? "فعال" : "غیر فعال");
+    NetworkState("lan", "eth0", rows[4], sizeof rows[4]);
+    NetworkState("wifi", "wlan0", rows[5], sizeof rows[5]);
+    static const char *const kLabels[6] = {"آدرس هاست:", "آدرس هاست:", "آدرس تی ام اس:",
+                                           "ارتباط امن:", "شبکه کابلی:", "شبکه بیسیمی:"};
+    int y = h + 13;
+    for (int i = 0; i < 6; ++i) {
+      if (i == 1 && !second[0]) continue;  // no second host: the rows below move up
+      ScreenRow(y, h, kLabels[i], rows[i], SCREEN_WHITE);
       y += h;
-      Address("ACQS._1.HOST.ETH._2.IP", "ACQS._1.HOST.ETH._2.PORT", value, sizeof value);
-      ScreenRow(y, h, "آدرس هاست:", value, SCREEN_WHITE);
     }
-    y += h;
-    Address("TMS_BORLU.HOST.TCP.IP", "TMS_BORLU.HOST.TCP.PORT", value, sizeof value);
-    ScreenRow(y, h, "آدرس تی ام اس:", value, SCREEN_WHITE);
-    y += h;
-    ScreenRow(y, h, "ارتباط امن:", GetCfgChar("ACQS._1.HOST.ETH._1.SSL") == 'Y' ? "فعال" : "غیر فعال", SCREEN_WHITE);
-    y += h;
-    NetworkState("lan", "eth0", value, sizeof value);
-    ScreenRow(y, h, "شبکه کابلی:", value, SCREEN_WHITE);
-    y += h;
-    NetworkState("wifi", "wlan0", value, sizeof value);
-    ScreenRow(y, h, "شبکه بیسیمی:", value, SCREEN_WHITE);
     UIDispFlip();
   }
   UIWaitKeyMs(kWaitMs);

@@ -53,17 +53,6 @@ int Digits(const char *s, size_t n) {
   return v;
 }
 
-bool AskDate(const char *prompt, JalaliDate &out) {
-  char d[3], m[3], y[5];
-  GetTodayJalali(d, m, y);
-  char buf[16];
-  snprintf(buf, sizeof buf, "%s%s%s", y, m, d);
-  char year[5] = "", month[3] = "", day[3] = "";
-  if (GetDate(buf, 0, 0, prompt, year, month, day) != 1) return false;
-  out = {atoi(year), atoi(month), atoi(day)};
-  return true;
-}
-
 bool AskTwoDigits(const char *title, const char *line, const char *initial, char *out) {
   char buf[3];
   snprintf(buf, sizeof buf, "%s", initial);
@@ -82,20 +71,15 @@ bool Select(const char *title, unsigned steps, Selection &s) {
   }
   if ((steps & MERCHANT) && IsMultiMerchant() && SelectReportMerchant(s.tid, s.name, &s.oneMerchant) == 22)
     return false;
-  if ((steps & SHIFT) && GetShiftStatus() != 0) {
-    char buf[8];
-    snprintf(buf, sizeof buf, "%d", GetShiftNo() % 100);
-    if (GetInput(title, nullptr, "شماره شیفت", 1, 0, 1, 2, buf) == 0) {
-      s.shiftEntered = true;
-      s.shiftNo = atoi(buf);
-      snprintf(s.shiftText, sizeof s.shiftText, "%.2s", buf);
-    }
+  if ((steps & SHIFT) && AskReportShift(title, &s.shiftNo)) {
+    s.shiftEntered = true;
+    snprintf(s.shiftText, sizeof s.shiftText, "%d", s.shiftNo % 100);
   }
   if (steps & START) {
-    if (!AskDate("تاریخ شروع را وارد کنید", s.fromDate)) return false;
+    if (!AskReportDate("تاریخ شروع را وارد کنید", s.fromDate)) return false;
     s.toDate = s.fromDate;
   }
-  if ((steps & END) && !AskDate("تاریخ پایان را وارد کنید", s.toDate)) return false;
+  if ((steps & END) && !AskReportDate("تاریخ پایان را وارد کنید", s.toDate)) return false;
   if (steps & START) {
     s.from = DateNumber(s.fromDate);
     s.to = DateNumber(s.toDate);
@@ -212,12 +196,8 @@ struct Now {
 };
 
 Now Clock() {
-  char d[9] = {0}, t[7] = {0};
-  GetDateTime(d, t);
-  JalaliDate j = GregorianToJalali(d);
   Now n;
-  snprintf(n.date, sizeof n.date, "%d/%d/%d", j.year, j.month, j.day);
-  snprintf(n.time, sizeof n.time, "%.2s:%.2s:%.2s", t, t + 2, t + 4);
+  ReportClockTexts(n.date, n.time);
   return n;
 }
 
@@ -324,20 +304,28 @@ int Columns(const char *title, int column) {
   return ReportJobsPrinted() ? 1 : 0;
 }
 
-}  // namespace
-
-int ReportCashDesk(void) {
-  Selection s;
-  if (!Select(kCashDesk, MERCHANT | SHIFT | START | END, s)) return 0;
+// The selection and tally of the cash-desk summaries; false (after the box when
+// nothing passed) when there is nothing to print.
+bool Summary(unsigned steps, Selection &s, Tally &m) {
+  if (!Select(kCashDesk, steps, s)) return false;
   if (!IsMultiMerchant()) MainTerminal();
   const Classes c{IsSaleTypeStatus1() != 0, true, true};
-  Tally m;
   Walk(s, nullptr, false, [&] {
     Add(m, g_TranObj, c);
     return true;
   });
-  if (m.purchase.count + m.refund.count + m.fuel.count + m.bread.count + m.bill.count + m.topup.count == 0)
-    return NothingPassed(kCashDesk);
+  if (m.purchase.count + m.refund.count + m.fuel.count + m.bread.count + m.bill.count + m.topup.count > 0) return true;
+  NothingPassed(kCashDesk);
+  return false;
+}
+
+}  // namespace
+
+int ReportCashDesk(void) {
+  Selection s;
+  Tally m;
+  if (!Summary(MERCHANT | SHIFT | START | END, s, m)) return 0;
+  const bool saleType1 = IsSaleTypeStatus1() != 0;
   Now now = Clock();
   char from[16], to[16];
   DateText(s.fromDate, from, sizeof from);
@@ -347,7 +335,7 @@ int ReportCashDesk(void) {
     return Printed(PrintShiftReportDiscount(m.purchase.count, m.purchase.sum, m.undiscounted, m.topup.count,
                                             m.topup.sum, m.bill.count, m.bill.sum, 1, 0, now.date, now.time,
                                             m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum));
-  if (!c.saleType1)
+  if (!saleType1)
     return Printed(PrintShiftReportDatesFuel(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum,
                                              m.bill.count, m.bill.sum, 1, 0, 0, 0, from, to, s.shiftText,
                                              m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum, s.name, s.tid,
@@ -360,20 +348,12 @@ int ReportCashDesk(void) {
 int ReportCashDeskByTime(void) {
   memset(m_szTerminal, 0, sizeof m_szTerminal);
   Selection s;
-  if (!Select(kCashDesk, MERCHANT | SHIFT | START | WINDOW, s)) return 0;
-  if (!IsMultiMerchant()) MainTerminal();
-  const Classes c{IsSaleTypeStatus1() != 0, true, true};
   Tally m;
-  Walk(s, nullptr, false, [&] {
-    Add(m, g_TranObj, c);
-    return true;
-  });
-  if (m.purchase.count + m.refund.count + m.fuel.count + m.bread.count + m.bill.count + m.topup.count == 0)
-    return NothingPassed(kCashDesk);
+  if (!Summary(MERCHANT | SHIFT | START | WINDOW, s, m)) return 0;
   Now now = Clock();
   char day[16];
   DateText(s.fromDate, day, sizeof day);
-  if (c.saleType1)
+  if (IsSaleTypeStatus1())
     return Printed(PrintShiftReportRefund(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum,
                                           m.bill.count, m.bill.sum, 1, 0, day, now.time, m.refund.count,
                                           m.refund.sum, m.bread.count, m.bread.sum));

@@ -5,15 +5,18 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "CfgAccess.h"
 #include "DeviceStatus.h"
 #include "Jalali.h"
+#include "InputDialogs.h"
 #include "Journal.h"
 #include "MsgBox.h"
 #include "ReportSheets.h"
 #include "IsoCodec.h"
+#include "TextEntry.h"
 #include "TranObj.h"
 
 char m_szNameOfReport[210];
@@ -119,12 +122,8 @@ struct Stamp {
 };
 
 Stamp Now() {
-  char date[9] = {0}, time[7] = {0};
-  GetDateTime(date, time);
-  JalaliDate j = GregorianToJalali(date);
   Stamp s;
-  snprintf(s.date, sizeof s.date, "%d/%d/%d", j.year, j.month, j.day);
-  snprintf(s.time, sizeof s.time, "%.2s:%.2s:%.2s", time, time + 2, time + 4);
+  ReportClockTexts(s.date, s.time);
   return s;
 }
 
@@ -274,4 +273,31 @@ JalaliDate ReportRecordDate(const TranObj &t) {
   char g[9];
   snprintf(g, sizeof g, "%.4s%.4s", t.szTranDate, TranSlot(&t, IsoRecordOffset(13)));
   return GregorianToJalali(g);
+}
+
+void ReportClockTexts(char *date, char *time) {
+  char d[9] = {0}, t[7] = {0};
+  GetDateTime(d, t);
+  JalaliDate j = GregorianToJalali(d);
+  snprintf(date, 16, "%d/%d/%d", j.year % 10000, j.month % 100, j.day % 100);
+  snprintf(time, 16, "%.2s:%.2s:%.2s", t, t + 2, t + 4);
+}
+
+bool AskReportDate(const char *prompt, JalaliDate &out) {
+  char d[3], m[3], y[5], buf[16];
+  GetTodayJalali(d, m, y);
+  snprintf(buf, sizeof buf, "%s%s%s", y, m, d);
+  char year[5] = "", month[3] = "", day[3] = "";
+  if (GetDate(buf, 0, 0, prompt, year, month, day) != 1) return false;
+  out = {atoi(year), atoi(month), atoi(day)};
+  return true;
+}
+
+bool AskReportShift(const char *title, int *shiftNo) {
+  if (GetShiftStatus() == 0) return false;
+  char buf[8];
+  snprintf(buf, sizeof buf, "%d", GetShiftNo() % 100);
+  if (GetInput(title, nullptr, "شماره شیفت", 1, 0, 1, 2, buf) != 0) return false;
+  *shiftNo = atoi(buf);
+  return true;
 }

@@ -24,3 +24,10 @@ void GetTodayJalali(char *day, char *month, char *year);
 int SeekLastSales(int n);
 // The record's Solar Hijri date: the year of szTranDate with field 13 (MMDD).
 JalaliDate ReportRecordDate(const TranObj &t);
+// The clock as "%d/%d/%d" (Solar Hijri) and "hh:mm:ss", 16 bytes each.
+void ReportClockTexts(char *date, char *time);
+// A Solar Hijri date asked with GetDate, prefilled with today; false when left.
+bool AskReportDate(const char *prompt, JalaliDate &out);
+// The shift number asked in shift mode, prefilled with SHIFT.NO: true with the
+// number when one was entered; false outside shift mode or when cancelled.
+bool AskReportShift(const char *title, int *shiftNo);

@@ -161,16 +161,6 @@ bool DayMatches(const TranObj &t, const JalaliDate &day) {
   return d.year == day.year && d.month == day.month && d.day == day.day;
 }
 
-bool AskDay(const char *prompt, JalaliDate &out) {
-  char d[3], m[3], y[5], buf[16];
-  GetTodayJalali(d, m, y);
-  snprintf(buf, sizeof buf, "%s%s%s", y, m, d);
-  char year[5] = "", month[3] = "", day[3] = "";
-  if (GetDate(buf, 0, 0, prompt, year, month, day) != 1) return false;
-  out = {atoi(year), atoi(month), atoi(day)};
-  return true;
-}
-
 struct BrowseFilter {
   char tid[9] = {0};
   uint8_t oneMerchant = 0;
@@ -184,14 +174,7 @@ bool AskMerchantAndShift(const char *title, BrowseFilter &f) {
     char name[41] = {0};
     if (SelectReportMerchant(f.tid, name, &f.oneMerchant) == 22) return false;
   }
-  if (GetShiftStatus() != 0) {
-    char buf[8];
-    snprintf(buf, sizeof buf, "%d", GetShiftNo() % 100);
-    if (GetInput(title, nullptr, "شماره شیفت", 1, 0, 1, 2, buf) == 0) {
-      f.shift = true;
-      f.shiftNo = atoi(buf);
-    }
-  }
+  f.shift = AskReportShift(title, &f.shiftNo);
   return true;
 }
 
@@ -306,7 +289,7 @@ void ShowTranByDateTime(int kind) {
   BrowseFilter f;
   if (!AskMerchantAndShift(kTitle, f)) return;
   JalaliDate day;
-  if (!AskDay("تاریخ شروع را وارد کنید", day)) return;
+  if (!AskReportDate("تاریخ شروع را وارد کنید", day)) return;
   char from[8] = "00", to[8] = "24";
   if (GetInput(kTitle, nullptr, "از ساعت", 1, 0, 1, 2, from) != 0) return;
   if (GetInput(kTitle, nullptr, "تا ساعت", 1, 0, 1, 2, to) != 0) return;
@@ -323,7 +306,7 @@ void ShowTranDateToDate(void) {
   BrowseFilter f;
   if (!AskMerchantAndShift(kTitle, f)) return;
   JalaliDate from, to;
-  if (!AskDay("تاریخ شروع را وارد کنید", from) || !AskDay("تاریخ پایان را وارد کنید", to)) return;
+  if (!AskReportDate("تاریخ شروع را وارد کنید", from) || !AskReportDate("تاریخ پایان را وارد کنید", to)) return;
   const int a = from.year * 10000 + from.month * 100 + from.day, b = to.year * 10000 + to.month * 100 + to.day;
   Browse(kTitle, [&](const TranObj &t) {
     JalaliDate d = ReportRecordDate(t);

@@ -50,6 +50,12 @@ class Typist {
   std::thread th_;
 };
 
+// The report's result, its dialogs answered by the keys.
+int Typed(const std::vector<int> &keys, const std::function<int()> &report) {
+  Typist t(keys);
+  return report();
+}
+
 // An entry typed over a prefilled field of `clear` characters, then Enter.
 std::vector<int> Entry(const std::string &digits, int clear) {
   std::vector<int> k(clear, KEY_BACKSPACE);
@@ -139,11 +145,7 @@ TEST_F(Range, CashDeskSummaryOverDatesHasTheToolsTotals) {
     SCOPED_TRACE(c.name);
     pt::setCfg("SALE_TYPE.STATUS", c.saleType);
     int mark = pt::jobCount();
-    int r;
-    {
-      Typist t(kDates);
-      r = ReportCashDesk();
-    }
+    int r = Typed(kDates, ReportCashDesk);
     EXPECT_EQ(r, 1);
     auto jobs = pt::jobsSince(mark);
     ASSERT_EQ(jobs.size(), 1u);
@@ -180,11 +182,7 @@ TEST_F(Range, OneMerchantOfSeveralCountsOnlyItsTerminal) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     int mark = pt::jobCount();
-    int r;
-    {
-      Typist t(Join({c.merchantKeys, kDates}));
-      r = ReportCashDesk();
-    }
+    int r = Typed(Join({c.merchantKeys, kDates}), ReportCashDesk);
     EXPECT_EQ(r, 1);
     auto jobs = pt::jobsSince(mark);
     ASSERT_EQ(jobs.size(), 1u);
@@ -208,11 +206,7 @@ long long RecordsCounted(const std::string &options) {
 }
 
 TEST_F(Range, ListingPrintsEachRecordAndTheToolsTotals) {
-  int r;
-  {
-    Typist t(kDates);
-    r = ReportTranDateToDate();
-  }
+  int r = Typed(kDates, ReportTranDateToDate);
   EXPECT_EQ(r, 1);
   auto jobs = Jobs();
   const std::string options = std::string("--from ") + kFrom + " --to " + kTo + " --types 1,7,8,32,37";
@@ -235,11 +229,7 @@ TEST_F(Range, ListingPrintsEachRecordAndTheToolsTotals) {
 TEST_F(Range, DayListingKeepsItsTimeWindow) {
   // 1405/09/26 is 2026-12-17; 08:30 to 08:30 takes 08:30:00 to 08:30:59, an hour typed as 8 is 08.
   const auto keys = Join({Entry("14050926", 8), Entry("8", 2), Entry("30", 2), Entry("8", 2), Entry("30", 2)});
-  int r;
-  {
-    Typist t(keys);
-    r = ReportTranByDate();
-  }
+  int r = Typed(keys, ReportTranByDate);
   EXPECT_EQ(r, 1);
   auto jobs = Jobs();
   const long long want = RecordsCounted("--from 20261217 --to 20261217 --window 0830-0830 --types 1,7,8,32,37");
@@ -263,11 +253,7 @@ TEST_F(Range, ColumnReportsLineByLineWithDateBars) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     int mark = pt::jobCount();
-    int r;
-    {
-      Typist t(kDates);
-      r = c.report();
-    }
+    int r = Typed(kDates, c.report);
     EXPECT_EQ(r, 1);
     auto jobs = pt::jobsSince(mark);
     ASSERT_GE(jobs.size(), 2u);
@@ -301,11 +287,7 @@ TEST_F(Range, SelectionsThatEndTheReport) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     int mark = pt::jobCount();
-    int r;
-    {
-      Typist t(c.keys);
-      r = c.report();
-    }
+    int r = Typed(c.keys, c.report);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(pt::jobCount(), mark);
   }
@@ -326,11 +308,7 @@ TEST_F(Range, CancelledShiftEntryReportsEveryShift) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     int mark = pt::jobCount();
-    int r;
-    {
-      Typist t(Join({c.shiftKeys, kDates}));
-      r = ReportCashDesk();
-    }
+    int r = Typed(Join({c.shiftKeys, kDates}), ReportCashDesk);
     EXPECT_EQ(r, 1);
     auto jobs = pt::jobsSince(mark);
     ASSERT_EQ(jobs.size(), 1u);
