@@ -404,8 +404,7 @@ TEST_F(Range, ReportThatDidNotPrintLeavesTheJournal) {
     pt::printerState(c.state);
     std::atomic<bool> done{false};
     std::thread canceller([&] {
-      while (!done)  // cancels the paper wait whenever it asks
-        if (probe::awaitKeyWait(1000)) probe::sendKeyTaken(KEY_CANCEL);
+      while (!done) probe::sendKeyWhenAsked(KEY_CANCEL, done);  // cancels the paper wait whenever it asks
     });
     int r = c.report();
     done = true;
