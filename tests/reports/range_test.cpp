@@ -18,8 +18,10 @@
 #include "PrintReceipt.h"
 #include "ReportPrint.h"
 #include "ReportRange.h"
+#include "ReportScreens.h"
 #include "ReportScan.h"
 #include "Reprints.h"
+#include "Startup.h"
 #include "ScreenLib.h"
 #include "job_lines.h"
 #include "journal_tool.h"
@@ -510,6 +512,57 @@ TEST_F(Range, RecordLinesByKindAndFlags) {
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0].texts(), (std::vector<std::string>{"000123", "10:20:30", "1,500,000"}));
   EXPECT_EQ(jobs[1].texts(), (std::vector<std::string>{"612345678901", "1,500,000"}));
+}
+
+TEST_F(Range, ConfigurationAndListPrints) {
+  pt::setCfg("ACQS._1.HOST.TID", "87654321");
+  pt::setCfg("ACQS._1.HOST.MID", "000000987654321");
+  for (int n = 1; n <= 2; ++n) {
+    pt::setCfg("MUlTIMERCHANT._" + std::to_string(n) + ".NAME", n == 1 ? "شعبه یک" : "شعبه دو");
+    pt::setCfg("MUlTIMERCHANT._" + std::to_string(n) + ".TID", n == 1 ? "11111111" : "22222222");
+    pt::setCfg("MUlTIMERCHANT._" + std::to_string(n) + ".MID", n == 1 ? "111" : "222");
+  }
+  pt::setCfg("NAAN.COUNT", "1");
+  pt::setCfg("NAAN._1.NAME", "بربری");
+  pt::setCfg("NAAN._1.AMOUNT", "5000");
+  struct Case {
+    const char *name, *merchants, *media;
+    std::function<void()> print;
+    size_t jobs;
+    std::vector<std::pair<std::string, std::string>> beside;
+    std::vector<std::string> has, hasNot;
+  } cases[] = {
+      {"one merchant: old and new", "1", "", [] { PrintMultiMerchantConfig("12345678", "000000123456789"); }, 2,
+       {{"پایانه قدیم", "12345678"}, {"پذیرنده قدیم", "000000123456789"}, {"پایانه جدید", "87654321"},
+        {"پذیرنده جدید", "000000987654321"}},
+       {"*پیکربندی موفق*"}, {"شعبه یک"}},
+      {"two merchants: the list", "2", "", [] { PrintMultiMerchantConfig("12345678", "000000123456789"); }, 2,
+       {}, {"شعبه یک", "شعبه دو", "11111111", "22222222"}, {"پایانه قدیم"}},
+      {"merchant list", "2", "", PrintMultiMerchantList, 2, {}, {"شعبه یک", "شعبه دو"}, {}},
+      {"one bread item", "", "", PrintNaanItemList, 2, {}, {"*لیست اقلام نان*", "یربرب(5000ریالی)"}, {}},
+      {"not registered, over the network", "", "IP", PrintTerminalInfo, 1, {},
+       {"ارتباط از طریق شبکه", "دستگاه ثبت نشده است", "SN/V 5000000042-A002"}, {}},
+      {"not registered, unknown medium", "", "X25", PrintTerminalInfo, 1, {}, {"", "دستگاه ثبت نشده است"},
+       {"ارتباط از طریق شبکه"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    pt::setCfg("MUlTIMERCHANT.COUNT", c.merchants);
+    pt::setCfg("TRANSACTION.MEDIA", c.media);
+    int mark = pt::jobCount();
+    c.print();
+    auto jobs = pt::jobsSince(mark);
+    ASSERT_EQ(jobs.size(), c.jobs);
+    for (const auto &b : c.beside) EXPECT_EQ(ValueBeside(jobs[0], b.first), b.second) << b.first;
+    for (const auto &t : c.has) EXPECT_TRUE(jobs[0].has(t)) << t;
+    for (const auto &t : c.hasNot) EXPECT_FALSE(jobs[0].has(t)) << t;
+    // The series without a printer prints none of them.
+    m_bIs3000seri = 1;
+    mark = pt::jobCount();
+    c.print();
+    m_bIs3000seri = 0;
+    EXPECT_EQ(pt::jobCount(), mark);
+  }
 }
 
 }  // namespace
