@@ -163,6 +163,25 @@ TEST_F(Range, CashDeskSummaryOverDatesHasTheToolsTotals) {
   }
 }
 
+// With the discount sale in force for the newest record the summary shows the
+// amounts before and after the discount.
+TEST_F(Range, CashDeskSummaryWithDiscounts) {
+  pt::setCfg("SALE_TYPE.STATUS", "3");
+  WriteJournal(std::string(kJournal) + "type=1 amount=900 org=1000 date=20261219 saletype=1\n");
+  int r = Typed(kDates, ReportCashDesk);
+  EXPECT_EQ(r, 1);
+  auto jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string options = std::string("--from ") + kFrom + " --to " + kTo + " --undiscounted-bread";
+  auto want = ToolTotals(options);
+  ExpectKinds(jobs[0], options, {"bread", "topup", "bill"});
+  const long long paid = want["purchase"][1], before = want["undiscounted"][0];
+  EXPECT_EQ(ValueBeside(jobs[0], "تعداد خرید"), std::to_string(want["purchase"][0]));
+  EXPECT_EQ(ValueBeside(jobs[0], "مبلغ پرداختی"), Grouped(paid));
+  EXPECT_EQ(ValueBeside(jobs[0], "مبلغ اصلی"), Grouped(before));
+  EXPECT_EQ(ValueBeside(jobs[0], "مبلغ تخفیف"), Grouped(before - paid));
+}
+
 TEST_F(Range, OneMerchantOfSeveralCountsOnlyItsTerminal) {
   pt::setCfg("MUlTIMERCHANT.STATUS", "1");
   pt::setCfg("MUlTIMERCHANT.ALL", "1");
