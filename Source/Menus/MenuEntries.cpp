@@ -30,7 +30,7 @@ PENDING void DispCalcIdle() {}
 namespace {
 
 // Compares text with the key of the first merchant and of merchants 2 to 8 over n characters.
-PENDING int matchesMerchant(const char *text, const char *firstKey, const char *pattern, size_t n) {
+int matchesMerchant(const char *text, const char *firstKey, const char *pattern, size_t n) {
   if (!text) return 0;
   char value[64];
   GetCfgData(firstKey, value, sizeof value);

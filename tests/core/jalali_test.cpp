@@ -38,14 +38,27 @@ JalCal Borkowski(int jy) {
   return {leap, march};
 }
 
-// Days since 1970-01-01 through the C library.
+// Days since 1970-01-01 and back, by the proleptic Gregorian rules (not through
+// time_t, which has 32 bits on the terminal and ends in 2038).
 long DayNumber(int y, int m, int d) {
-  struct tm t = {};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = 12;
-  return static_cast<long>(timegm(&t) / 86400);
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(long z, int &y, int &m, int &d) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
 JalaliDate Reference(int y, int m, int d) {
@@ -65,13 +78,12 @@ JalaliDate Reference(int y, int m, int d) {
 TEST(Jalali, AgreesWithTheAstronomicalCalendarEveryDay1990To2100) {
   int days = 0;
   for (long dn = DayNumber(1990, 1, 1); dn <= DayNumber(2100, 12, 31); ++dn) {
-    time_t t = static_cast<time_t>(dn) * 86400;
-    struct tm g;
-    gmtime_r(&t, &g);
+    int y, m, d;
+    CivilFromDays(dn, y, m, d);
     char text[48];
-    snprintf(text, sizeof text, "%04d%02d%02d", g.tm_year + 1900, g.tm_mon + 1, g.tm_mday);
+    snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
     JalaliDate got = GregorianToJalali(text);
-    JalaliDate want = Reference(g.tm_year + 1900, g.tm_mon + 1, g.tm_mday);
+    JalaliDate want = Reference(y, m, d);
     ASSERT_TRUE(got.year == want.year && got.month == want.month && got.day == want.day)
         << text << " gives " << got.year << "/" << got.month << "/" << got.day << ", the calendar says "
         << want.year << "/" << want.month << "/" << want.day;

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <limits>
 #include <string>
 
 #include "AmountText.h"
@@ -269,7 +270,9 @@ TEST(Conv, Numbers) {
   EXPECT_EQ(UlongToBcd(1234567, 3, b), -1);
   EXPECT_EQ(b[0], 0x77);
   EXPECT_EQ(AtolN("12345678901234567890", 4, nullptr), 1234);
-  EXPECT_EQ(AtolN("987654321098765432", 30, nullptr), 987654321098765L);
+  // Fifteen digits at most; a long of 32 bits (the terminal's) holds at its largest instead of wrapping.
+  EXPECT_EQ(AtolN("987654321098765432", 30, nullptr),
+            sizeof(long) == 8 ? 987654321098765L : std::numeric_limits<long>::max());
   int32_t i32 = 0;
   AscToIntN(&i32, "70000", 4);
   EXPECT_EQ(i32, 70000);

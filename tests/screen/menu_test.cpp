@@ -10,7 +10,7 @@
 
 namespace {
 
-const unsigned kWhite = 0xFFFFFFFF, kGrey = 0xFF606060;
+const unsigned kGrey = 0xFF606060;
 
 std::vector<std::string> g_itemTexts = {"خرید", "مانده", "قبض", "شارژ", "سوخت", "نان", "خیریه", "گزارش", "تنظیمات", "خروج"};
 
