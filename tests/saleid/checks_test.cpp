@@ -204,6 +204,14 @@ const std::vector<int> W15 = {15, 14, 13, 12, 11, 10, 9, 1, 2, 3, 4, 5, 6, 7, 8}
 const std::vector<int> W8 = {1, 2, 3, 4, 5, 6, 7, 8};
 
 // The account and amount routines read this configuration.
+// IDs drawn for each model: fewer under the sanitizers, which find a bad read
+// in any of them and run many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const int kDraws = 20000;
+#else
+const int kDraws = 100000;
+#endif
+
 const char *kAccount = "4071234568", *kAmount = "000012345600", *kSaleData = "87654", *kZamyad = "9988776655443";
 
 std::function<int(const Str &)> C(int (*f)(const char *)) {
@@ -481,14 +489,14 @@ TEST_F(Checks, EveryRoutineAgreesWithItsModel) {
     if (Str(r.name) == "Zamyad") Put("SALE_ALGORITHM.DATA1", kZamyad);
     if (Str(r.name) == "Alg42") g_TranObj.nMultiAcqNo = 2;
     int accepted = 0, disagree = 0;
-    for (int i = 0; i < 100000; i++) {
+    for (int i = 0; i < kDraws; i++) {
       Str id = gen.Id(r.maxLen, r.model);
       bool want = r.model(id);
       accepted += want;
       if ((r.real(id) == 1) != want && ++disagree <= 5) ADD_FAILURE() << r.name << " " << id << " model " << want;
     }
     EXPECT_EQ(disagree, 0) << r.name;
-    EXPECT_GT(accepted, 1000) << r.name << ": too few valid IDs to tell anything";
+    EXPECT_GT(accepted, kDraws / 100) << r.name << ": too few valid IDs to tell anything";
     if (Str(r.name) == "Zamyad") Put("SALE_ALGORITHM.DATA1", kAccount);
     if (Str(r.name) == "Alg42") g_TranObj.nMultiAcqNo = 1;
   }
@@ -498,7 +506,7 @@ TEST_F(Checks, BillChecksAgreeWithTheirModels) {
   Gen gen;
   for (int low = 0; low < 2; low++) {
     int accepted = 0;
-    for (int i = 0; i < 100000; i++) {
+    for (int i = 0; i < kDraws; i++) {
       size_t n = 7 + gen.rng() % 12;
       Str b = gen.Digits(n);
       if (gen.rng() % 4 == 0) b.replace(0, 1 + gen.rng() % 5, Str(1 + gen.rng() % 5, '0'));
@@ -510,11 +518,11 @@ TEST_F(Checks, BillChecksAgreeWithTheirModels) {
       accepted += want;
       ASSERT_EQ((low ? CheckBillID_Alg54(b.c_str()) : CheckBillID_Alg38(b.c_str())) == 1, want) << low << " " << b;
     }
-    EXPECT_GT(accepted, 1000);
+    EXPECT_GT(accepted, kDraws / 100);
   }
   for (int kind = 0; kind < 3; kind++) {
     int accepted = 0;
-    for (int i = 0; i < 100000; i++) {
+    for (int i = 0; i < kDraws; i++) {
       // 38 and 54: bill 7..18, payment 8..18; 73: both 6..13.
       size_t nb = kind == 2 ? 6 + gen.rng() % 8 : 7 + gen.rng() % 12;
       size_t np = kind == 2 ? 6 + gen.rng() % 8 : 8 + gen.rng() % 11;
@@ -533,7 +541,7 @@ TEST_F(Checks, BillChecksAgreeWithTheirModels) {
                             : CheckPayID_Alg73(b.c_str(), p.c_str());
       ASSERT_EQ(got == 1, want) << kind << " " << b << " " << p;
     }
-    EXPECT_GT(accepted, 1000);
+    EXPECT_GT(accepted, kDraws / 100);
   }
 }
 
