@@ -76,14 +76,17 @@ class Term : public ::testing::Test {
   }
 
   // Sends a key or swipe once the program looks for keys (what arrives before
-  // the idle wait begins is dropped by it) and waits for the console to show
-  // `want` count times.
+  // the idle wait begins is dropped by it) until the console shows `want`
+  // count times: a screen of the start-up that reads keys may take it first.
   bool Reach(const std::string &args, const std::string &want, int count) {
-    Idle();
-    int st;
-    std::string out = Terminal(args, &st);
-    EXPECT_EQ(st, 0) << out;
-    return WaitFor(want, count, true, 60000);
+    for (int attempt = 0; attempt < 6; attempt++) {
+      Idle();
+      int st;
+      std::string out = Terminal(args, &st);
+      EXPECT_EQ(st, 0) << out;
+      if (WaitFor(want, count, true, 20000)) return true;
+    }
+    return false;
   }
   // Returns once the program waits for a key (with "--new", on a screen other
   // than the one Mark remembered).
