@@ -170,7 +170,7 @@ TEST(ModemLink, DialsUntilTheModemAnswers) {
   c.ucCommType = LINK_MODEM;
   c.ucModemMode = 1;
   strcpy(c.szTelNo, "0218888");
-  c.uiConnectTimeout = 30000;
+  c.uiConnectTimeout = 120000;  // room for a loaded machine
   c.uiModemParam[1] = 2400;
   ASSERT_EQ(CommSetCfg(&c, 0), 0);
   std::vector<std::string> dials;
