@@ -208,6 +208,40 @@ TEST(ModemLink, DialsUntilTheModemAnswers) {
   close(master);
 }
 
+// The modem's start-up: no modem is an error; the first start opens it and
+// gives it the link's parameters, a later one only when they changed.
+TEST(ModemLink, InitModuleOpensTheModemAndSetsChangedParameters) {
+  CommCfg c{};
+  c.ucCommType = LINK_MODEM;
+  c.uiModemParam[1] = 2400;
+  c.uiModemParam[4] = 5;
+  EXPECT_EQ(CommInitModule(&c), ERR_COMM_MODEM_INIT);
+  int master = simSerialCreate("/dev/ttyS1");
+  ASSERT_GE(master, 0);
+  struct Step {
+    uint32_t speed;
+    int result;
+    std::vector<std::string> logged;
+  } steps[] = {
+      {2400, 0, {"modem open /dev/ttyS1", "modem param speed=2400"}},
+      {2400, 0, {}},
+      {9600, 0, {"modem param speed=9600"}},
+      {0, ERR_COMM_MODEM_PARAM, {}},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.speed);
+    c.uiModemParam[1] = s.speed;
+    size_t mark = simtest::logLines(g_root).size();
+    EXPECT_EQ(CommInitModule(&c), s.result);
+    std::vector<std::string> modem;
+    for (auto &l : simtest::logSince(g_root, mark))
+      if (l.compare(0, 6, "modem ") == 0) modem.push_back(l);
+    EXPECT_EQ(modem, s.logged);
+  }
+  EXPECT_EQ(CommClose(LINK_MODEM), 0);
+  close(master);
+}
+
 TEST(WirelessLayer, TimedReceiveTakesTheFramedMessage) {
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);

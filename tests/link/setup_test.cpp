@@ -1,10 +1,20 @@
 // The link setup screens through key events on the headless display.
 #include <string.h>
 
+#include <string>
+#include <thread>
+
+#include "HostEntries.h"
 #include "LinkLib.h"
+#include "LinkWireless.h"
+#include "OnlineEngine.h"
+#include "TranObj.h"
+#include "ZAVPOS.h"
+#include "host_proc.h"
 #include "LinkSetup.h"
 #include "ZAVUIDisplay.h"
 #include "lcd.h"
+#include "layer_probe.h"
 #include "screen_env.h"
 
 namespace {
@@ -60,6 +70,55 @@ TEST(SetupSerialFraming, KeysChooseTheMode) {
     EXPECT_EQ(SetupSerialFraming(), 0);
     EXPECT_EQ(stPosParam.stCommCfg.ucPortMode, c.mode);
   }
+}
+
+}  // namespace
+
+namespace {
+
+void put(const char *key, const std::string &value) {
+  ASSERT_EQ(PutCfgData(key, value.c_str(), static_cast<int>(value.size())), 0) << key;
+}
+
+// A host link open to tools/host on loopback, as a transaction leaves it.
+void OpenHostLink(const HostProc &host) {
+  put("TRANSACTION.MEDIA", "IP");
+  put("ACQS._1.HOST.ETH._1.IP", "127.0.0.1");
+  put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host.port()));
+  put("TRANSACTION.TIMEOUT.CONNECT.ETH", "5");
+  g_TranObj.AcqNo = 1;
+  ASSERT_EQ(ConnectHost(0), 0);
+  ASSERT_TRUE(host.WaitLines(1, "conn"));
+}
+
+// The setup key wait hangs the host link up once its first time-out has
+// passed, and keeps waiting for the key; a key in time leaves the link alone.
+TEST(WaitKeyHangup, HangsUpOnceAfterTheFirstTimeOut) {
+  HostProc host;
+  ASSERT_GT(host.port(), 0);
+  OpenHostLink(host);
+  stPosParam.uiKeyTimeout = 30;
+  UIFlushKeys();
+  st::sendKeys({KEY_ENTER});
+  WaitKeyHangup();
+  EXPECT_GE(Comms_GetSocketHandle(), 0);
+  EXPECT_TRUE(host.Lines("close").empty());
+
+  stPosParam.uiKeyTimeout = 1;
+  UIFlushKeys();
+  bool closed = false;
+  std::thread person([&] {
+    // The key comes once the host has seen the link go, a second time-out later or not.
+    closed = host.WaitLines(1, "close");
+    probe::awaitKeyWait(10000);
+    st::sendKeys({KEY_ENTER});
+  });
+  WaitKeyHangup();
+  person.join();
+  EXPECT_TRUE(closed);
+  EXPECT_LT(Comms_GetSocketHandle(), 0);
+  EXPECT_EQ(host.Lines("conn").size(), 1u);
+  EXPECT_EQ(host.Lines("close").size(), 1u);
 }
 
 }  // namespace
