@@ -124,14 +124,35 @@ TEST_F(Host, MismatchedStanIsNoApproval) {
   EXPECT_TRUE(host_->Lines("recv", {"0220"}).empty());
 }
 
+// A purchase stopped at any step sends nothing, keeps nothing and prints nothing.
 TEST_F(Host, StoppedPurchasesSendNothing) {
+  struct Case {
+    const char *name;
+    bool swiped;
+    std::vector<int> keys;
+    int result;
+  } cases[] = {
+      {"card wait cancelled", false, {27}, 22},
+      {"amount cancelled", true, {27}, 25},
+      {"zero amount", true, {'0', 13}, 27},
+      {"amount over the limit", true, {'1', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', 13}, 72},
+      {"PIN cancelled", true, {'5', '0', 13, 27}, 22},
+  };
   start("always 0200 approve\n");
-  EXPECT_EQ(ps::runShown([] { return SaleTrans(0); }, {'0', 13}).result, 27);  // zero amount
-  EXPECT_EQ(ps::runShown([] { return SaleTrans(0); }, {'5', '0', 13, 27}).result, 22);  // PIN cancelled
-  WaitPendingTrans();  // nothing sent behind the flow either
-  DisconnectHostWithMsg(1);
-  EXPECT_TRUE(host_->Lines("recv").empty());
-  EXPECT_EQ(count(4), 0);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ps::swipedCard();
+    if (!c.swiped) g_TranObj.CardEntryMethod = 0;
+    const int jobs = ps::jobCount();
+    EXPECT_EQ(ps::runShown([] { return SaleTrans(0); }, c.keys).result, c.result);
+    WaitPendingTrans();  // nothing sent behind the flow either
+    DisconnectHostWithMsg(1);
+    EXPECT_TRUE(host_->Lines("recv").empty());
+    EXPECT_EQ(count(4), 0);
+    EXPECT_EQ(count(2), 0);
+    EXPECT_EQ(count(JOURNAL_TRAN), 0);
+    EXPECT_EQ(ps::jobCount(), jobs);
+  }
 }
 
 // The receipt table row by row against the host: which receipts print, which
