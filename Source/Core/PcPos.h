@@ -1,0 +1,36 @@
+// The cash-register modes: the request cycle of the cash-register mode, the
+// serial variant loop, and what the two share on the transaction record.
+#pragma once
+#include <stddef.h>
+
+#include "PcPosProtocol.h"
+
+// Serves one request (or one key) of the cash-register mode and returns.
+int PCPOSCycle(void);
+
+// The device-mode idle screens: the picture, the date and the terminal's name.
+void DispDeviceModeIdle(const char *picture);
+extern const char *Bmp_Display_pc_pos;
+
+// Cash-register purchases with sale data and the medicine purchase.
+int SalePCPOSSaleData(int run);
+int SalePCPOSMedicine(int preDial);
+
+// The terminal's serial number as the cash register sends it: 12 characters,
+// left-padded with "0".
+void PcPosTerminalSerial(char out[13]);
+
+// The record for a cash-register purchase of the amount (12 digits).
+void PcPosSetPurchase(const char *amount);
+// The split accounts, amounts and code of a split-account purchase.
+void PcPosSetSplit(const PcPosRequest *r);
+// The bill and payment IDs of a bill payment.
+void PcPosSetBill(const PcPosRequest *r);
+// 1 when the record's response code is still the "no answer" mark "-1".
+int PcPosNoAnswer(void);
+// The response code of the record as text (up to 2 characters).
+void PcPosRespCode(char out[3]);
+// The card-number field of the reply from the record (TERMINAL.PCPOSMASKPAN 1: masked).
+void PcPosRecordPan(char out[17]);
+// Today's Solar Hijri date as yyyymmdd.
+void PcPosJalaliToday(char out[9]);

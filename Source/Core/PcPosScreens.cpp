@@ -1,0 +1,75 @@
+// The cash-register mode's idle screen and the test whether a merchant or
+// terminal identifier sent from outside belongs to this terminal.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "DeviceStatus.h"
+#include "Jalali.h"
+#include "MenuEntries.h"
+#include "PcPos.h"
+#include "TranObj.h"
+#include "VisualText.h"
+#include "ZAVPOS.h"
+#include "ZAVUIDisplay.h"
+
+const char *Bmp_Display_pc_pos = "../images/usb.png";
+
+namespace {
+
+enum { kBlack = 1, kWhite = 2 };
+enum { kAlignLeft = 0, kAlignRight = 2 };
+
+// Slot 1 is the terminal's own host, slots 2 to 8 the multi-merchant entries.
+// The slot (1..8) whose value equals text in its first n characters, 0 for none.
+// An empty text or an unset slot never matches.
+int matchingSlot(const char *text, const char *firstKey, const char *pattern, size_t n, size_t cap) {
+  if (!text || !text[0]) return 0;
+  for (int slot = 1; slot <= 8; ++slot) {
+    char value[17] = "";
+    GetCfgData(slot == 1 ? firstKey : ConfigPath(pattern, slot), value, (int)cap);
+    if (value[0] && strncmp(text, value, n) == 0) return slot;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int FindMerchantMID(const char *mid) {
+  return matchingSlot(mid, "ACQS._1.HOST.MID", "MUlTIMERCHANT._%d.MID", 15, 16) != 0;
+}
+
+int FindMerchantTID(const char *tid) {
+  int slot = matchingSlot(tid, "ACQS._1.HOST.TID", "MUlTIMERCHANT._%d.TID", 8, 10);
+  if (slot == 0) return 0;
+  g_TranObj.nMultiMerchantNo = slot;
+  if (slot > 1) g_TranObj.bMultiMerchant = 1;
+  return 1;
+}
+
+void DispDeviceModeIdle(const char *picture) {
+  UIDispSetFont(UIDispGetFont("../fonts/koodakbd.ttf", 20));
+  UIDispCls();
+  char date[9] = "";
+  GetDateTime(date, NULL);
+  JalaliDate j = GregorianToJalali(date);
+  UIDispPicture(0, 0, 320, 216, picture);
+
+  char left[100] = "";
+  GetCfgData("TERMINAL.NAME", left, sizeof left);
+  char alg[4] = "";
+  GetCfgData("SALE_ALGORITHM.NO", alg, sizeof alg);
+  if (atoi(alg) == 21) snprintf(left, sizeof left, "%s", "بیمه zov");
+  if (GetCfgInt("TERMINAL.PINPADMODE") != 0) snprintf(left, sizeof left, "%s", "صفحه کلید");
+
+  UIDispSetBgColor(kWhite);
+  UIDispSetFgColor(kBlack);
+  char dateText[16];
+  snprintf(dateText, sizeof dateText, "%d/%02d/%02d", j.year, j.month, j.day);
+  UIDispText(0, 196, 320, 18, kAlignRight, dateText, kWhite, 0);
+  const char *visual = ConvTextForDisp(left);
+  if (visual) UIDispText(0, 196, 320, 18, kAlignLeft, visual, kWhite, 0);
+  UIDispFlip();
+}
+
+void DispPCPOSIdle() { DispDeviceModeIdle(Bmp_Display_pc_pos); }
