@@ -379,7 +379,16 @@ int RunRequest(const Cycle &c, const PcPosRequest &r, int alg, char *replyAmount
         *answered = true;
         return 0;
       }
-      snprintf(t.szSaleID, sizeof t.szSaleID, "004|%s$%s|", r.billId, r.payId);
+      char saleId[64];
+      int n = snprintf(saleId, sizeof saleId, "004|%s$%s|", r.billId, r.payId);
+      if (n < 0 || (size_t)n >= sizeof t.szSaleID) {
+        // Longer IDs than the record's sale ID holds: refused like a declined amount.
+        memcpy(t.RespCode, "-1", 2);
+        SendAnswer(c, "-1", 2);
+        *answered = true;
+        return 0;
+      }
+      memcpy(t.szSaleID, saleId, (size_t)n + 1);
       SalePCPOS(1);
       return 1;
     }
@@ -513,7 +522,11 @@ int PCPOSCycle(void) {
         sysDelayMs(20);
         continue;
       }
-      if (r != 1) return 0;
+      if (r != 1) {
+        // A port that does not open or read: the next cycle tries again, not at once.
+        sysDelayMs(500);
+        return 0;
+      }
       PcPosAssemblerReset(&serial, c.framed);
       int got = ReadSerialRequest(c, serial);
       if (got < 0) return 0;
