@@ -1,0 +1,322 @@
+// The cash-register cycle in this process on the headless display: requests
+// over the TCP link and over pseudo-terminals on the USB and RS-232 ports,
+// each refused request with its answer and nothing of a transaction left
+// behind, and a purchase against tools/host whose reply the cash register reads.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "HostEntries.h"
+#include "Journal.h"
+#include "MenuEntries.h"
+#include "OnlineEngine.h"
+#include "PcPos.h"
+#include "PcPosTcp.h"
+#include "TranObj.h"
+#include "ZAVPOS.h"
+#include "host_proc.h"
+#include "magcard.h"
+#include "magstripe.h"
+#include "serial.h"
+#include "steps_env.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The cash register's end of a line: a TCP client or a pseudo-terminal master.
+class Register {
+ public:
+  virtual ~Register() {
+    if (fd_ >= 0) close(fd_);
+  }
+  virtual bool Open() = 0;
+  bool Send(const std::string &bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+      ssize_t n = write(fd_, bytes.data() + at, bytes.size() - at);
+      if (n <= 0) return false;
+      at += (size_t)n;
+    }
+    return true;
+  }
+  // What comes back until it ends with want's last character (EOT, or the
+  // last byte of a bare answer) or the deadline passes.
+  std::string Answer(size_t atLeast, char last, int ms = 60000) {
+    std::string got;
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      if (got.size() >= atLeast && (last == 0 || got.back() == last)) break;
+      pollfd p = {fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[512];
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n > 0) got.append(buf, (size_t)n);
+    }
+    return got;
+  }
+
+ protected:
+  int fd_ = -1;
+};
+
+class TcpRegister : public Register {
+ public:
+  bool Open() override {
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (TcpServerPort() == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t)TcpServerPort());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, (sockaddr *)&a, sizeof a) != 0) return false;
+    while (TcpClientHeld() != 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return TcpClientHeld() == 0;
+  }
+};
+
+class PtyRegister : public Register {
+ public:
+  explicit PtyRegister(const char *device) : device_(device) {}
+  bool Open() override {
+    fd_ = simSerialCreate(device_);
+    return fd_ >= 0;
+  }
+
+ private:
+  const char *device_;
+};
+
+enum Channel { kTcp, kUsb, kRs232 };
+
+std::unique_ptr<Register> MakeRegister(Channel c) {
+  if (c == kTcp) return std::unique_ptr<Register>(new TcpRegister);
+  return std::unique_ptr<Register>(new PtyRegister(c == kUsb ? "/dev/ttyGS0" : "/dev/ttyS3"));
+}
+
+std::string Serial() {
+  char sn[13];
+  PcPosTerminalSerial(sn);
+  return sn;
+}
+
+const std::string kIds = "|00000000000000012345|00000000000000678900";
+const std::string kTail = "|00||00||00||00" + kIds;
+
+std::string Request(const std::string &type, const std::string &tail = kTail, const std::string &saleId = "0",
+                    const std::string &mid = "15|123456789012345", const std::string &tid = "12345678",
+                    const std::string &serial = Serial()) {
+  return serial + "|" + mid + "|" + tid + "|" + type + "|000000150000|" + saleId + tail;
+}
+
+std::string WithCheck(const std::string &request, const char *amount, const char *saleId) {
+  char v[9];
+  PcPosRequestCheck(amount, saleId, v);
+  return request + "|" + v;
+}
+
+class Cycle : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    simMagCreate("/dev/magcard0");
+    magOpen();
+  }
+  void SetUp() override {
+    const char *keys[][2] = {
+        {"TRANSACTION.PCPOS", "1"},          {"TERMINAL.PCPOSTYPE", "2"},
+        {"TERMINAL.PCPOSPORT", "0"},         {"TERMINAL.PCPOSLISTEN", "127.0.0.1"},
+        {"TRANSACTION.PCPOSVER", "20"},      {"TERMINAL.PCPOSMD5", "0"},
+        {"TRANSACTION.PCPOSSWIPE", "0"},     {"TERMINAL.NEEDTMS", "1"},
+        {"ACQS._1.HOST.MID", "123456789012345"}, {"ACQS._1.HOST.TID", "12345678"},
+        {"MUlTIMERCHANT._3.MID", "333333333333333"}, {"MUlTIMERCHANT._3.TID", "33333333"},
+        {"SALE_ALGORITHM.NO", "0"},          {"SALE_TYPE.STATUS", "0"},
+        {"TERMINAL.PCPOSMASKPAN", "0"},
+    };
+    for (auto &kv : keys) ps::put(kv[0], kv[1]);
+    for (int id : {0, 2, 3, 4}) Journal_Clear(id);
+    TcpLinkInit();
+  }
+  void TearDown() override { TcpServerStop(); }
+
+  // One cycle here while the register sends the request; its answer.
+  std::string Serve(Channel channel, const std::string &request, size_t atLeast, char last) {
+    ps::put("TERMINAL.PCPOSTYPE", channel == kTcp ? "2" : channel == kUsb ? "0" : "1");
+    std::unique_ptr<Register> reg = MakeRegister(channel);
+    if (channel != kTcp) {
+      EXPECT_TRUE(reg->Open());
+    }
+    std::string answer;
+    std::thread peer([&] {
+      if (channel == kTcp) {
+        EXPECT_TRUE(reg->Open());
+      }
+      reg->Send(request);
+      answer = reg->Answer(atLeast, last);
+    });
+    PCPOSCycle();
+    peer.join();
+    return answer;
+  }
+};
+
+struct Refusal {
+  const char *what;
+  std::string request;
+  const char *answer;
+};
+
+// Each refused request: its answer, and no transaction, journal or reversal.
+TEST_F(Cycle, RefusedRequestsAnsweredWithTheirCodes) {
+  char lower[9];
+  PcPosRequestCheck("000000150000", "", lower);
+  for (char *c = lower; *c; ++c) *c = (char)tolower(*c);
+  const Refusal refusals[] = {
+      {"serial of another terminal", Request("0", kTail, "0", "15|123456789012345", "12345678", "900000000099"), "-201"},
+      {"serial without its leading zeros", Request("0", kTail, "0", "15|123456789012345", "12345678",
+                                                   Serial().substr(1)), "-201"},
+      {"unknown MID", Request("0", kTail, "0", "15|999999999999999"), "-203"},
+      {"empty MID", Request("0", kTail, "0", "00|"), "-203"},
+      {"MID length 99", Request("0", kTail, "0", "99|123456789012345"), "-203"},
+      {"unknown TID", Request("0", kTail, "0", "15|123456789012345", "87654321"), "-202"},
+      {"type 3", Request("3"), "-200"},
+      {"type 9", Request("9"), "-200"},
+      {"type 4 without sale types", Request("4", kTail + "|0||x|l|x|l|x|l|x|05z"), "-202"},
+      {"cut request", Request("0").substr(0, 60), "-200"},
+      {"amount count 9", Request("2", "|00||00||09|" + std::string(108, '1') + "|00" + kIds), "-200"},
+      {"list length 999", Request("8", "|999;" + std::string(500, '1')), "-200"},
+  };
+  for (const Refusal &r : refusals) {
+    SCOPED_TRACE(r.what);
+    std::string answer = Serve(kTcp, "\x02" + r.request + "\x04", 3, '\x04');
+    EXPECT_EQ(answer, std::string("\x02") + r.answer + "\x04");
+    EXPECT_EQ(g_TranObj.TransType, 0);
+    EXPECT_EQ(g_TranObj.bFromPcPos, 0);
+    EXPECT_LE(Journal_Count(JOURNAL_TRAN), 0);
+    EXPECT_LE(Journal_Count(4), 0);
+  }
+
+  // Check values on: a wrong one is -204; one in lower case passes the check
+  // and the request goes on (to type 3's refusal here).
+  ps::put("TERMINAL.PCPOSMD5", "");
+  EXPECT_EQ(Serve(kTcp, "\x02" + Request("0") + "|DEADBEEF\x04", 3, '\x04'), "\x02-204\x04");
+  EXPECT_EQ(Serve(kTcp, "\x02" + Request("3") + "|" + lower + "\x04", 3, '\x04'), "\x02-200\x04");
+  ps::put("TERMINAL.PCPOSMD5", "2");
+  EXPECT_EQ(Serve(kTcp, "\x02" + Request("0") + "|B5C1CC16\x04", 3, '\x04'), "\x02-204\x04");
+}
+
+// The same refusals over each channel, framed and bare.
+TEST_F(Cycle, ChannelsAndFraming) {
+  struct {
+    Channel channel;
+    const char *version;
+  } cases[] = {{kTcp, "21"}, {kUsb, "20"}, {kUsb, "21"}, {kRs232, "20"}, {kRs232, "21"}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(std::string(c.channel == kTcp ? "tcp" : c.channel == kUsb ? "usb" : "rs232") + " " + c.version);
+    ps::put("TRANSACTION.PCPOSVER", c.version);
+    bool framed = strcmp(c.version, "21") != 0;
+    std::string req = Request("0", kTail, "0", "15|999999999999999");
+    std::string answer = Serve(c.channel, framed ? "\x02" + req + "\x04" : req, framed ? 6 : 4, framed ? '\x04' : 0);
+    EXPECT_EQ(answer, framed ? "\x02-203\x04" : "-203");
+  }
+}
+
+// A TCP request that arrives in pieces is put together before it is read.
+TEST_F(Cycle, SplitTcpRequestIsTakenWhole) {
+  std::string req = "\x02" + Request("0", kTail, "0", "15|123456789012345", "87654321") + "\x04";
+  std::unique_ptr<Register> reg = MakeRegister(kTcp);
+  std::string answer;
+  std::thread peer([&] {
+    EXPECT_TRUE(reg->Open());
+    reg->Send(req.substr(0, 30));
+    // The second half once the first has been taken off the link.
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (TcpRecvCount() > 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reg->Send(req.substr(30));
+    answer = reg->Answer(6, '\x04');
+  });
+  PCPOSCycle();
+  peer.join();
+  EXPECT_EQ(answer, "\x02-202\x04");  // the TID of the second half was read
+}
+
+// A purchase: the card swiped, the PIN typed, the host approves; the reply
+// carries its STAN, reference, response code and card number, and its check
+// block verifies.
+TEST_F(Cycle, PurchaseRepliedWithTheHostsAnswer) {
+  HostProc host("always 0200 approve\nalways 0220 approve\n");
+  ASSERT_GT(host.port(), 0);
+  const char *keys[][2] = {
+      {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.LIMITPRINT", "0"}, {"TERMINAL.SECONDPRINT", "0"},
+      {"TRANSACTION.PINPAD", "0"}, {"MUlTIMERCHANT.STATUS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+      {"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.STAN", "300"},
+      {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"}, {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "5"},
+      {"ACQS._1.HOST.NII", "0123"}, {"ACQS._1.HOST.TPDU", "6001230000"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
+      {"CARDBINS.COUNT", "1"}, {"CARDBINS.RANGE_1.LOW", "603799"}, {"CARDBINS.RANGE_1.HIGH", "603799"},
+      {"ACQS.COUNT", "1"}, {"ACQS._1.ISSUERS.COUNT", "1"}, {"ACQS._1.ISSUERS._1.ID", "MELLI"},
+      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"}, {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
+      {"TERMINAL.PCPOSMD5", "1"},
+  };
+  for (auto &kv : keys) ps::put(kv[0], kv[1]);
+  ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host.port()));
+  magReset();
+  SimMagTrack tracks[3] = {{nullptr, 0}, {"6037991234567890=25121010000012345678", 0}, {nullptr, 0}};
+  ASSERT_EQ(simMagFeed("/dev/magcard0", tracks), 0);
+
+  std::unique_ptr<Register> reg = MakeRegister(kTcp);
+  std::string answer;
+  std::thread peer([&] {
+    EXPECT_TRUE(reg->Open());
+    reg->Send("\x02" + WithCheck(Request("1", kTail, "00012345"), "000000150000", "12345") + "\x04");
+    answer = reg->Answer(100, '\x04', 120000);
+  });
+  // The PIN, then any key on the success screen.
+  ps::runScreens([] { return PCPOSCycle(); }, {{'1', '2', '3', '4', 13}, {27}});
+  peer.join();
+  WaitPendingTrans();
+  DisconnectHostWithMsg(1);
+
+  ASSERT_GE(answer.size(), 2u);
+  ASSERT_EQ(answer.front(), '\x02');
+  ASSERT_EQ(answer.back(), '\x04');
+  std::string text = answer.substr(1, answer.size() - 2);
+  std::vector<std::string> f;
+  for (size_t at = 0;;) {
+    size_t bar = text.find('|', at);
+    f.push_back(text.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  ASSERT_EQ(f.size(), 12u) << text;
+  EXPECT_EQ(f[0].size(), 6u);
+  EXPECT_NE(f[0], "000000");
+  EXPECT_EQ(f[1].size(), 12u);
+  EXPECT_EQ(f[2], "00");
+  EXPECT_EQ(f[3], Serial());
+  EXPECT_EQ(f[4].size(), 14u);
+  EXPECT_EQ(f[5], "000000150000");
+  EXPECT_EQ(f[6], "123456789012345");
+  EXPECT_EQ(f[7], "12345678");
+  EXPECT_EQ(f[8], "6037991234567890");
+  EXPECT_EQ(f[9], "12345");
+  EXPECT_EQ(f[10], "");
+  // The check block over what the reply says, verified as the register does.
+  char block[128];
+  ASSERT_GT(PcPosReplyCheckBlock(f[5].c_str(), f[9].c_str(), f[7].c_str(), f[6].c_str(), f[0].c_str(),
+                                 f[1].c_str(), block, sizeof block), 0);
+  EXPECT_EQ(f[11], block);
+  EXPECT_TRUE(host.WaitLines(1, "recv", {"0200"}));
+  EXPECT_EQ(Journal_Count(JOURNAL_TRAN), 1);
+}
+
+}  // namespace
