@@ -217,6 +217,8 @@ void Maintenance(bool *trayDone) {
   }
   if (IsTimeoutExpired(&m_timeoutCheckRecordCount)) {
     CheckJournalRecordCount();
+    // Once a period, as start-up arms it: every pass would redraw for nothing.
+    StartTimeout(&m_timeoutCheckRecordCount, 80000);
     DispPCPOSIdle();
   }
   if (IsScheduleReverse() && ShowPendingIcon() && IsTimeoutExpired(&m_timeoutReversVerify)) {

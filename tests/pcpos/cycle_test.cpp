@@ -165,6 +165,10 @@ class Cycle : public ::testing::Test {
     });
     PCPOSCycle();
     peer.join();
+    reg.reset();
+    // The next register connects once the link has let this one go.
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (TcpClientHeld() == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return answer;
   }
 };
