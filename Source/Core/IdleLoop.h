@@ -38,5 +38,7 @@ void SetMediaLast(void);
 void ReopenMagReader(void);
 
 // The device-mode loops of the cash-register variant and of the external calculator.
-void PCPOSSerialLoop(void);
+// The variant serves one request: 0 served, -1 serial, -2 MID, -3 TID, -4 type 3
+// or nothing within 5 s, -5 type 4, -6 other refusals, a port error | 0x100000.
+int PCPOSSerialLoop(void);
 void ExternalDeviceLoop(void);

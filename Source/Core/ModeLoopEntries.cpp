@@ -1,9 +1,6 @@
-// Stand-ins for the device-mode loops of the cash-register variant and the
-// external calculator until they are built. Each waits as a pass without a
-// request would, so that the loops around them never spin.
+// Stand-in for the external calculator's device-mode loop until it is built.
+// It waits as a pass without a request would, so that the loop around it never spins.
 #include "IdleLoop.h"
 #include "system.h"
-
-void PCPOSSerialLoop(void) { sysDelayMs(1000); }
 
 void ExternalDeviceLoop(void) { sysDelayMs(1000); }

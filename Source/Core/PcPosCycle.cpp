@@ -509,8 +509,9 @@ int PCPOSCycle(void) {
   bool trayDone = false;
   PcPosAssembler serial;
   uint32_t first = 0, last = 0;
+  // The backlight stays on while the mode waits (once: each call is a device request).
+  lcdLight(2);
   for (;;) {
-    lcdLight(2);
     ClearTranObjs();
     if (GetCfgInt("TRANSACTION.PCPOSSWIPE") != 0) SwipePoll();
     Maintenance(&trayDone);

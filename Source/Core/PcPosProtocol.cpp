@@ -269,6 +269,26 @@ int PcPosBuildReply(const PcPosReplyFields *f, int checkValues, char *out, size_
   return (int)len;
 }
 
+int PcPosBuildSerialReply(const PcPosReplyFields *f, char out[300]) {
+  char stan[16], rrn[16], resp[3];
+  padded(f->stan, 6, stan, sizeof stan);
+  if (f->rrn[0])
+    padded(f->rrn, 12, rrn, sizeof rrn);
+  else
+    snprintf(rrn, sizeof rrn, "000000000000");
+  padded(f->resp, 2, resp, sizeof resp);
+  memset(out, 0, 300);
+  int n = snprintf(out, 300, "%s|%s|%s|%s|%.8s%.6s|%s|%s|%s|%s", stan, rrn, resp, f->serial, f->date, f->time,
+                   f->amount, f->mid, f->tid, f->pan);
+  if (n < 0 || n >= 300) {
+    memset(out, 0, 300);
+    return -1;
+  }
+  // The rest of the frame is zero bytes.
+  memset(out + n, 0, (size_t)(300 - n));
+  return 300;
+}
+
 int PcPosFrame(const char *text, size_t len, int framed, char *out, size_t cap) {
   size_t need = len + (framed ? 2 : 0);
   if (need > cap) return -1;

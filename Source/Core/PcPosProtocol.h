@@ -95,6 +95,9 @@ struct PcPosReplyFields {
 };
 // The reply text (unframed) into out; its length, or -1 when it does not fit.
 int PcPosBuildReply(const PcPosReplyFields *f, int checkValues, char *out, size_t cap);
+// The serial variant's reply: the nine fields joined by "|" (no sale ID, no final
+// "|"), zero bytes after them up to 300. 300, or -1 when the text does not fit.
+int PcPosBuildSerialReply(const PcPosReplyFields *f, char out[300]);
 // The card number field: the first 16 characters of the PAN, "0000000000000000"
 // when empty; masked: the first 6 and last 4 digits with 6 stars between (16).
 void PcPosPanField(const char *pan, int masked, char out[17]);

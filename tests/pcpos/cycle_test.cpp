@@ -10,12 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "HostEntries.h"
+#include "IdleLoop.h"
 #include "Journal.h"
 #include "MenuEntries.h"
 #include "OnlineEngine.h"
@@ -123,6 +125,53 @@ std::string WithCheck(const std::string &request, const char *amount, const char
   char v[9];
   PcPosRequestCheck(amount, saleId, v);
   return request + "|" + v;
+}
+
+// Settings of a purchase against the host, and the card swiped ahead.
+void PurchaseSettings(const HostProc &host) {
+  const char *keys[][2] = {
+      {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.LIMITPRINT", "0"}, {"TERMINAL.SECONDPRINT", "0"},
+      {"TRANSACTION.PINPAD", "0"}, {"MUlTIMERCHANT.STATUS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+      {"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.STAN", "300"},
+      {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"}, {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "5"},
+      {"ACQS._1.HOST.NII", "0123"}, {"ACQS._1.HOST.TPDU", "6001230000"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
+      {"CARDBINS.COUNT", "1"}, {"CARDBINS.RANGE_1.LOW", "603799"}, {"CARDBINS.RANGE_1.HIGH", "603799"},
+      {"ACQS.COUNT", "1"}, {"ACQS._1.ISSUERS.COUNT", "1"}, {"ACQS._1.ISSUERS._1.ID", "MELLI"},
+      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"}, {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
+  };
+  for (auto &kv : keys) ps::put(kv[0], kv[1]);
+  ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host.port()));
+  magReset();
+}
+
+std::vector<std::string> Split(const std::string &text) {
+  std::vector<std::string> f;
+  for (size_t at = 0;;) {
+    size_t bar = text.find('|', at);
+    f.push_back(text.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  return f;
+}
+
+// The customer at the terminal once a request has been taken (its beep is in
+// the log since mark): the card into the swipe box, then the PIN. The success
+// screen is left to end by itself.
+void CardAndPin(size_t mark, const st::Shot &before, const std::atomic<bool> &stop) {
+  auto end = Clock::now() + std::chrono::seconds(60);
+  bool beeped = false;
+  while (!beeped && !stop && Clock::now() < end) {
+    for (auto &l : st::logSince(mark)) beeped = beeped || l.find("beep 2580 500") != std::string::npos;
+    if (!beeped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(beeped);
+  st::Shot swipeBox, pinScreen;
+  ASSERT_TRUE(probe::awaitNewScreen(before, swipeBox, stop));
+  SimMagTrack tracks[3] = {{nullptr, 0}, {"6037991234567890=25121010000012345678", 0}, {nullptr, 0}};
+  ASSERT_EQ(simMagFeed("/dev/magcard0", tracks), 0);
+  ASSERT_TRUE(probe::awaitNewScreen(swipeBox, pinScreen, stop));
+  for (int k : {int('1'), int('2'), int('3'), int('4'), 13}) ASSERT_TRUE(probe::sendKeyWhenAsked(k, stop));
 }
 
 class Cycle : public ::testing::Test {
@@ -260,32 +309,21 @@ TEST_F(Cycle, SplitTcpRequestIsTakenWhole) {
 TEST_F(Cycle, PurchaseRepliedWithTheHostsAnswer) {
   HostProc host("always 0200 approve\nalways 0220 approve\n");
   ASSERT_GT(host.port(), 0);
-  const char *keys[][2] = {
-      {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.LIMITPRINT", "0"}, {"TERMINAL.SECONDPRINT", "0"},
-      {"TRANSACTION.PINPAD", "0"}, {"MUlTIMERCHANT.STATUS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
-      {"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.STAN", "300"},
-      {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"}, {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "5"},
-      {"ACQS._1.HOST.NII", "0123"}, {"ACQS._1.HOST.TPDU", "6001230000"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
-      {"CARDBINS.COUNT", "1"}, {"CARDBINS.RANGE_1.LOW", "603799"}, {"CARDBINS.RANGE_1.HIGH", "603799"},
-      {"ACQS.COUNT", "1"}, {"ACQS._1.ISSUERS.COUNT", "1"}, {"ACQS._1.ISSUERS._1.ID", "MELLI"},
-      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"}, {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
-      {"TERMINAL.PCPOSMD5", "1"},
-  };
-  for (auto &kv : keys) ps::put(kv[0], kv[1]);
-  ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host.port()));
-  magReset();
-  SimMagTrack tracks[3] = {{nullptr, 0}, {"6037991234567890=25121010000012345678", 0}, {nullptr, 0}};
-  ASSERT_EQ(simMagFeed("/dev/magcard0", tracks), 0);
-
+  PurchaseSettings(host);
+  ps::put("TERMINAL.PCPOSMD5", "1");
   std::unique_ptr<Register> reg = MakeRegister(kTcp);
   std::string answer;
+  std::atomic<bool> stop{false};
+  size_t mark = st::logMark();
+  st::Shot idle = st::shot();
   std::thread peer([&] {
     EXPECT_TRUE(reg->Open());
     reg->Send("\x02" + WithCheck(Request("1", kTail, "00012345"), "000000150000", "12345") + "\x04");
+    CardAndPin(mark, idle, stop);
     answer = reg->Answer(100, '\x04', 120000);
   });
-  // The PIN, then any key on the success screen.
-  ps::runScreens([] { return PCPOSCycle(); }, {{'1', '2', '3', '4', 13}, {27}});
+  PCPOSCycle();
+  stop = true;
   peer.join();
   WaitPendingTrans();
   DisconnectHostWithMsg(1);
@@ -294,13 +332,7 @@ TEST_F(Cycle, PurchaseRepliedWithTheHostsAnswer) {
   ASSERT_EQ(answer.front(), '\x02');
   ASSERT_EQ(answer.back(), '\x04');
   std::string text = answer.substr(1, answer.size() - 2);
-  std::vector<std::string> f;
-  for (size_t at = 0;;) {
-    size_t bar = text.find('|', at);
-    f.push_back(text.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-    if (bar == std::string::npos) break;
-    at = bar + 1;
-  }
+  std::vector<std::string> f = Split(text);
   ASSERT_EQ(f.size(), 12u) << text;
   EXPECT_EQ(f[0].size(), 6u);
   EXPECT_NE(f[0], "000000");
@@ -321,6 +353,92 @@ TEST_F(Cycle, PurchaseRepliedWithTheHostsAnswer) {
   EXPECT_EQ(f[11], block);
   EXPECT_TRUE(host.WaitLines(1, "recv", {"0200"}));
   EXPECT_EQ(Journal_Count(JOURNAL_TRAN), 1);
+}
+
+// The serial variant on the USB port: refusals as 4 bytes with their results,
+// and a purchase that runs before its 300-byte reply.
+class SerialVariant : public Cycle {
+ protected:
+  // One run while the register sends the request; the run's result and the answer.
+  // customer: a card and PIN at the terminal for the request's purchase.
+  int Run(const std::string &request, size_t atLeast, std::string *answer, bool customer = false) {
+    PtyRegister reg("/dev/ttyGS0");
+    EXPECT_TRUE(reg.Open());
+    int result = 0;
+    size_t mark = st::logMark();
+    st::Shot idle = st::shot();
+    std::atomic<bool> stop{false};
+    std::thread peer([&] {
+      reg.Send(request);
+      if (customer) CardAndPin(mark, idle, stop);
+      *answer = reg.Answer(atLeast, 0);
+    });
+    result = PCPOSSerialLoop();
+    stop = true;
+    peer.join();
+    return result;
+  }
+};
+
+const std::string kSerialTail = "|00||00||00||00" + kIds;
+
+std::string SerialRequest(const std::string &type, const std::string &mid = "15|123456789012345",
+                          const std::string &tid = "12345678", const std::string &serial = Serial(),
+                          const std::string &tail = kSerialTail) {
+  return serial + "|" + mid + "|" + tid + "|" + type + "|000000150000|000000000000012345" + tail;
+}
+
+TEST_F(SerialVariant, RefusalsAndTheirResults) {
+  struct {
+    const char *what;
+    std::string request;
+    const char *answer;
+    int result;
+  } cases[] = {
+      {"another serial", SerialRequest("0", "15|123456789012345", "12345678", "900000000099"), "-201", -1},
+      {"unknown MID", SerialRequest("0", "15|999999999999999"), "-203", -2},
+      {"MID length 99", SerialRequest("0", "99|123456789012345"), "-203", -2},
+      {"unknown TID", SerialRequest("0", "15|123456789012345", "87654321"), "-202", -3},
+      {"type 3", SerialRequest("3"), "-200", -4},
+      {"type 4", SerialRequest("4"), "-200", -5},
+      {"type 7", SerialRequest("7"), "-200", -6},
+      {"amount count 9", SerialRequest("2", "15|123456789012345", "12345678", Serial(),
+                                       "|00||00||09|" + std::string(108, '1') + "|00" + kIds), "-200", -6},
+      {"cut request", SerialRequest("0").substr(0, 70), "-200", -6},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string answer;
+    EXPECT_EQ(Run(c.request, 4, &answer), c.result);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(g_TranObj.TransType, 0);
+  }
+}
+
+TEST_F(SerialVariant, PurchaseRunsBeforeItsReply) {
+  HostProc host("always 0200 approve\nalways 0220 approve\n");
+  ASSERT_GT(host.port(), 0);
+  PurchaseSettings(host);
+  std::string answer;
+  magReset();
+  EXPECT_EQ(Run(SerialRequest("1"), 300, &answer, true), 0);
+  WaitPendingTrans();
+  DisconnectHostWithMsg(1);
+  ASSERT_EQ(answer.size(), 300u);
+  std::string text = answer.substr(0, answer.find('\0'));
+  EXPECT_EQ(answer.find_first_not_of('\0', text.size()), std::string::npos);  // zero bytes to the end
+  std::vector<std::string> f = Split(text);
+  ASSERT_EQ(f.size(), 9u) << text;
+  EXPECT_NE(f[0], "000000");
+  EXPECT_NE(f[1], "000000000000");
+  EXPECT_EQ(f[2], "00");
+  EXPECT_EQ(f[3], Serial());
+  EXPECT_EQ(f[4].size(), 14u);
+  EXPECT_EQ(f[5], "000000150000");
+  EXPECT_EQ(f[8], "6037991234567890");
+  ASSERT_TRUE(host.WaitLines(1, "recv", {"0200"}));
+  // The sale ID went to the host.
+  EXPECT_NE(host.Lines("recv", {"0200"})[0].find("12345"), std::string::npos);
 }
 
 }  // namespace
