@@ -26,7 +26,14 @@ void PcPosSetPurchase(const char *amount);
 void PcPosSetSplit(const PcPosRequest *r);
 // The bill and payment IDs of a bill payment.
 void PcPosSetBill(const PcPosRequest *r);
-// 1 when the record's response code is still the "no answer" mark "-1".
+// The texts of a reply taken from the record, and the reply's fields from them
+// and the request (the request's amount; no sale ID; the time of field 12).
+struct PcPosReplyTexts {
+  char resp[3], date[9], time[8], pan[17], f11[8], f41[10], f42[17];
+};
+void PcPosRecordReply(const PcPosRequest &r, PcPosReplyTexts *x, PcPosReplyFields *f);
+// 1 when the record has no answer of its own: the "no answer" mark "-1", or an
+// empty code (an answer that did not belong to the request).
 int PcPosNoAnswer(void);
 // The response code of the record as text (up to 2 characters).
 void PcPosRespCode(char out[3]);

@@ -109,6 +109,20 @@ void padded(const char *s, size_t width, char *out, size_t cap) {
   out[pad + n] = 0;
 }
 
+// STAN, RRN and response code of a reply: six and twelve digits, a one-character
+// code with a leading "0" (an empty one stays empty: it must never read "00").
+void replyHead(const PcPosReplyFields *f, char stan[16], char rrn[16], char resp[3]) {
+  padded(f->stan, 6, stan, 16);
+  if (f->rrn[0])
+    padded(f->rrn, 12, rrn, 16);
+  else
+    snprintf(rrn, 16, "000000000000");
+  if (f->resp[0])
+    padded(f->resp, 2, resp, 3);
+  else
+    resp[0] = 0;
+}
+
 // The sale ID as the check values take it: not when empty or "0".
 const char *checkedSaleId(const char *id) { return id && id[0] && strcmp(id, "0") != 0 ? id : ""; }
 
@@ -245,12 +259,7 @@ void PcPosPanField(const char *pan, int masked, char out[17]) {
 
 int PcPosBuildReply(const PcPosReplyFields *f, int checkValues, char *out, size_t cap) {
   char stan[16], rrn[16], resp[3];
-  padded(f->stan, 6, stan, sizeof stan);
-  if (f->rrn[0])
-    padded(f->rrn, 12, rrn, sizeof rrn);
-  else
-    snprintf(rrn, sizeof rrn, "000000000000");
-  padded(f->resp, 2, resp, sizeof resp);
+  replyHead(f, stan, rrn, resp);
   char when[32];
   snprintf(when, sizeof when, "%.8s%.6s", f->date, f->time);
   size_t len = 0;
@@ -271,12 +280,7 @@ int PcPosBuildReply(const PcPosReplyFields *f, int checkValues, char *out, size_
 
 int PcPosBuildSerialReply(const PcPosReplyFields *f, char out[300]) {
   char stan[16], rrn[16], resp[3];
-  padded(f->stan, 6, stan, sizeof stan);
-  if (f->rrn[0])
-    padded(f->rrn, 12, rrn, sizeof rrn);
-  else
-    snprintf(rrn, sizeof rrn, "000000000000");
-  padded(f->resp, 2, resp, sizeof resp);
+  replyHead(f, stan, rrn, resp);
   memset(out, 0, 300);
   int n = snprintf(out, 300, "%s|%s|%s|%s|%.8s%.6s|%s|%s|%s|%s", stan, rrn, resp, f->serial, f->date, f->time,
                    f->amount, f->mid, f->tid, f->pan);

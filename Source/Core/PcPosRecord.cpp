@@ -56,7 +56,37 @@ void PcPosSetBill(const PcPosRequest *r) {
   t.bFromPcPos = 1;
 }
 
-int PcPosNoAnswer(void) { return g_TranObj.RespCode[0] == '-' && g_TranObj.RespCode[1] == '1'; }
+int PcPosNoAnswer(void) {
+  const char *rc = g_TranObj.RespCode;
+  // Empty: the answer that came did not belong to the request and was dropped.
+  return rc[0] == 0 || (rc[0] == '-' && rc[1] == '1');
+}
+
+void PcPosRecordReply(const PcPosRequest &r, PcPosReplyTexts *x, PcPosReplyFields *f) {
+  TranObj &t = g_TranObj;
+  PcPosRespCode(x->resp);
+  PcPosJalaliToday(x->date);
+  PcPosRecordPan(x->pan);
+  snprintf(x->f11, sizeof x->f11, "%s", TranSlot(&t, TRAN_SLOT_F11));
+  snprintf(x->f41, sizeof x->f41, "%s", TranSlot(&t, TRAN_SLOT_F41));
+  snprintf(x->f42, sizeof x->f42, "%s", TranSlot(&t, IsoRecordOffset(42)));
+  snprintf(x->time, sizeof x->time, "%s", TranSlot(&t, IsoRecordOffset(12)));
+  *f = PcPosReplyFields{};
+  f->stan = x->f11;
+  f->rrn = TranSlot(&t, TRAN_SLOT_F37);
+  f->resp = x->resp;
+  f->serial = r.serial;
+  f->date = x->date;
+  f->time = x->time;
+  f->amount = r.amount;
+  f->mid = r.mid;
+  f->tid = r.tid;
+  f->pan = x->pan;
+  f->saleId = "";
+  f->f41 = x->f41;
+  f->f42 = x->f42;
+  f->f11 = x->f11;
+}
 
 void PcPosRespCode(char out[3]) {
   out[0] = g_TranObj.RespCode[0];

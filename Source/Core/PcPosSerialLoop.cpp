@@ -100,27 +100,15 @@ int Receive(char *buf, int cap) {
 }
 
 void Reply(const PcPosRequest &r) {
-  TranObj &t = g_TranObj;
-  char resp[3], date[9], time[7] = "", pan[17], stan[8];
-  PcPosRespCode(resp);
-  // No answer of its own (none, or one that was not this request's) is "-1".
-  if (!resp[0]) snprintf(resp, sizeof resp, "-1");
-  PcPosJalaliToday(date);
-  GetDateTime(NULL, time);
-  PcPosRecordPan(pan);
-  if (PcPosNoAnswer() && TranSlot(&t, TRAN_SLOT_F2)[0] == 0) pan[0] = 0;
-  snprintf(stan, sizeof stan, "%s", TranSlot(&t, TRAN_SLOT_F11));
-  PcPosReplyFields f{};
-  f.stan = stan;
-  f.rrn = TranSlot(&t, TRAN_SLOT_F37);
-  f.resp = resp;
-  f.serial = r.serial;
-  f.date = date;
-  f.time = time;
-  f.amount = r.amount;
-  f.mid = r.mid;
-  f.tid = r.tid;
-  f.pan = pan;
+  PcPosReplyTexts x;
+  PcPosReplyFields f;
+  PcPosRecordReply(r, &x, &f);
+  // No answer of its own (none, or one that was not this request's) is "-1";
+  // without a card the card number stays empty then.
+  if (!x.resp[0]) snprintf(x.resp, sizeof x.resp, "-1");
+  if (PcPosNoAnswer() && TranSlot(&g_TranObj, TRAN_SLOT_F2)[0] == 0) x.pan[0] = 0;
+  x.time[0] = 0;
+  GetDateTime(NULL, x.time);
   char frame[300];
   if (PcPosBuildSerialReply(&f, frame) == 300) {
     Reopen();

@@ -355,6 +355,55 @@ TEST_F(Cycle, PurchaseRepliedWithTheHostsAnswer) {
   EXPECT_EQ(Journal_Count(JOURNAL_TRAN), 1);
 }
 
+// The match of a MID or TID from outside: the first merchant and merchants 2 to
+// 8; an empty text matches nothing, unset slots included; a TID picks its slot.
+TEST_F(Cycle, MerchantAndTerminalMatch) {
+  struct {
+    const char *mid;
+    int found;
+  } mids[] = {{"123456789012345", 1}, {"333333333333333", 1}, {"1234567890123459", 1},
+              {"12345678901234", 0},  {"", 0},                {"999999999999999", 0}};
+  for (auto &c : mids) EXPECT_EQ(FindMerchantMID(c.mid), c.found) << c.mid;
+  struct {
+    const char *tid;
+    int found, slot, multi;
+  } tids[] = {{"12345678", 1, 1, 0}, {"33333333", 1, 3, 1}, {"", 0, 0, 0}, {"1234567", 0, 0, 0},
+              {"87654321", 0, 0, 0}};
+  for (auto &c : tids) {
+    ClearTranObjs();
+    EXPECT_EQ(FindMerchantTID(c.tid), c.found) << c.tid;
+    EXPECT_EQ(g_TranObj.nMultiMerchantNo, c.slot) << c.tid;
+    EXPECT_EQ(g_TranObj.bMultiMerchant, c.multi) << c.tid;
+  }
+}
+
+// An answer that belongs to another request approves nothing: the register
+// hears that there was no answer, never "00".
+TEST_F(Cycle, ForeignAnswerIsNoApproval) {
+  HostProc host("always 0200 wrongstan\nalways 0400 silence\n");
+  ASSERT_GT(host.port(), 0);
+  PurchaseSettings(host);
+  std::unique_ptr<Register> reg = MakeRegister(kTcp);
+  std::string answer;
+  std::atomic<bool> stop{false};
+  size_t mark = st::logMark();
+  st::Shot idle = st::shot();
+  std::thread peer([&] {
+    EXPECT_TRUE(reg->Open());
+    reg->Send("\x02" + Request("0") + "\x04");
+    CardAndPin(mark, idle, stop);
+    answer = reg->Answer(6, '\x04', 120000);
+  });
+  PCPOSCycle();
+  stop = true;
+  peer.join();
+  WaitPendingTrans();
+  DisconnectHostWithMsg(1);
+  EXPECT_EQ(answer, "\x02-200\x04");
+  EXPECT_TRUE(host.WaitLines(1, "recv", {"0200"}));
+  EXPECT_LE(Journal_Count(JOURNAL_TRAN), 0);
+}
+
 // The serial variant on the USB port: refusals as 4 bytes with their results,
 // and a purchase that runs before its 300-byte reply.
 class SerialVariant : public Cycle {

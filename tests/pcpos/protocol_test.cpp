@@ -222,6 +222,15 @@ TEST(PcPosReply, FieldsFramesAndCheckBlock) {
   n = PcPosBuildReply(&f, 0, out, sizeof out);
   EXPECT_EQ(std::string(out, 24), "000201|000000000000|-1|9");
 
+  // An empty response code stays empty: it never reads as "00".
+  f.resp = "";
+  n = PcPosBuildReply(&f, 0, out, sizeof out);
+  EXPECT_EQ(std::string(out, 21), "000201|000000000000||");
+  char frame[300];
+  ASSERT_EQ(PcPosBuildSerialReply(&f, frame), 300);
+  EXPECT_EQ(std::string(frame, 21), "000201|000000000000||");
+  f.resp = "-1";
+
   // Too small a buffer is a refusal, not a cut reply.
   EXPECT_EQ(PcPosBuildReply(&f, 1, out, 40), -1);
 
