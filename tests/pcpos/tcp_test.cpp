@@ -177,8 +177,8 @@ TEST_F(TcpLink, BytesWaitUntilTakenAndGoWithTheClient) {
 // than its cap, and what is taken is what was sent, in order.
 TEST_F(TcpLink, FloodIsBoundedAndKeptInOrder) {
   int fd = Client();
-  const size_t total = 1 << 18;
-  std::thread writer([fd, total] {
+  constexpr size_t total = 1 << 18;
+  std::thread writer([fd] {
     std::string chunk(4096, 0);
     size_t sent = 0;
     while (sent < total) {
