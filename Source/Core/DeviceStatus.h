@@ -30,6 +30,8 @@ int ReadTrack2(char *track2, char *pan);
 void GetLinkState(const char *iface, char *out);
 // Scans WiFi networks once before going online on terminals with a wired interface.
 void ScanWifiIfLan(void);
+// One WiFi scan with room for room networks: the number found, -1 when it failed.
+int ScanWifiNetworks(int room);
 
 // Copies src without its leading '0's into dst (no terminator; "0" for an all-zero or empty src).
 void StripLeadingZerosCopy(const char *src, char *dst);

@@ -88,13 +88,14 @@ static int OnKeyFour(void) {
   return 0;
 }
 
-// Waits for the wired interface to get an address, or for the cancel key.
+// Scans WiFi and waits for the wired interface to get an address, or for the cancel key.
 static void OnKeyFive(void) {
   int lan = 0;
   sys_get_hardware_config("lan", NULL, &lan);
   if (!lan) return;
   DispMsgBox(MSGBOX_WAITING, "درحال دریافت اطلاعات شبکه", "لطفا منتظر بمانید", NULL, 500);
   for (;;) {
+    ScanWifiNetworks(10);
     sysDelayMs(1000);
     char state[LINK_STATE_SIZE];
     memset(state, 0, sizeof state);

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <vector>
+
 #include "DeviceStatus.h"
 #include "MsgBox.h"
 #include "pos_system.h"
@@ -9,7 +11,13 @@ void ScanWifiIfLan(void) {
   int lan = 0;
   if (sys_get_hardware_config("lan", nullptr, &lan) != 0 || !lan) return;
   DispMsgBox(MSGBOX_WAITING, "درحال دریافت اطلاعات شبکه", "لطفا منتظر بمانید", nullptr, 500);
-  WifiNetwork found[10];
-  wifi_scan_ssid(found, 10);
+  ScanWifiNetworks(10);
   sleep(1);
+}
+
+int ScanWifiNetworks(int room) {
+  if (room < 1) return -1;
+  std::vector<unsigned char> area(static_cast<size_t>(room) * WIFI_SCAN_ENTRY_SIZE);
+  int count = room;
+  return wifi_scan_ssid(area.data(), &count) == 0 ? count : -1;
 }

@@ -2,8 +2,8 @@
 // links subsystem.
 #pragma once
 
-// Powers the WiFi module; called once at start.
-void WifiPowerOn();
+// Powers the WiFi module; called once at start. 1 when it is on.
+int WifiPowerOn();
 // The start-up screen; creates the display object, so it is the program's first drawing.
 void DispSplash();
 // Mutexes and receive buffer of the cash-register TCP link.
@@ -25,15 +25,92 @@ int FindMerchantTID(const char *tid);
 int SaleEntry(int contactless);
 // 0 a kind was chosen (the record is set), 22 the menu was left.
 int CustomerMenuTouch(int contactless);
-// The kind of an inquiry bill: sets nBillInquiryKind (1..4), unchanged when the menu is left.
-void SelectBillType();
-// 0 when left with cancel, 254 after 10 seconds without input.
-int MainMenu(int withSale);
+
+// Main menu: the low byte of the last key read (0 none), 0 for cancel and "7",
+// 254 after 10 seconds without input.
+int MainMenu(int contactless);
 int MainMenuNoSale();
-int ReportMenu();
+// The support menu behind the admin password: 22.
 int InitialSettingsMenu();
-void CommSettingsMenu();
-int CommMediaEntry();
-// 1, or 0 when asked and the operator declines.
+// 0 after its items 1, 2, 4, 5 and 6; 22 after item 3 or when left.
+int ConfigMenu();
+
+// Merchant menu behind the user password: 22, or 0 after the bread-list inquiry.
+int MerchantMenu();
+// Reports and reprints: 22.
+int ReportMenu();
+void MerchantShiftMenu();
+void ShiftStatusMenu();
+void DispShiftInfo();
+void ReceiptSettingsMenu2();
+void AccountManageMenu();
+// 1 when the own terminal's shift transactions were deleted.
+int DeleteTransByTid();
+// Deletes every stored transaction after the per-terminal reports: 1, or 0 when
+// asked (ask non-zero) and declined, or when a report could not print.
 int DeleteTransMenu(int ask);
+
+// Communication settings.
+int CommMediaEntry();
+int CommSettingsMenu();
+int TMSCenterMenu();
+int TMSCenterMenu2();
+void SelectCommMedia(int askPassword);
+void SetDialSpeed();
+void SetGprsApn();
+void SetTerminalIdTMS();
+void SetAcqHostIPs();
+void SetTMSHostIP();
+void SetTMSMedia();
+void SetAcqDialNumbers();
+void SetTMSBORLUDialPrefix();
+void SetTMSDialNumber();
+// One warehouse sale over a medium chosen for it.
 void SwitchCommMedia();
+
+// Option dialogs: one key each.
+void SetSSLMode();
+void SetPCPOSMD5();
+void SetSecondPrint();
+void SetSecondPrintBill();
+void SetSecondPrintFast();
+void SetQRInvoiceNumber();
+void SetPCPOSPinPad2();
+void SetPCPOSType();
+void SetPCPOSVer();
+void SetFastSale();
+void SetBarcodeMode();
+void SetQRCodeMode();
+void SetKeyboardBeep();
+void SetPinpadMode();
+void SetExternalDevice();
+void SetTwoLines();
+void SetAutoSwitch();
+void SetFirstPrint();
+// Their submenus; ReceiptSettingsMenu gives 1 after its item, 0 when left.
+void SecondPrintMenu();
+void BarcodeMenu();
+void QRSettingsMenu();
+int ReceiptSettingsMenu();
+// Entry editors.
+void SetPCPOSPort();
+void SetQRMobiles();
+void ChangeUserPassword();
+void ResetUserPassword();
+// SetKeyBeepTone and ApplyKeyboardBeep are declared with the PIN step that calls them.
+
+// Market and sale-ID list editors.
+void MarketMenu(int kind);
+int SetMarketAmount(int market);
+int MarketIdMenu_1(int market);
+void SaleIdListMenu(int algorithm);
+int SetSaleIdItem(int entry, int algorithm);
+
+// WiFi settings: 0 after a connection attempt or without the module, -1 abandoned.
+int WifiSettingsMenu();
+
+// Small choice menus.
+void SelectBillType();
+int CustomerMenu2();
+// 1 purchase, 2 balance, 0 left.
+int SelectVelmorType();

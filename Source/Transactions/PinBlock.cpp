@@ -196,25 +196,6 @@ int GetOnlinePin(void) {
   return r == 0 ? 0 : 2013;
 }
 
-// The PIN is typed with its own key tone.
-void SetKeyBeepTone(void) {
-  SysKbdConfig kbd;
-  memset(&kbd, 0, sizeof kbd);
-  sys_kbd_get(&kbd);
-  kbd.beepOn = 1;
-  kbd.beepFreq = 2800;
-  sys_kbd_set(&kbd);
-}
-
-void ApplyKeyboardBeep(void) {
-  SysKbdConfig kbd;
-  memset(&kbd, 0, sizeof kbd);
-  sys_kbd_get(&kbd);
-  kbd.beepOn = GetCfgInt("TERMINAL.BEEPKEYBOARD") != 0 ? 1 : 0;
-  kbd.beepFreq = 2800;
-  sys_kbd_set(&kbd);
-}
-
 int GetPin(void) {
   SetKeyBeepTone();
   int r = GetOnlinePin();

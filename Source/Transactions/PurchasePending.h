@@ -29,10 +29,9 @@ long TakeExtDevAmount(void);
 #include "SaleIdChecks.h"
 #include "SaleTypes.h"
 
-// The other flows the dispatcher runs, and the second customer menu.
+// The other flows the dispatcher runs.
 int BalanceTrans(void);
 int VoucherTrans(void);
 int FuelTrans(void);
 int NikookariTrans(void);
 int FuelCardSaleTrans(void);
-int CustomerMenu2(void);

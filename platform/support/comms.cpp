@@ -23,6 +23,7 @@
 #include <string>
 
 #include "ZAVPOS.h"
+#include "simlog.h"
 #include "simroot.h"
 
 namespace {
@@ -267,12 +268,17 @@ int ReadUpTo(unsigned char *buf, int n, long long deadlineMs, int gapMs) {
 
 extern "C" {
 
-int Comms_Initialize(const void *) {
+int Comms_Initialize(const void *apnBlock) {
   OPENSSL_init_ssl(0, nullptr);
+  const char *apn = static_cast<const char *>(apnBlock);
+  simLog("comms init apn=%.*s", apn ? static_cast<int>(strnlen(apn, 260)) : 0, apn ? apn : "");
   return 0;
 }
 
-int Comms_Deinitialize(void) { return Comms_Disconnect(); }
+int Comms_Deinitialize(void) {
+  simLog("comms deinit");
+  return Comms_Disconnect();
+}
 
 int Comms_SetModemParameter(const ModemParams *) { return 0; }
 

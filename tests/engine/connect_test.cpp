@@ -53,11 +53,12 @@ TEST_F(Connect, WifiScanGivesTheStrongestNetworks) {
   const std::string nets = dir_ + "/wifi-networks";
   std::ofstream(nets) << "weak 10 wpa\nshop-ap 80 wpa\ncafe 40 open\n";
   setenv("TERMINAL_WIFI_NETWORKS", nets.c_str(), 1);
-  WifiNetwork list[10];
-  ASSERT_EQ(wifi_scan_ssid(list, 2), 2);
-  EXPECT_STREQ(list[0].ssid, "shop-ap");
-  EXPECT_EQ(list[1].signal, 40);
-  EXPECT_EQ(list[1].secured, 0);
+  unsigned char area[10 * WIFI_SCAN_ENTRY_SIZE];
+  int count = 2;
+  ASSERT_EQ(wifi_scan_ssid(area, &count), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(reinterpret_cast<char *>(area), "shop-ap");
+  EXPECT_STREQ(reinterpret_cast<char *>(area + WIFI_SCAN_ENTRY_SIZE), "cafe");
   unsetenv("TERMINAL_WIFI_NETWORKS");
 }
 
