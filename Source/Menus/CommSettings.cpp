@@ -139,8 +139,9 @@ const char *RefusalText(Check c) {
 bool EditKey(const char *key, const char *title, const char *line1, const char *line2, int symbols, int minLen,
              int maxLen, Check check, bool alpha = false) {
   char buf[64];
-  Prefill(key, buf, maxLen + 1);
   for (;;) {
+    // A refused text is not offered again: the stored value is.
+    Prefill(key, buf, maxLen + 1);
     int r = alpha ? GetInputAlpha(title, line1, line2, 2, symbols, minLen, maxLen, buf)
                   : GetInput(title, line1, line2, 2, symbols, minLen, maxLen, buf);
     if (r != 0) return false;

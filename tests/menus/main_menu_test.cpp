@@ -1,0 +1,96 @@
+// The main menu's touch areas and keys, its results and its time-out. The
+// actions it starts are the test's own and only counted.
+#include <string>
+
+#include "MenuEntries.h"
+#include "TransEntries.h"
+#include "menus_env.h"
+#include "steps_env.h"
+
+namespace {
+
+std::string g_ran;
+int g_adminAnswer = -1;
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mt::Reset();
+    g_ran.clear();
+    g_adminAnswer = -1;
+  }
+};
+
+struct Row {
+  int touchX, touchY;  // a touch when touchX >= 0, else the key
+  int key;
+  int result;
+  const char *ran;
+};
+
+TEST_F(MainMenuTest, TouchAreasInTheirOrderAndKeys) {
+  ASSERT_TRUE(st::touchReady());
+  const Row rows[] = {
+      {210, 50, 0, 0, "sale"},        // sale and merchant overlap: the sale wins
+      {150, 90, 0, 0, "merchant"},    // merchant and QR overlap: the merchant wins
+      {50, 150, 0, 0, "settings"},    {150, 130, 0, 0, "qr"},
+      {200, 210, 0, 0, "admin"},      // exit refused at the password
+      {-1, 0, KEY_ENTER, 13, "sale"}, {-1, 0, '1', 49, "sale"},      {-1, 0, '2', 50, "merchant"},
+      {-1, 0, '3', 51, "settings"},   {-1, 0, '4', 52, "admin"},     {-1, 0, KEY_CANCEL, 0, ""},
+      {-1, 0, '7', 0, ""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(testing::Message() << "touch " << r.touchX << "," << r.touchY << " key " << r.key);
+    g_ran.clear();
+    ps::Shown s = r.touchX >= 0 ? ps::runTouched([] { return MainMenu(1); }, r.touchX, r.touchY)
+                                : ps::runShown([] { return MainMenu(1); }, {r.key});
+    EXPECT_EQ(s.result, r.result);
+    EXPECT_EQ(g_ran, r.ran);
+  }
+}
+
+TEST_F(MainMenuTest, TimeOutAfterTenQuietSeconds) {
+  ASSERT_TRUE(st::touchReady());
+  unsigned t0 = st::now();
+  // A touch outside every area is discarded and does not restart the wait.
+  EXPECT_EQ(ps::runTouched([] { return MainMenu(0); }, 319, 185).result, 254);
+  unsigned quiet = st::now() - t0;
+  EXPECT_GE(quiet, 10000u);
+  EXPECT_EQ(g_ran, "");
+  // A key the menu does not know restarts the ten seconds.
+  t0 = st::now();
+  std::thread late([] {
+    probe::awaitKeyWait(20000);
+    usleep(3000 * 1000);
+    st::sendKey('9');
+  });
+  EXPECT_EQ(MainMenu(0), 254);
+  late.join();
+  EXPECT_GE(st::now() - t0, 13000u);
+}
+
+}  // namespace
+
+// The actions of the menu.
+int SaleEntry(int contactless) {
+  g_ran += "sale";
+  return contactless ? 0 : 22;
+}
+int DoTransaction(void) { return 22; }
+void WaitPendingTrans(void) {}
+int MerchantMenu() {
+  g_ran += "merchant";
+  return 22;
+}
+int InitialSettingsMenu() {
+  g_ran += "settings";
+  return 22;
+}
+int ManageQRTrans(void) {
+  g_ran += "qr";
+  return 22;
+}
+int PromptForAdminPassword(const char *) {
+  g_ran += "admin";
+  return g_adminAnswer;
+}

@@ -1,0 +1,189 @@
+// The option dialogs as rows of one table, the password editors, the shift
+// status and the small choice menus, driven by keys on the headless display.
+#include <string.h>
+
+#include "MenuEntries.h"
+#include "OptionDialogs.h"
+#include "Passwords.h"
+#include "Startup.h"
+#include "TranObj.h"
+#include "menus_env.h"
+
+using namespace drv;
+
+namespace {
+
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override { mt::Reset(); }
+};
+
+struct InitialRow {
+  int id;
+  const char *stored;
+  int item;  // the item the dialog opens on, which Enter then takes
+};
+
+// Stored value to initial item, and the item's value written back by Enter.
+TEST_F(Options, StoredValueOpensItsItemAndEnterWritesIt) {
+  SKIP_KEY_BY_KEY();
+  const InitialRow rows[] = {
+      {OPT_SSL, "N", 2},           {OPT_SSL, "Y", 1},           {OPT_SSL, "", 1},
+      {OPT_PCPOS_MD5, "0", 1},     {OPT_PCPOS_MD5, "1", 2},     {OPT_PCPOS_MD5, "2", 2},
+      {OPT_SECOND_PRINT, "1", 1},  {OPT_SECOND_PRINT, "0", 2},  {OPT_SECOND_PRINT_BILL, "x", 2},
+      {OPT_PCPOS_PINPAD, "0", 1},  {OPT_PCPOS_TYPE, "0", 1},    {OPT_PCPOS_TYPE, "1", 2},
+      {OPT_PCPOS_VER, "27", 2},    {OPT_PCPOS_VER, "21", 1},    {OPT_BARCODE, "0", 6},
+      {OPT_BARCODE, "4", 4},       {OPT_QR_CODE, "1", 1},       {OPT_EXTERNAL_DEVICE, "0", 4},
+      {OPT_EXTERNAL_DEVICE, "2", 2}, {OPT_EXTERNAL_DEVICE, "9", 1}, {OPT_TWO_LINES, "0", 2},
+      {OPT_AUTO_SWITCH, "1", 1},   {OPT_FIRST_PRINT, "0", 2},   {OPT_FAST_SALE, "0", 1},
+  };
+  for (const InitialRow &row : rows) {
+    const OptionDialog &d = *FindOptionDialog(row.id);
+    SCOPED_TRACE(testing::Message() << d.key << " stored \"" << row.stored << "\"");
+    Put(d.key, row.stored);
+    EXPECT_EQ(Play({Menu(KEY_ENTER)}, [&] { return RunOptionDialog(row.id); }), row.item);
+    EXPECT_EQ(Get(d.key), d.values[row.item - 1]);
+  }
+  EXPECT_EQ(Get("ACQS_ANBAR._1.HOST.ETH._1.SSL"), "Y") << "the warehouse host follows the SSL choice";
+}
+
+TEST_F(Options, RememberedChoiceWhereTheValueSaysNothing) {
+  const OptionDialog &d = *FindOptionDialog(OPT_BARCODE);
+  EXPECT_EQ(OptionInitialItem(d, "7", 3), 3);
+  EXPECT_EQ(OptionInitialItem(d, "", 5), 5);
+  EXPECT_EQ(OptionInitialItem(d, "5", 1), 5);
+  EXPECT_EQ(OptionInitialItem(*FindOptionDialog(OPT_PCPOS_VER), "30", 2), 2);
+  EXPECT_EQ(OptionInitialItem(*FindOptionDialog(OPT_QR_INVOICE), "1", 2), 2);
+}
+
+TEST_F(Options, LeftDialogWritesNothing) {
+  SKIP_KEY_BY_KEY();
+  Put("TERMINAL.TWOLINES", "1");
+  EXPECT_EQ(Play({Menu(KEY_CANCEL)}, [] { return RunOptionDialog(OPT_TWO_LINES); }), -1);
+  EXPECT_EQ(Get("TERMINAL.TWOLINES"), "1");
+}
+
+TEST_F(Options, RefusalsLeaveTheSafeValue) {
+  SKIP_KEY_BY_KEY();
+  // The serial port is missing: RS232 is refused and the list shows again.
+  mt::absent.insert("uart");
+  Put("TERMINAL.PCPOSTYPE", "0");
+  EXPECT_EQ(Play({Menu('2'), Menu(KEY_CANCEL)}, [] { return RunOptionDialog(OPT_PCPOS_TYPE); }), -1);
+  EXPECT_EQ(Get("TERMINAL.PCPOSTYPE"), "0");
+  // Fast sale needs the customer menu's purchase; an empty status allows it.
+  Put("TERMINAL.FASTSALE", "0");
+  Put("MENU.CUSTOMER._1.STATUS", "0");
+  Play({Menu('1')}, [] { return RunOptionDialog(OPT_FAST_SALE); });
+  EXPECT_EQ(Get("TERMINAL.FASTSALE"), "0");
+  Put("MENU.CUSTOMER._1.STATUS", "");
+  Play({Menu('1'), Ask(KEY_ENTER)}, [] { return RunOptionDialog(OPT_FAST_SALE); });
+  EXPECT_EQ(Get("TERMINAL.FASTSALE"), "1");
+  // The calculator on the 9000 series and beside the cash register.
+  struct Calc {
+    bool series9000;
+    const char *pcpos;
+    const char *type, *swipe;
+  } calcs[] = {{true, "0", "0", "7"}, {false, "1", "0", "7"}, {false, "0", "3", "1"}};
+  for (const Calc &c : calcs) {
+    SCOPED_TRACE(testing::Message() << "9000 " << c.series9000 << " pcpos " << c.pcpos);
+    m_bIs9000seri = c.series9000;
+    Put("TRANSACTION.PCPOS", c.pcpos);
+    Put("TERMINAL.ExternalDeviceTYPE", "1");
+    Put("TRANSACTION.PCPOSSWIPE", "7");
+    Play({Menu('3')}, [] { return RunOptionDialog(OPT_EXTERNAL_DEVICE); });
+    EXPECT_EQ(Get("TERMINAL.ExternalDeviceTYPE"), c.type);
+    EXPECT_EQ(Get("TRANSACTION.PCPOSSWIPE"), c.swipe);
+  }
+  m_bIs9000seri = false;
+  Put("TRANSACTION.PCPOS", "0");
+  // The external PIN pad: only the 5000 series, and only when it answers.
+  struct Pad {
+    const char *serial;
+    int answer;
+    const char *value;
+  } pads[] = {{"3000000001", 1, "0"}, {"5000000001", 1, "1"}, {"5000000001", -4, "0"}};
+  for (const Pad &p : pads) {
+    SCOPED_TRACE(testing::Message() << p.serial << " answer " << p.answer);
+    mt::serial = p.serial;
+    mt::pinpadLogon = p.answer;
+    Put("TRANSACTION.PINPAD", "x");
+    if (p.serial[0] == '5') Play({Menu('1')}, [] { SetPinpadMode(); return 0; });
+    else SetPinpadMode();
+    EXPECT_EQ(Get("TRANSACTION.PINPAD"), p.value);
+  }
+}
+
+TEST_F(Options, KeyboardRecordWrittenAlsoWhenLeft) {
+  SKIP_KEY_BY_KEY();
+  struct Row {
+    int key;
+    const char *beep;
+  } rows[] = {{'2', "beep=0"}, {KEY_CANCEL, "beep=0"}, {'1', "beep=1"}, {KEY_CANCEL, "beep=1"}};
+  for (const Row &r : rows) {
+    size_t mark = st::logMark();
+    Play({Menu(r.key)}, [] { SetKeyboardBeep(); return 0; });
+    EXPECT_EQ(mt::LogCount(mark, std::string("kbd ") + r.beep + " freq=2800 ms=20 light=60 flag=1"), 1) << r.key;
+  }
+}
+
+TEST_F(Options, PasswordsGoThroughTheStore) {
+  SKIP_KEY_BY_KEY();
+  ASSERT_EQ(StorePassword(SETTING_PASSWORD_USER, "1111"), 0);
+  Play({Type("4321\r"), Ask(KEY_ENTER)}, [] { ChangeUserPassword(); return 0; });
+  EXPECT_TRUE(CheckPassword(SETTING_PASSWORD_USER, "4321"));
+  EXPECT_EQ(Get(SETTING_PASSWORD_USER).find("4321"), std::string::npos) << "kept as its hash";
+  // A cancelled entry changes nothing.
+  Play({Type("\x1b"), Ask(KEY_ENTER)}, [] { ChangeUserPassword(); return 0; });
+  EXPECT_TRUE(CheckPassword(SETTING_PASSWORD_USER, "4321"));
+  ASSERT_EQ(StorePassword(SETTING_PASSWORD_FACTORY, "7396"), 0);
+  Play({Ask(KEY_ENTER)}, [] { ResetUserPassword(); return 0; });
+  EXPECT_TRUE(CheckPassword(SETTING_PASSWORD_USER, "7396"));
+  EXPECT_FALSE(CheckPassword(SETTING_PASSWORD_USER, "4321"));
+}
+
+TEST_F(Options, ShiftModeOnKeepsAnExistingShift) {
+  SKIP_KEY_BY_KEY();
+  struct Row {
+    const char *no;
+    const char *after;
+  } rows[] = {{"5", "5"}, {"0", "1"}};
+  for (const Row &r : rows) {
+    Put("SHIFT.NO", r.no);
+    Put("SHIFT.STATUS", "0");
+    Put("SHIFT.DATETIME", "");
+    Play({Menu('1')}, [] { ShiftStatusMenu(); return 0; });
+    EXPECT_EQ(Get("SHIFT.STATUS"), "1");
+    EXPECT_EQ(Get("SHIFT.NO"), r.after);
+    std::string stamp = Get("SHIFT.DATETIME");
+    ASSERT_EQ(stamp.size(), 14u) << stamp;
+    EXPECT_EQ(stamp.substr(0, 2), "14") << "a Solar Hijri year";
+  }
+  Play({Menu('2')}, [] { ShiftStatusMenu(); return 0; });
+  EXPECT_EQ(Get("SHIFT.STATUS"), "0");
+  // Shift mode off: the shift items only show their notice.
+  size_t mark = st::logMark();
+  Play({Menu('2'), Menu(KEY_CANCEL)}, [] { MerchantShiftMenu(); return 0; });
+  EXPECT_EQ(mt::LogCount(mark, "beep 2580 100"), 1);
+}
+
+TEST_F(Options, ChoiceMenusRecordTheirAnswer) {
+  SKIP_KEY_BY_KEY();
+  g_TranObj.nBillInquiryKind = 2;
+  Play({Menu(KEY_CANCEL)}, [] { SelectBillType(); return 0; });
+  EXPECT_EQ(g_TranObj.nBillInquiryKind, 2) << "left: the kind stays";
+  Play({Menu('4')}, [] { SelectBillType(); return 0; });
+  EXPECT_EQ(g_TranObj.nBillInquiryKind, 4);
+  ClearTranObjs();
+  EXPECT_EQ(Play({Menu('3')}, CustomerMenu2), 0);
+  EXPECT_EQ(g_TranObj.TransType, TRANS_SALE);
+  EXPECT_EQ(g_TranObj.bRefund, 1);
+  EXPECT_EQ(g_TranObj.bEasyPurchase, 0);
+  ClearTranObjs();
+  EXPECT_EQ(Play({Menu('1')}, CustomerMenu2), 0);
+  EXPECT_EQ(g_TranObj.bEasyPurchase, 1);
+  EXPECT_EQ(Play({Menu(KEY_CANCEL)}, CustomerMenu2), 22);
+  EXPECT_EQ(Play({Menu('2')}, SelectVelmorType), 2);
+  EXPECT_EQ(Play({Menu(KEY_CANCEL)}, SelectVelmorType), 0);
+}
+
+}  // namespace
