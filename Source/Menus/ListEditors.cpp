@@ -2,6 +2,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "AmountText.h"
 #include "CfgAccess.h"
 #include "InputDialogs.h"
@@ -101,7 +103,8 @@ void SaleIdListMenu(int algorithm) {
   for (int n = 1; n <= count; n++) {
     char name[kItemSize];
     Text(ConfigPath("SALE_ID._%d.NAME", n), name, sizeof name);
-    snprintf(texts[n - 1], kItemSize, "%.*s-%d", kItemSize - 4, name, n);
+    std::string text = std::string(name) + "-" + std::to_string(n);
+    snprintf(texts[n - 1], kItemSize, "%s", text.c_str());
     items[n - 1] = texts[n - 1];
   }
   UIDispCls();
