@@ -38,7 +38,6 @@ TEST_F(Comm, TextsForTheOutsideAreChecked) {
 }
 
 TEST_F(Comm, MediumChooserSkipsMissingHardwareAndReopensTheLibrary) {
-  SKIP_KEY_BY_KEY();
   mt::absent.insert("modem");
   size_t mark = st::logMark();
   // "2" is the missing modem's key: ignored; "3" chooses the mobile link.
@@ -69,7 +68,6 @@ TEST_F(Comm, MediumChosenByTouch) {
 }
 
 TEST_F(Comm, AccessPointRestartsOnlyWhenItChanged) {
-  SKIP_KEY_BY_KEY();
   Put("APN.MCI.NAME", "mcinet");
   Put("APN.IRANCELL.NAME", "mtnirancell");
   Put("APN.RIGHTEL.NAME", "rightel\nATH");
@@ -90,7 +88,6 @@ TEST_F(Comm, AccessPointRestartsOnlyWhenItChanged) {
 }
 
 TEST_F(Comm, BadPortIsRefusedAndAskedAgain) {
-  SKIP_KEY_BY_KEY();
   Put("ACQS.COUNT", "1");
   Put("ACQS._1.NAME", "A");
   Put("ACQS._1.HOST.ETH.COUNT", "1");

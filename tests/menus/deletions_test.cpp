@@ -47,7 +47,6 @@ TEST_F(Deletions, ReportThatCannotPrintDeletesNothing) {
 }
 
 TEST_F(Deletions, PendingReversalAsksAgain) {
-  SKIP_KEY_BY_KEY();
   mt::WritePurchases(2);
   mt::AddReversal();
   // Confirmed, then the warning declined: nothing goes.
@@ -59,7 +58,6 @@ TEST_F(Deletions, PendingReversalAsksAgain) {
 }
 
 TEST_F(Deletions, ShiftDeletionOfTheOwnTerminal) {
-  SKIP_KEY_BY_KEY();
   EXPECT_EQ(Play({Ask(KEY_ENTER)}, DeleteTransByTid), 0) << "nothing to delete";
   mt::WritePurchases(2, 3);
   mt::PrinterState("open=fail\n");

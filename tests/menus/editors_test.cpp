@@ -20,7 +20,6 @@ class Editors : public ::testing::Test {
 };
 
 TEST_F(Editors, MarketAmountEditedWithinTheFirstTen) {
-  SKIP_KEY_BY_KEY();
   Markets(12);
   Play({Menu('2'), Type("2500000\r")}, [] { MarketMenu(1); return 0; });
   EXPECT_EQ(Get("MARKET._2.AMOUNT"), "2500000");
@@ -36,7 +35,6 @@ TEST_F(Editors, MarketAmountEditedWithinTheFirstTen) {
 }
 
 TEST_F(Editors, ListsNeedOneToSeventyEntries) {
-  SKIP_KEY_BY_KEY();
   for (int count : {0, 71}) {
     Markets(count);
     Put("MARKET._1.AMOUNT", "1500000");
@@ -51,7 +49,6 @@ TEST_F(Editors, ListsNeedOneToSeventyEntries) {
 }
 
 TEST_F(Editors, SaleIdOfAlgorithm72TakesExactlyThirtyDigits) {
-  SKIP_KEY_BY_KEY();
   Put("SALE_ID._1.NAME", "A");
   std::string thirty(30, '7');
   EXPECT_EQ(Play({Type(std::string(29, '7') + "\r\x1b")}, [] { return SetSaleIdItem(1, 72); }), 253);

@@ -26,7 +26,6 @@ struct InitialRow {
 
 // Stored value to initial item, and the item's value written back by Enter.
 TEST_F(Options, StoredValueOpensItsItemAndEnterWritesIt) {
-  SKIP_KEY_BY_KEY();
   const InitialRow rows[] = {
       {OPT_SSL, "N", 2},           {OPT_SSL, "Y", 1},           {OPT_SSL, "", 1},
       {OPT_PCPOS_MD5, "0", 1},     {OPT_PCPOS_MD5, "1", 2},     {OPT_PCPOS_MD5, "2", 2},
@@ -57,14 +56,12 @@ TEST_F(Options, RememberedChoiceWhereTheValueSaysNothing) {
 }
 
 TEST_F(Options, LeftDialogWritesNothing) {
-  SKIP_KEY_BY_KEY();
   Put("TERMINAL.TWOLINES", "1");
   EXPECT_EQ(Play({Menu(KEY_CANCEL)}, [] { return RunOptionDialog(OPT_TWO_LINES); }), -1);
   EXPECT_EQ(Get("TERMINAL.TWOLINES"), "1");
 }
 
 TEST_F(Options, RefusalsLeaveTheSafeValue) {
-  SKIP_KEY_BY_KEY();
   // The serial port is missing: RS232 is refused and the list shows again.
   mt::absent.insert("uart");
   Put("TERMINAL.PCPOSTYPE", "0");
@@ -114,7 +111,6 @@ TEST_F(Options, RefusalsLeaveTheSafeValue) {
 }
 
 TEST_F(Options, KeyboardRecordWrittenAlsoWhenLeft) {
-  SKIP_KEY_BY_KEY();
   struct Row {
     int key;
     const char *beep;
@@ -127,7 +123,6 @@ TEST_F(Options, KeyboardRecordWrittenAlsoWhenLeft) {
 }
 
 TEST_F(Options, PasswordsGoThroughTheStore) {
-  SKIP_KEY_BY_KEY();
   ASSERT_EQ(StorePassword(SETTING_PASSWORD_USER, "1111"), 0);
   Play({Type("4321\r"), Ask(KEY_ENTER)}, [] { ChangeUserPassword(); return 0; });
   EXPECT_TRUE(CheckPassword(SETTING_PASSWORD_USER, "4321"));
@@ -142,7 +137,6 @@ TEST_F(Options, PasswordsGoThroughTheStore) {
 }
 
 TEST_F(Options, ShiftModeOnKeepsAnExistingShift) {
-  SKIP_KEY_BY_KEY();
   struct Row {
     const char *no;
     const char *after;
@@ -167,7 +161,6 @@ TEST_F(Options, ShiftModeOnKeepsAnExistingShift) {
 }
 
 TEST_F(Options, ChoiceMenusRecordTheirAnswer) {
-  SKIP_KEY_BY_KEY();
   g_TranObj.nBillInquiryKind = 2;
   Play({Menu(KEY_CANCEL)}, [] { SelectBillType(); return 0; });
   EXPECT_EQ(g_TranObj.nBillInquiryKind, 2) << "left: the kind stays";

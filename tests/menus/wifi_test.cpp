@@ -77,7 +77,6 @@ TEST_F(Wifi, ConnectionBlockByteForByte) {
 }
 
 TEST_F(Wifi, ChosenNetworkIsTheOneShownBehindHiddenNames) {
-  SKIP_KEY_BY_KEY();
   size_t mark = st::logMark();
   // No forgetting; the second network shown (the hidden one is not); an open network.
   int r = Play({Ask(KEY_CANCEL), Menu('2'), Menu('1')}, WifiSettingsMenu);
@@ -92,7 +91,6 @@ TEST_F(Wifi, ChosenNetworkIsTheOneShownBehindHiddenNames) {
 }
 
 TEST_F(Wifi, ForgetThenLeaveTheListAndRescanWithFullRoom) {
-  SKIP_KEY_BY_KEY();
   size_t mark = st::logMark();
   // A network comes into reach after the first scan, so that the second list differs.
   std::thread arrives([&] {
@@ -110,7 +108,6 @@ TEST_F(Wifi, ForgetThenLeaveTheListAndRescanWithFullRoom) {
 }
 
 TEST_F(Wifi, NothingInReachOrNoModule) {
-  SKIP_KEY_BY_KEY();
   Networks("\"\" 90 open\n");
   EXPECT_EQ(Play({Ask(KEY_CANCEL), Ask(KEY_ENTER)}, WifiSettingsMenu), -1) << "only a hidden name: nothing to choose";
   mt::absent.insert("wifi");
