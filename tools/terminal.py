@@ -17,6 +17,8 @@
   tools/terminal printed             the print jobs' PNG files, oldest first
   tools/terminal paper out|in        take the printer's paper out or put it back
   tools/terminal printer busy|ready|fail|ok   keep the printer busy, or make its opening fail
+  tools/terminal wifi ["SSID SIGNAL open|wpa [PASSWORD]"]...   the WiFi networks in reach, one
+                                     argument each (SSID "" hides its name; none: no network)
   tools/terminal log                 beeps, LEDs, icons, restarts; then the program's console
   tools/terminal stop                end the program
   tools/terminal demo                set up, build, start and show what the terminal does
@@ -496,6 +498,22 @@ def paper(args):
     printer_state("paper", args[0])
 
 
+def wifi(args):
+    """The networks a WiFi scan finds from now on: one argument "SSID SIGNAL open|wpa [PASSWORD]" each."""
+    usage = 'usage: tools/terminal wifi ["SSID SIGNAL open|wpa [PASSWORD]"]...'
+    lines = []
+    for a in args:
+        f = a.split()
+        if len(f) not in (3, 4) or len(f[0]) > 34 or not f[1].isdigit() or int(f[1]) > 100 \
+                or f[2] not in ("open", "wpa") or (len(f) == 4 and f[2] != "wpa"):
+            raise Fail(usage)
+        lines.append(" ".join(f))
+    name = path("wifi-networks")
+    with open(name + ".tmp", "w") as out:
+        out.write("".join(l + "\n" for l in lines))
+    os.replace(name + ".tmp", name)
+
+
 def printer(args):
     states = {"busy": ("busy", "1"), "ready": ("busy", "0"), "fail": ("open", "fail"), "ok": ("open", "ok")}
     if len(args) != 1 or args[0] not in states:
@@ -684,7 +702,7 @@ def demo_purchase(shots, host):
 
 COMMANDS = {"gallery": gallery, "start": start, "key": key, "wait-keys": wait_keys, "mark": mark_screen, "touch": touch, "swipe": swipe, "tap": tap, "insert": insert,
             "remove": remove, "screen": screen, "printed": printed, "paper": paper, "printer": printer,
-            "log": show_log, "stop": stop, "demo": demo}
+            "wifi": wifi, "log": show_log, "stop": stop, "demo": demo}
 
 
 def main():

@@ -32,6 +32,11 @@ void GetLinkState(const char *iface, char *out);
 void ScanWifiIfLan(void);
 // One WiFi scan with room for room networks: the number found, -1 when it failed.
 int ScanWifiNetworks(int room);
+// Attaches the wireless network, trying every 500 ms for ms: 0, or the last
+// failure (-4 when no attempt was made).
+int WaitWirelessAttach(int ms);
+// The WiFi server settings on the line screen: -2 without WiFi capability.
+int WifiSettingsScreen(void);
 
 // Copies src without its leading '0's into dst (no terminator; "0" for an all-zero or empty src).
 void StripLeadingZerosCopy(const char *src, char *dst);

@@ -29,9 +29,10 @@ const OptionDialog kDialogs[] = {
     {OPT_SSL, "ACQS._1.HOST.ETH._1.SSL", "ارتباط امن فعال باشد؟", 2, {kYesNo[0], kYesNo[1]}, {"Y", "N"}, 8,
      INIT_N_IS_TWO, 1},
     // The cash-register protocol checks its check value in both directions for
-    // every value but "0", so those are the two choices offered.
+    // every value but "0", so those are the two choices offered; their texts are
+  // Farsi, so the Farsi item font.
     {OPT_PCPOS_MD5, "TERMINAL.PCPOSMD5", "نوع ارتباط را مشخص کنید؟", 2, {"بدون CRC", "همراه با CRC دو طرفه"},
-     {"0", "1"}, 3, INIT_ZERO_IS_ONE, 2},
+     {"0", "1"}, 3, INIT_ZERO_IS_ONE, 1},
     {OPT_SECOND_PRINT, "TERMINAL.SECONDPRINT", "رسید دوم فعال شود؟", 2, {kYesNo[0], kYesNo[1]}, {k10[0], k10[1]}, 2,
      INIT_ONE_IS_ONE, 1},
     {OPT_SECOND_PRINT_BILL, "TERMINAL.SECONDPRINTBILL", "رسید دوم قبض فعال شود؟", 2, {kYesNo[0], kYesNo[1]},

@@ -179,4 +179,41 @@ TEST_F(Options, ChoiceMenusRecordTheirAnswer) {
   EXPECT_EQ(Play({Menu(KEY_CANCEL)}, SelectVelmorType), 0);
 }
 
+// The merchant menu behind the user password, paged down to one item.
+std::vector<Act> MerchantItem(int item) {
+  std::vector<Act> acts{Ask('1'), Type("234\r"), Menu(KEY_DOWN)};
+  for (int i = 2; i < item; i++) acts.push_back(More(KEY_DOWN));
+  acts.push_back(More(KEY_ENTER));
+  return acts;
+}
+
+TEST_F(Options, MerchantMenuItemsFollowTheirConditions) {
+  ASSERT_EQ(StorePassword(SETTING_PASSWORD_USER, "1234"), 0);
+  Put("SALE_ALGORITHM.NO", "47");
+  Put("MARKET.FIXAMOUNT", "0");
+  Put("MARKET.FIXID", "1");
+  Put("MARKET.COUNT_AMOUNT", "1");
+  Put("MARKET._1.AMOUNT", "100");
+  // Fixed amounts off: the amount editor is refused with its box, the menu shows again.
+  std::vector<Act> acts = MerchantItem(14);
+  acts.push_back(Ask(KEY_ENTER));
+  acts.push_back(More(KEY_CANCEL));
+  EXPECT_EQ(Play(acts, MerchantMenu), 22);
+  EXPECT_EQ(Get("MARKET._1.AMOUNT"), "100");
+  // Algorithm 72 edits the sale-ID list although fixed market IDs are on.
+  Put("SALE_ALGORITHM.NO", "72");
+  Put("SALE_ID.COUNT", "1");
+  Put("SALE_ID._1.NAME", "A");
+  std::string thirty(30, '4');
+  acts = MerchantItem(16);
+  acts.push_back(Menu('1'));
+  acts.push_back(Type(thirty + "\r"));
+  acts.push_back(Menu(KEY_CANCEL));
+  EXPECT_EQ(Play(acts, MerchantMenu), 22);
+  EXPECT_EQ(Get("SALE_ID._1.NAME"), thirty);
+  // A refused password opens nothing.
+  EXPECT_EQ(Play({Ask('9'), Type("999\r"), Ask(KEY_ENTER)}, MerchantMenu), 22);
+}
+
 }  // namespace
+

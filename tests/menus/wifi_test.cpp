@@ -6,6 +6,7 @@
 #include <iterator>
 #include <thread>
 
+#include "DeviceStatus.h"
 #include "MenuEntries.h"
 #include "WifiSettings.h"
 #include "menus_env.h"
@@ -117,6 +118,20 @@ TEST_F(Wifi, NothingInReachOrNoModule) {
   EXPECT_EQ(WifiPowerOn(), 0);
   mt::absent.clear();
   EXPECT_EQ(WifiPowerOn(), 1);
+}
+
+TEST_F(Wifi, WirelessAttachTriesUntilItsDeadline) {
+  size_t mark = st::logMark();
+  EXPECT_EQ(WaitWirelessAttach(5000), 0);
+  EXPECT_EQ(mt::LogCount(mark, "wnet attach 1 ok"), 1);
+  mt::absent.insert("wireless");
+  mark = st::logMark();
+  unsigned t0 = st::now();
+  EXPECT_EQ(WaitWirelessAttach(1200), -1);
+  EXPECT_GE(st::now() - t0, 1200u);
+  EXPECT_GE(mt::LogCount(mark, "wnet attach 1 failed"), 2);
+  EXPECT_EQ(mt::LogCount(mark, "wnet attach 0"), 1) << "detached at the deadline";
+  EXPECT_EQ(WaitWirelessAttach(0), -4);
 }
 
 }  // namespace
