@@ -59,10 +59,11 @@ void SetReportTerminal(const char *tid) {
   snprintf(m_szTerminal, sizeof m_szTerminal, "%s", tid);
 }
 
-// Draws one row of the current-shift screen: label on the right, value on the left.
+// Draws one row of the current-shift screen: label on the right, value on the
+// left, white on the background picture.
 void ShiftRow(int y, int h, const char *label, const char *value) {
-  UIDispText(160, y, 145, h, 2, ConvTextForDisp(label), 1, 0);
-  UIDispText(15, y, 145, h, 0, value, 1, 0);
+  UIDispText(160, y, 145, h, 2, ConvTextForDisp(label), 2, 0);
+  UIDispText(15, y, 145, h, 0, value, 2, 0);
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ void DispShiftInfo() {
     ShiftRow(y, h, "تعداد تراکنش های کل شیفتها:", all);
     y += h + 10;
     UIDispSetFont(UIDispGetFont(FONT_LATIN, 20));
-    UIDispText(15, y, 305, h, 0, serialLine, 1, 0);
+    UIDispText(15, y, 305, h, 0, serialLine, 2, 0);
     UIDispFlip();
   }
   UIWaitKeyMs(30000);
