@@ -198,6 +198,14 @@ TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
   for (auto &c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_TRUE(Reach(c.args, c.want, 1)) << Console();
+    if (std::string(c.args) == "key 3") {
+      // The support menu asks its admin password: cancelled, back to the home screen.
+      Idle();
+      Mark();
+      int st;
+      EXPECT_EQ((Terminal("key cancel", &st), st), 0);
+      Idle("--new");
+    }
   }
   EXPECT_EQ(Count(Log(), "restart"), 0);
 }
