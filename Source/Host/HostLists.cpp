@@ -8,6 +8,7 @@
 #include "ZAVPOS.h"
 
 VelmorCampaign _VelmorCampaign[VELMOR_CAMPAIGN_ROWS];
+static int g_campaignsStored;
 GasMovazeList g_GasMovazeObj;
 GasSilandrList g_GasSilandrObj;
 GasInquiry g_GasInquiryObj;
@@ -259,11 +260,13 @@ void ParseOilInquiry(const char *text, int length, OilInquiry *rec) {
 int _FillCampaignStructure(const char *text, int length) {
   memset(_VelmorCampaign, 0, sizeof _VelmorCampaign);
   g_TranObj.nCampaignCount = 0;
+  g_campaignsStored = 0;
   ListText t;
   if (!t.Load(text, length, false)) return 0;
   g_TranObj.nCampaignCount = DecValue(t.NextOrEnd('|'));
   // Only the campaigns that fit are kept; the menu offers those.
   for (int i = 0; i < Rows(g_TranObj.nCampaignCount, VELMOR_CAMPAIGN_ROWS) && !t.AtEnd(); ++i) {
+    g_campaignsStored = i + 1;
     VelmorCampaign &c = _VelmorCampaign[i];
     NameFromDigits(t.NextOrEnd('*'), c.szName);
     Put(t.NextOrEnd('*'), c.szId);
@@ -283,8 +286,13 @@ int _FillCampaignStructure(const char *text, int length) {
   return 0;
 }
 
+int StoredCampaignCount(void) {
+  const int announced = Rows(g_TranObj.nCampaignCount, VELMOR_CAMPAIGN_ROWS);
+  return g_campaignsStored < announced ? g_campaignsStored : announced;
+}
+
 int ShowCampaignList(void) {
-  const int offered = Rows(g_TranObj.nCampaignCount, VELMOR_CAMPAIGN_ROWS);
+  const int offered = StoredCampaignCount();
   if (offered == 0) return 0;
   const char *items[VELMOR_CAMPAIGN_ROWS];
   for (int i = 0; i < offered; ++i) items[i] = _VelmorCampaign[i].szName;

@@ -98,6 +98,9 @@ void ParseOilInquiry(const char *text, int length, OilInquiry *rec);
 // nCampaignCount of the record. 0.
 int _FillCampaignStructure(const char *text, int length);
 
+// The campaigns the last answer gave and _VelmorCampaign holds: at most the
+// count announced, the rows that fit, and only rows the text carried.
+int StoredCampaignCount(void);
 // The campaign menu over the campaigns kept: 1..6 chosen, 0 none.
 int ShowCampaignList(void);
 // The amount after the chosen campaign's discount as a decimal text (out holds

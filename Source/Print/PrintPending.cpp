@@ -4,5 +4,4 @@
 
 #define PENDING __attribute__((weak))
 
-PENDING char QRTranRRN_[15];
 PENDING char gszMediaAnbar[50];

@@ -8,7 +8,9 @@
 #include "CfgAccess.h"
 #include "ImageDialogs.h"
 #include "MsgBox.h"
+#include "HostEntries.h"
 #include "PurchasePending.h"
+#include "ReqHeader.h"
 #include "Timers.h"
 #include "TranObj.h"
 #include "TransEntries.h"
@@ -74,4 +76,21 @@ void GroupedAmount(const char *digits12, char *out, int size) {
   snprintf(d, sizeof d, "%.12s", digits12);
   StripLeadingZeros(d);
   snprintf(out, (size_t)size, "%s", FormatAmountComma(d));
+}
+
+void FlowConnectStep(void) {
+  DispMsgBox(MSGBOX_TRY_CONNECTION, NULL, "در حال اتصال", NULL, 0);
+  StartPreDial();
+  DispMsgBox(MSGBOX_TRY_CONNECTION, NULL, "در حال اتصال", NULL, 0);
+  SetCommReqField();
+}
+
+void FlowErrorNumberBox(void) {
+  const TranObj &t = g_TranObj;
+  char code[sizeof t.RespCode + 1] = "";
+  memcpy(code, t.RespCode, strnlen(t.RespCode, sizeof t.RespCode));
+  if (!code[0]) return;
+  char text[64];
+  snprintf(text, sizeof text, "شماره خطا%s", code);
+  DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", text, NULL, 2000);
 }

@@ -14,3 +14,9 @@ int FlowConfirmStep(const char *key, const char *title);
 int FlowPinStep(int mode);
 // The text of a 12-digit amount field: no leading zeros, grouped by three.
 void GroupedAmount(const char *digits12, char *out, int size);
+// The connecting box, the predial and the request header of an exchange of
+// the value-added services (campaign, QR).
+void FlowConnectStep(void);
+// After a failed exchange: "شماره خطا" and the response code in an error box,
+// nothing when the record holds no code.
+void FlowErrorNumberBox(void);

@@ -27,5 +27,4 @@ PENDING long TakeExtDevAmount(void) { return 0; }
 
 
 PENDING int FuelTrans(void) { return NotBuilt("FuelTrans", 22); }
-PENDING int NikookariTrans(void) { return NotBuilt("NikookariTrans", 22); }
 PENDING int FuelCardSaleTrans(void) { return NotBuilt("FuelCardSaleTrans", 22); }

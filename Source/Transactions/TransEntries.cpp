@@ -38,9 +38,6 @@ static int FlowNotBuilt(const char *name, int arg) {
 }
 
 int NaanTrans(int fromMenu) { return FlowNotBuilt("NaanTrans", fromMenu); }
-int VelmorQRSale(void) { return FlowNotBuilt("VelmorQRSale", 0); }
-int ManageQRTrans(void) { return FlowNotBuilt("ManageQRTrans", 0); }
-int VelmorCampaignMenu(void) { return FlowNotBuilt("VelmorCampaignMenu", 0); }
 
 int bIsDeviceIsReady(void) {
   if (m_bIsBadFile == 1) {
