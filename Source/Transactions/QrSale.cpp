@@ -75,13 +75,16 @@ int AskOverQr(const std::function<void(bool)> &draw) {
   return r;
 }
 
-// The field-61 text of the last answer.
+// The field-61 text of the last answer; empty when it carried none.
 void LastQrText(char *out, size_t size) {
-  const unsigned char *slot = IsoSlot(g_TranObj.IsoImage, 61);
-  int n = IsoGetLength(g_TranObj.IsoImage, 61);
+  const unsigned char *image = g_TranObj.IsoImage;
+  out[0] = 0;
+  if (!BitmapTestBit(IsoSlot(image, 1), 61)) return;
+  int n = IsoGetLength(image, 61);
   if (n < 0) n = 0;
+  if (n > IsoSlotMaxLen(61)) n = IsoSlotMaxLen(61);
   if ((size_t)n >= size) n = (int)size - 1;
-  memcpy(out, slot, (size_t)n);
+  memcpy(out, IsoSlot(image, 61) + 2, (size_t)n);
   out[n] = 0;
 }
 
@@ -200,7 +203,7 @@ int QRMenu(void) {
 
 int ShowQRAskPrint(const char *text) {
   const bool drawn = MakeQRImage(text) == 0;
-  return AskOverQr([&](bool larger) {
+  const int r = AskOverQr([&](bool larger) {
     UIScreenGuard g;
     UIDispCls();
     if (!larger) {
@@ -214,6 +217,7 @@ int ShowQRAskPrint(const char *text) {
     }
     UIDispFlip();
   });
+  return r == 1 ? 1 : 0;
 }
 
 int ShowQRAskRetry(void) {

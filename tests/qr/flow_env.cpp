@@ -147,16 +147,12 @@ int FlowTest::Drive(const std::function<int()> &fn, const std::vector<Step> &ste
       }
       if (done) break;
       if (!ready) {
-        failures.push_back("step " + std::to_string(i + 1) + " never shown");
+        std::string record;
+        for (auto &l : host_->Record()) record += "\n  " + l;
+        failures.push_back("step " + std::to_string(i + 1) + " never shown; the host's record:" + record);
         break;
       }
-      const bool waiting = probe::awaitKeyWait(5000);
-      if (getenv("QF_DEBUG")) {
-        probe::writePng(st::root() + "/step" + std::to_string(i + 1) + ".png", answered.width, answered.height,
-                        answered.px.data());
-        fprintf(stderr, "step %zu shown at %u ms, waiting %d: %s\n", i + 1, st::now() - start, waiting,
-                st::root().c_str());
-      }
+      probe::awaitKeyWait(5000);
       st::sendKeys(step.keys);
     }
   });
