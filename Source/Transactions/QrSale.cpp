@@ -264,6 +264,8 @@ int DoQRInquiry(int showQr) {
 
 int ManageQRTrans(void) {
   TranObj &t = g_TranObj;
+  printf("ManageQRTrans: QR menu\n");
+  fflush(stdout);
   if (bIsDeviceIsReady() != 1) return 22;
   ReadMobile("QRTRANSACTION.MOBILE1", t.szQRMobile1, sizeof t.szQRMobile1);
   ReadMobile("QRTRANSACTION.MOBILE2", t.szQRMobile2, sizeof t.szQRMobile2);

@@ -328,7 +328,7 @@ TEST(Dispatcher, KeysAndSwipesReachTheirFlows) {
       {"key 0: purchase", "MENU.CUSTOMER._1.STATUS=1\n", "500:0", nullptr, "SaleTrans(1)"},
       {"key 0 under algorithm 38", "MENU.CUSTOMER._1.STATUS=1\nSALE_ALGORITHM.NO=38\n", "500:0,6", nullptr,
        "BillPayTrans(1)"},
-      {"back key: QR", "", "500:08", nullptr, "ManageQRTrans(0)"},
+      {"back key: QR", "", "500:08", nullptr, "ManageQRTrans: QR menu"},
       {"key 3", "", "500:3", nullptr, "ZAVKEY_3"},
       {"fast sale swipe", "TERMINAL.FASTSALE=1\n", nullptr, "6037991234567890=25121010000012345678", "SaleTrans(0)"},
       {"bread swipe", "SALE_ALGORITHM.NO=62\n", nullptr, "6037991234567890=25121010000012345678", "NaanTrans(1)"},

@@ -189,23 +189,21 @@ TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
         "CARDBINS.RANGE_1.HIGH=603799\nACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\n"
         "ACQS._1.ISSUERS._1.BINRANGES.COUNT=1\nACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
   struct {
-    const char *args, *want;
+    const char *args, *want, *then;
   } cases[] = {
-      {"key back", "ManageQRTrans(0)"},
-      {"key 3", "ZAVKEY_3"},
-      {"key 6", "BillPayTrans(1)"},  // last: its scan takes the keys after it
+      {"key 3", "ZAVKEY_3", "key cancel"},  // the support menu's admin password: cancelled
+      {"key back", "ManageQRTrans: QR menu", "key cancel"},  // its menu waits for keys: left with cancel
+      {"key 6", "BillPayTrans(1)", nullptr},  // last: its scan takes the keys after it
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_TRUE(Reach(c.args, c.want, 1)) << Console();
-    if (std::string(c.args) == "key 3") {
-      // The support menu asks its admin password: cancelled, back to the home screen.
-      Idle();
-      Mark();
-      int st;
-      EXPECT_EQ((Terminal("key cancel", &st), st), 0);
-      Idle("--new");
-    }
+    if (!c.then) continue;
+    Idle();
+    Mark();
+    int st;
+    EXPECT_EQ((Terminal(c.then, &st), st), 0);
+    Idle("--new");  // back at the home screen
   }
   EXPECT_EQ(Count(Log(), "restart"), 0);
 }
