@@ -124,26 +124,19 @@ int FlowTest::Drive(const std::function<int()> &fn, const std::vector<Step> &ste
     for (size_t i = 0; i < steps.size() && !done; ++i) {
       const Step &step = steps[i];
       const unsigned start = st::now();
-      auto late = [&] { return st::now() - start > kStepDeadlineMs; };
-      if (step.sent) {
-        while (!done && !late() && host_->Lines("sent").size() < step.sent) usleep(20 * 1000);
-        answered = st::shot();
-      }
-      // A box standing over the exchange may stay a while on a loaded
-      // machine: after an answer the screen counts as moved after 5 s.
-      const unsigned from = st::now();
-      st::Shot last = answered;
+      auto left = [&] { return (int)kStepDeadlineMs - (int)(st::now() - start); };
+      if (step.sent)
+        while (!done && left() > 0 && host_->Lines("sent").size() < step.sent) usleep(20 * 1000);
+      // The next screen that looks for keys; a box that does so on the way
+      // to the QR code named is passed over.
+      st::Shot seen = answered, s;
       bool ready = false;
-      while (!done && !late()) {
-        usleep(100 * 1000);
-        const st::Shot s = st::shot();
-        const bool moved = !ps::sameScreen(s, answered) || (step.sent && st::now() - from > 5000);
-        if (moved && ps::sameScreen(s, last) && (step.qr.empty() || DecodedScreen(s).compare(0, step.qr.size(), step.qr) == 0)) {
-          answered = s;
+      while (!done && left() > 0 && probe::awaitNewScreen(seen, s, done, left())) {
+        seen = s;
+        if (step.qr.empty() || DecodedScreen(s).compare(0, step.qr.size(), step.qr) == 0) {
           ready = true;
           break;
         }
-        last = s;
       }
       if (done) break;
       if (!ready) {
@@ -152,7 +145,7 @@ int FlowTest::Drive(const std::function<int()> &fn, const std::vector<Step> &ste
         failures.push_back("step " + std::to_string(i + 1) + " never shown; the host's record:" + record);
         break;
       }
-      probe::awaitKeyWait(5000);
+      answered = s;
       st::sendKeys(step.keys);
     }
   });

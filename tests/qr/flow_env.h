@@ -14,9 +14,8 @@
 namespace qf {
 
 // One screen to answer: once the host has sent `sent` answers (0: any time),
-// the screen has moved on from the last one answered (or from the one standing
-// when the answer went out) and settled, and shows a QR code reading `qr` when
-// one is named (its text begins so), the keys are typed.
+// a screen other than the last one answered looks for keys, and it shows a QR
+// code whose text begins with `qr` when that is named, the keys are typed.
 struct Step {
   size_t sent = 0;
   std::vector<int> keys;
