@@ -77,28 +77,39 @@ class Charity : public qf::FlowTest {
 const std::vector<int> kAmount = {'5', '0', '0', '0', '0', 13};
 const std::vector<int> kPin = {'1', '2', '3', '4', 13};
 
+// Under both first-print modes: "1" prints the receipt's head while the host answers.
 TEST_F(Charity, FirstRowPaysTheSecondCharity) {
-  Begin("");
-  // Enter answers the opening question.
-  EXPECT_EQ(Run({{0, {13}}, {0, {'1'}}, {0, kAmount}, {0, kPin}}), 22);
-  WaitPendingTrans();
-  const auto sale = Requests({"mti=0200"});
-  ASSERT_EQ(sale.size(), 1u);
-  EXPECT_EQ(RecordField(sale[0], 41), "22222222");
-  EXPECT_EQ(RecordField(sale[0], 42), "222222220000000");
-  EXPECT_EQ(RecordField(sale[0], 4), "000000050000");
-  EXPECT_NE(RecordField(sale[0], 52), "");
-  EXPECT_EQ(g_TranObj.nCharityNo, 2);
-  EXPECT_EQ(g_TranObj.bCharity, 1);
-  EXPECT_STREQ(g_TranObj.szMerchantName, "فروشگاه آزمون");
-  // One receipt, the customer's, with the charity's name; never journalled,
-  // its advice delivered.
-  EXPECT_EQ(Printed(), printed_ + 1);
-  EXPECT_NE(PrintedText(printed_).find(kNames[1]), std::string::npos) << PrintedText(printed_);
-  EXPECT_EQ(JournalRecords(JOURNAL_TRAN), 0);
-  EXPECT_EQ(Requests({"mti=0220"}).size(), 1u);
-  EXPECT_EQ(JournalRecords(JOURNAL_ADVICE), 0);
-  EXPECT_EQ(JournalRecords(JOURNAL_REVERSAL), 0);
+  struct Row {
+    const char *firstPrint;
+    int jobs;
+  } rows[] = {{"0", 1}, {"1", 2}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.firstPrint);
+    Begin("");
+    ps::put("TERMINAL.FIRSTPRINT", r.firstPrint);
+    // Enter answers the opening question.
+    EXPECT_EQ(Run({{0, {13}}, {0, {'1'}}, {0, kAmount}, {0, kPin}}), 22);
+    WaitPendingTrans();
+    const auto sale = Requests({"mti=0200"});
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(RecordField(sale[0], 41), "22222222");
+    EXPECT_EQ(RecordField(sale[0], 42), "222222220000000");
+    EXPECT_EQ(RecordField(sale[0], 4), "000000050000");
+    EXPECT_NE(RecordField(sale[0], 52), "");
+    EXPECT_EQ(g_TranObj.nCharityNo, 2);
+    EXPECT_EQ(g_TranObj.bCharity, 1);
+    EXPECT_STREQ(g_TranObj.szMerchantName, "فروشگاه آزمون");
+    // The customer's receipt only, with the charity's name; never journalled,
+    // its advice delivered.
+    EXPECT_EQ(Printed(), printed_ + r.jobs);
+    EXPECT_NE(PrintedText(printed_).find(kNames[1]), std::string::npos) << PrintedText(printed_);
+    EXPECT_EQ(PrintedText(printed_).find("پذیرنده"), std::string::npos);
+    EXPECT_EQ(JournalRecords(JOURNAL_TRAN), 0);
+    EXPECT_EQ(Requests({"mti=0220"}).size(), 1u);
+    EXPECT_EQ(JournalRecords(JOURNAL_ADVICE), 0);
+    EXPECT_EQ(JournalRecords(JOURNAL_REVERSAL), 0);
+    TearDown();
+  }
 }
 
 // Each row: the host's script, the screens answered, the result, what reached

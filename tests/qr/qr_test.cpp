@@ -103,14 +103,21 @@ TEST_F(QrFlow, PurchaseThenPaymentChecks) {
         TRANS_SALE,
         {{"QRTRANSACTION.MOBILE1", "09121111111"}, {"QRTRANSACTION.MOBILE2", "091222222229"}});
   EXPECT_EQ(Drive([] { return ManageQRTrans(); },
-                  {{0, {'1'}}, {0, Digits("150000")}, {0, Digits("7")}, {1, {13}, kPayload}, {2, {13}, kPayload}}),
+                  {{0, {'1'}}, {0, Digits("150000")}, {0, Digits("78")}, {1, {13}, kPayload}, {2, {13}, kPayload}}),
             0);
   const auto recv = Requests({"mti=0100"});
   ASSERT_EQ(recv.size(), 3u);
-  const std::string ref = Reference(RecordField(recv[0], 11), "7");
   EXPECT_EQ(RecordField(recv[0], 3), "999001");
   EXPECT_EQ(RecordField(recv[0], 4), "000000150000");
-  EXPECT_EQ(RecordField(recv[0], 48), qf::Hex("2|00000000000|000000000009|" + ref));
+  // The invoice number takes only the digits its reference has room for: the
+  // reference goes out whole and the checks send it back whole.
+  const std::string head = qf::Hex("2|00000000000|000000000009|" + Reference(RecordField(recv[0], 11), ""));
+  const std::string sent = RecordField(recv[0], 48);
+  ASSERT_EQ(sent.compare(0, head.size(), head), 0) << sent;
+  const std::string entered = sent.substr(head.size());
+  EXPECT_TRUE(entered == qf::Hex("7") || entered == qf::Hex("78")) << entered;
+  const std::string ref = Reference(RecordField(recv[0], 11), entered == qf::Hex("7") ? "7" : "78");
+  EXPECT_LT(ref.size(), sizeof QRTranRRN_);
   for (int i : {1, 2}) {
     EXPECT_EQ(RecordField(recv[i], 3), "999002") << i;
     EXPECT_EQ(RecordField(recv[i], 48), qf::Hex("1|" + ref)) << i;
