@@ -98,7 +98,7 @@ TEST_F(Charity, FirstRowPaysTheSecondCharity) {
     EXPECT_NE(RecordField(sale[0], 52), "");
     EXPECT_EQ(g_TranObj.nCharityNo, 2);
     EXPECT_EQ(g_TranObj.bCharity, 1);
-    EXPECT_STREQ(g_TranObj.szMerchantName, "فروشگاه آزمون");
+    EXPECT_STREQ(g_TranObj.szMerchantName, "فروشگاه نمونه");
     // The customer's receipt only, with the charity's name; never journalled,
     // its advice delivered.
     EXPECT_EQ(Printed(), printed_ + r.jobs);

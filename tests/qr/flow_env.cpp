@@ -5,13 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "HostEntries.h"
 #include "Journal.h"
-#include "PrintCanvas.h"
 #include "PurchasePending.h"
 #include "Startup.h"
 #include "TranObj.h"
@@ -21,19 +18,6 @@
 namespace qf {
 
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string JobName(int n, const char *ext) {
-  char name[64];
-  snprintf(name, sizeof name, "/printed/%04d.%s", n, ext);
-  return st::root() + name;
-}
 
 constexpr unsigned kStepDeadlineMs = 90000;
 
@@ -67,43 +51,25 @@ std::string DecodedScreen(const st::Shot &s) {
   return Decoded(path);
 }
 
-void FlowTest::SetUpTestSuite() {
-  // The receipt fonts beside the screen's, and the canvas as start-up makes it.
-  const std::string fonts = st::root() + "/home/user0/fonts/";
-  for (const char *f : {"titr.ttf", "yekan.ttf", "code128.ttf"})
-    if (access((fonts + f).c_str(), F_OK) != 0 &&
-        symlink((std::string(ZAV_BINARY_DIR "/fonts/") + f).c_str(), (fonts + f).c_str()) != 0)
-      perror(f);
-  InitPrinterCanvas();
-}
+void FlowTest::SetUpTestSuite() { ps::startPrinting(); }
 
 void FlowTest::Start(const std::string &script, int type,
                      const std::vector<std::pair<std::string, std::string>> &extra) {
   host_.reset(new HostProc(script));
   ASSERT_GT(host_->port(), 0);
+  ps::purchaseSettings(host_->port());
   const char *keys[][2] = {
-      {"TERMINAL.NEEDTMS", "1"}, {"TRANSACTION.STAN", "123"}, {"TRANSACTION.AUTO_RRN", "0"},
-      {"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
-      {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"}, {"ACQS._1.HOST.TID", "12345678"},
-      {"ACQS._1.HOST.MID", "123456789012345"}, {"ACQS._1.HOST.NII", "0123"},
-      {"ACQS._1.HOST.TPDU", "6001230000"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
-      {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.SECONDPRINT", "0"}, {"SALE_ALGORITHM.NO", "0"},
-      {"TRANSACTION.PINPAD", "0"}, {"TRANSACTION.PCPOS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
-      {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"}, {"RECEIPT.HEADER.LN1", "فروشگاه آزمون"},
+      {"TRANSACTION.STAN", "123"}, {"TRANSACTION.AUTO_RRN", "0"},
       {"QRTRANSACTION.LINKPREFIX", "velmor://pay.velmor.ir/qr"}, {"QRTRANSACTION.QUESTIONTIMEOUT", "60"},
   };
   for (auto &k : keys) ps::put(k[0], k[1]);
   for (auto &k : extra) ps::put(k.first.c_str(), k.second);
-  ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host_->port()));
   Journal_Init();
   for (int id = 0; id < JOURNAL_COUNT; ++id)
     if (id != JOURNAL_NONE) Journal_Clear(id);
   m_bIs3000seri = 0;
-  ps::newRecord(type, "6037991234567890", "");
-  g_TranObj.AcqNo = 1;
-  g_TranObj.CardEntryMethod = 1;
-  snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F35), 40, "%s", "6037991234567890=25121010000012345678");
-  kbFlush();
+  ps::swipedCard();
+  g_TranObj.TransType = type;
   printed_ = Printed();
 }
 
@@ -156,21 +122,21 @@ int FlowTest::Drive(const std::function<int()> &fn, const std::vector<Step> &ste
   return r;
 }
 
-int FlowTest::Printed() const {
-  int n = 0;
-  while (access(JobName(n + 1, "png").c_str(), F_OK) == 0) ++n;
-  return n;
-}
+int FlowTest::Printed() const { return ps::jobCount(); }
 
 std::string FlowTest::PrintedText(int from) const {
   std::string all;
-  for (int n = from + 1, last = Printed(); n <= last; ++n) all += Slurp(JobName(n, "txt"));
+  for (int n = from + 1, last = Printed(); n <= last; ++n) all += ps::jobText(n);
   return all;
 }
 
-std::string FlowTest::PrintedPng(int n) const { return JobName(n, "png"); }
+std::string FlowTest::PrintedPng(int n) const {
+  char name[32];
+  snprintf(name, sizeof name, "/printed/%04d.png", n);
+  return st::root() + name;
+}
 
-std::string FlowTest::JobText(int n) const { return Slurp(JobName(n, "txt")); }
+std::string FlowTest::JobText(int n) const { return ps::jobText(n); }
 
 int FlowTest::JournalRecords(int id) const {
   const int n = Journal_Count(id);
