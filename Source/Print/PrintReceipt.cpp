@@ -43,8 +43,10 @@ struct GraveRow {
 };
 #include "PrintTables.inc"
 
-char g_ring[16][512];
-int g_ringNext = 0;
+// Per thread: the receipt-head thread formats while the flow's thread keeps
+// the last ticket.
+thread_local char g_ring[16][512];
+thread_local int g_ringNext = 0;
 char *RingBuf() {
   char *b = g_ring[g_ringNext];
   g_ringNext = (g_ringNext + 1) % 16;
