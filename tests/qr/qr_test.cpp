@@ -103,7 +103,8 @@ TEST_F(QrFlow, PurchaseThenPaymentChecks) {
         TRANS_SALE,
         {{"QRTRANSACTION.MOBILE1", "09121111111"}, {"QRTRANSACTION.MOBILE2", "091222222229"}});
   EXPECT_EQ(Drive([] { return ManageQRTrans(); },
-                  {{0, {'1'}}, {0, Digits("150000")}, {0, Digits("78")}, {1, {13}, kPayload}, {2, {13}, kPayload}}),
+                  {{0, {'1'}}, {0, Digits("150000")}, {0, Digits("78")}, {1, {13}, kPayload}, {2, {13}, kPayload},
+                   {3, {27}}, {0, {27}}}),  // the result box, then the purchase in the QR list: left
             0);
   const auto recv = Requests({"mti=0100"});
   ASSERT_EQ(recv.size(), 3u);
