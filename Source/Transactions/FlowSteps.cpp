@@ -9,12 +9,15 @@
 #include "ImageDialogs.h"
 #include "MsgBox.h"
 #include "HostEntries.h"
+#include "PrintEntries.h"
+#include "PrintReceipt.h"
 #include "PurchasePending.h"
 #include "ReqHeader.h"
 #include "Timers.h"
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
+#include "system.h"
 
 namespace {
 constexpr int kPinpadNoCard = 0x20;
@@ -93,4 +96,26 @@ void FlowErrorNumberBox(void) {
   char text[64];
   snprintf(text, sizeof text, "شماره خطا%s", code);
   DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", text, NULL, 2000);
+int FlowMerchantStep(bool headerName) {
+  TranObj &t = g_TranObj;
+  if (!IsMultiMerchant()) {
+    if (headerName) CfgText("RECEIPT.HEADER.LN1", t.szMerchantName, sizeof t.szMerchantName);
+    return -1;
+  }
+  t.bMultiMerchant = 1;
+  const int r = SelectMerchant();
+  if (r == 0) return -1;
+  t.bMultiMerchant = 0;
+  return r;
+}
+
+bool FlowMerchantCopyStep(const char *title, const char *line2, int result, void (*print)(int)) {
+  if (GetSecondPrintFast())
+    sysDelayMs(3000);
+  else if (DispYesNoReceipt(title, "چاپ رسید پذیرنده", line2) != 1)
+    return false;
+  WaitPrintTransaction();
+  SetMerchantCopy();
+  print(result);
+  return true;
 }

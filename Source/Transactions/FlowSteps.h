@@ -20,3 +20,10 @@ void FlowConnectStep(void);
 // After a failed exchange: "شماره خطا" and the response code in an error box,
 // nothing when the record holds no code.
 void FlowErrorNumberBox(void);
+// The merchant of the sale: on a multi-merchant terminal the one chosen
+// (bMultiMerchant set), else with headerName the receipt header's name.
+int FlowMerchantStep(bool headerName);
+// The merchant copy: after 3 s when fast, else when the question under title
+// is answered yes; printed by print(result) once the customer copy, perhaps
+// still printing in the background, is out. False when it is not printed.
+bool FlowMerchantCopyStep(const char *title, const char *line2, int result, void (*print)(int));

@@ -17,9 +17,21 @@ int Sale_EMV(int preDial);
 // advice could not be kept); pinpad non-zero sends the result to the PIN pad;
 // resultScreen false shows no response screen.
 int PurchaseOnlineSteps(int pinpad, bool resultScreen = true);
+// The bread basket sale after a card swipe (preDial non-zero starts the
+// pre-dial once the basket is done): 22 at its end, 0xFE when a basket screen
+// timed out, 0 when the total was declined, or the result of the step that stopped it.
+int NaanTrans(int preDial);
+// The kind chosen from the bread list into the line after the basket (its number
+// as text in out, 12 bytes): 0, or 22 with "0" when none was chosen.
+int SelectNaanItem(char *out);
+// The basket screen; mode 1 goes on shopping (1) or to the payment (0), mode 2
+// confirms the amount (1) or not (0); -2 after 10 s without input.
+int ShowSabadNaan(int mode, const char *amount, int count);
+// The bread-list inquiry of the merchant menu, and the list with its prices (printed too).
+void DoNaanInquiry(void);
+int NaanItemListMenu(void);
 // The other flows; 22 when they ran to their end. fromMenu is 1 from a menu item
 // or a key, 0 from a card swipe or the dispatcher.
-int NaanTrans(int fromMenu);
 int OnlineSaleTrans(int fromMenu);
 // Empty IDs make the flow ask for them; IDs given (bill ID of 5 characters or
 // more) are paid as they are; barcode 1 reads them from the scanner first.
