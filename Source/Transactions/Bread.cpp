@@ -273,6 +273,8 @@ int ShowSabadNaan(int mode, const char *amount, int count) {
 }
 
 int NaanTrans(int preDial) {
+  printf("NaanTrans(%d)\n", preDial);
+  fflush(stdout);
   TranObj &t = g_TranObj;
   memset(&g_SabadNaanObj, 0, sizeof g_SabadNaanObj);
   const int counter = CfgNumber("TERMINAL.COUNTER", 5);
