@@ -52,31 +52,40 @@ class Bread : public goods::Flow {
   }
 };
 
-// Kind k of the list menu: rows 1-4 by their digit on the first page, later ones by moving down.
-std::vector<int> Kind(int k) {
-  if (k <= 4) return {'0' + k};
+using Steps = std::vector<Step>;
+Steps operator+(Steps a, const Steps &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+// Keys for the next screen, or for the one after the host's n-th answer.
+Steps Keys(std::vector<int> keys, int answers = 0) { return {{answers, std::move(keys)}}; }
+// Kind k of the list menu: rows 1-4 by their digit on the first page, later
+// ones by moving down to them and Enter.
+Steps Kind(int k) {
+  if (k <= 4) return Keys({'0' + k});
   std::vector<int> keys(k - 1, 0xF003);
   keys.push_back(13);
-  return keys;
+  return Keys(keys);
 }
-
+// A kind and its quantity, then the basket screen's choice (27 shop on, 13 pay).
+Steps Loaf(int k, int qty, int then) {
+  std::vector<int> typed;
+  for (char c : std::to_string(qty)) typed.push_back(c);
+  typed.push_back(13);
+  return Kind(k) + Keys(typed) + Keys({then});
+}
+const Steps kPin = Keys({'1', '2', '3', '4', 13});
 // Two loaves of kind 1, three of kind 2, to the payment, confirmed, PIN.
-const std::vector<Step> kBasket = {{0, Kind(1)}, {0, {'2', 13}}, {0, {27}},     {0, Kind(2)},
-                                   {0, {'3', 13}}, {0, {13}},      {1, {13}}, {0, {'1', '2', '3', '4', 13}}};
-
-std::vector<Step> Then(std::vector<Step> steps, const std::vector<Step> &more) {
-  steps.insert(steps.end(), more.begin(), more.end());
-  return steps;
-}
+const Steps kBasket = Loaf(1, 2, 27) + Loaf(2, 3, 13) + Keys({13}, 1) + kPin;
 
 TEST_F(Bread, ApprovedBasketAuthorisedThenBought) {
   struct Row {
     const char *name, *firstPrint, *resetDate, *counterAfter;
-    std::vector<Step> after;  // the screens after the purchase's answer
+    Steps after;  // the screens after the purchase's answer
     int jobs;
   } rows[] = {
       // The first sale of a new day counts 1; the yellow key prints the receipt.
-      {"new day", "0", "20200101", "1", {{2, {8}}}, 1},
+      {"new day", "0", "20200101", "1", Keys({8}, 2), 1},
       // A stored date later than today counts on; the receipt's head goes out
       // while the host answers, the rest in the background.
       {"first print", "1", "29991231", "5", {}, 2},
@@ -88,7 +97,7 @@ TEST_F(Bread, ApprovedBasketAuthorisedThenBought) {
     Start("");
     ps::put("TERMINAL.FIRSTPRINT", r.firstPrint);
     ps::put("TERMINAL.RESET_DATE", r.resetDate);
-    EXPECT_EQ(Sale(Then(kBasket, r.after)), 22);
+    EXPECT_EQ(Sale(kBasket + r.after), 22);
     auto recv = host_->Lines("recv");
     ASSERT_GE(recv.size(), 2u);
     EXPECT_EQ(RecordMti(recv[0]), "0100");
@@ -136,21 +145,17 @@ TEST_F(Bread, ApprovedBasketAuthorisedThenBought) {
 TEST_F(Bread, BasketAsEdited) {
   struct Row {
     const char *name;
-    std::vector<Step> steps;
+    Steps steps;
     const char *amount, *basket;
   } rows[] = {
-      {"kind again with 0",
-       {{0, Kind(1)}, {0, {'2', 13}}, {0, {27}}, {0, Kind(2)}, {0, {'1', 13}}, {0, {27}}, {0, Kind(1)},
-        {0, {'0', 13}}, {0, {13}}, {0, {27}}},
+      {"kind again with 0", Loaf(1, 2, 27) + Loaf(2, 1, 27) + Loaf(1, 0, 13) + Keys({27}, 1),
        "000000012000", "2|0;101;5000|1;102;12000|"},
       {"new kind with 0, cancelled quantity",
-       {{0, Kind(3)}, {0, {'0', 13}}, {0, {27}}, {0, Kind(2)}, {0, {'4', 13}}, {0, {27}}, {0, Kind(2)},
-        {0, {27}}, {0, {13}}, {0, {27}}},
-       "000000048000", "1|4;102;12000|"},
+       Loaf(3, 0, 27) + Loaf(2, 4, 27) + Kind(2) + Keys({27}) + Keys({13}) + Keys({27}, 1), "000000048000",
+       "1|4;102;12000|"},
       {"sixth kind refused",
-       {{0, Kind(1)}, {0, {'1', 13}}, {0, {27}}, {0, Kind(2)}, {0, {'1', 13}}, {0, {27}}, {0, Kind(3)},
-        {0, {'1', 13}}, {0, {27}}, {0, Kind(4)}, {0, {'1', 13}}, {0, {27}}, {0, Kind(5)}, {0, {'1', 13}},
-        {0, {27}}, {0, Kind(6)}, {0, {}}, {0, {13}}, {0, {27}}},
+       Loaf(1, 1, 27) + Loaf(2, 1, 27) + Loaf(3, 1, 27) + Loaf(4, 1, 27) + Loaf(5, 1, 27) + Kind(6) + Keys({13}) /* the box */ +
+           Keys({13}) + Keys({27}, 1),
        "000000050000", "5|1;101;5000|1;102;12000|1;103;30000|1;104;1000|1;105;2000|"},
   };
   for (const Row &r : rows) {
@@ -167,11 +172,11 @@ TEST_F(Bread, BasketAsEdited) {
 
 // Each row: the host's script, the screens, the result, what was sent, printed and kept.
 TEST_F(Bread, AnswersAndKeysThatEndIt) {
-  const std::vector<Step> toAuth = {{0, Kind(1)}, {0, {'2', 13}}, {0, {13}}};
-  const std::vector<Step> toBuy = Then(toAuth, {{1, {13}}, {0, {'1', '2', '3', '4', 13}}});
+  const Steps toAuth = Loaf(1, 2, 13);
+  const Steps toBuy = toAuth + Keys({13}, 1) + kPin;
   struct Row {
     const char *name, *script;
-    std::vector<Step> steps;
+    Steps steps;
     int result;
     size_t requests;
     int receipts, reversals;
@@ -179,13 +184,13 @@ TEST_F(Bread, AnswersAndKeysThatEndIt) {
   } rows[] = {
       {"authorisation declined", "0100 decline 51\n", toAuth, 22, 1, 0, 0, "4"},
       {"authorisation unanswered", "always 0100 silence\n", toAuth, 22, 1, 0, 1, "4"},
-      {"total declined", "", Then(toAuth, {{1, {27}}}), 0, 1, 0, 0, "4"},
-      {"PIN cancelled", "", Then(toAuth, {{1, {13}}, {0, {27}}}), 22, 1, 0, 0, "4"},
+      {"total declined", "", toAuth + Keys({27}, 1), 0, 1, 0, 0, "4"},
+      {"PIN cancelled", "", toAuth + Keys({13}, 1) + Keys({27}), 22, 1, 0, 0, "4"},
       {"purchase declined", "0200 decline 51\n", toBuy, 22, 2, 1, 0, "4"},
       {"purchase unanswered", "always 0200 silence\n", toBuy, 22, 2, 1, 1, "4"},
-      {"list cancelled", "", {{0, {27}}}, 22, 0, 0, 0, "4"},
-      {"empty basket", "", {{0, Kind(1)}, {0, {'0', 13}}, {0, {13}}}, 22, 0, 0, 0, "4"},
-      {"basket left alone", "", {{0, Kind(1)}, {0, {'2', 13}}}, 0xFE, 0, 0, 0, "4"},
+      {"list cancelled", "", Keys({27}), 22, 0, 0, 0, "4"},
+      {"empty basket", "", Loaf(1, 0, 13), 22, 0, 0, 0, "4"},
+      {"basket left alone", "", Kind(1) + Keys({'2', 13}), 0xFE, 0, 0, 0, "4"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -216,7 +221,7 @@ TEST_F(Bread, ListInquiry) {
   Drive([] {
     DoNaanInquiry();
     return 0;
-  }, {{1, {27}}});
+  }, Keys({27}, 1));
   auto recv = host_->Lines("recv");
   ASSERT_EQ(recv.size(), 1u);
   EXPECT_EQ(RecordMti(recv[0]), "0100");

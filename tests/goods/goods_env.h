@@ -49,7 +49,7 @@ inline std::string PrintedText(int from) {
   return all;
 }
 
-// One screen of a run: answered by keys once it has settled on something new;
+// One screen of a run: answered by keys once something new waits for them;
 // with answers > 0 only after the host has sent that many answers.
 struct Step {
   int answers;
@@ -111,23 +111,13 @@ class Flow : public ::testing::Test {
         if (step.answers > 0) {
           if (!host_->WaitLines((size_t)step.answers, "sent")) return;
         }
-        // A new screen, the same for four looks in a row; a box of the exchange
-        // standing still is not answered, as it looks for no key.
-        st::Shot last = before;
-        int same = 0;
-        for (unsigned start = st::now(); !done && same < 4;) {
-          usleep(80 * 1000);
-          st::Shot s = st::shot();
-          const bool fresh = !ps::sameScreen(s, before);
-          same = fresh && ps::sameScreen(s, last) ? same + 1 : 0;
-          last = s;
-          if (st::now() - start > 60000) return;
-        }
-        if (done) return;
-        before = last;
-        probe::awaitKeyWait(5000);
-        if (done) return;
-        st::sendKeys(step.keys);
+        // Boxes that only stand for a while look for no key: the next screen that does is the step's.
+        st::Shot now;
+        if (!probe::awaitNewScreen(before, now, done)) return;
+        before = now;
+        // The step's keys each once the screen asks for the next.
+        for (int key : step.keys)
+          if (!probe::sendKeyWhenAsked(key, done)) return;
       }
     });
     const int r = fn();
