@@ -31,15 +31,7 @@ int Approved() {
   char amount[32], line2[64];
   GroupedAmount(f4, amount, sizeof amount);
   snprintf(line2, sizeof line2, "مبلغ %s ریال", amount);
-  if (!m_bIs3000seri) {
-    if (GetPinpadMode() != 0) SendPinpadBalance();
-    const int a = DispYesNo(kTitle, "چاپ رسید", line2, "خیر", "بلی", 1);
-    if (a != 1) return a;
-  } else {
-    DispMsgBox(MSGBOX_INFO, kTitle, line2, NULL, 10000);
-  }
-  PrintTransaction(0);
-  return 22;
+  return FlowBalanceShownStep(kTitle, kTitle, line2);
 }
 }  // namespace
 

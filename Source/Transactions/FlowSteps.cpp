@@ -16,6 +16,8 @@
 #include "Timers.h"
 #include "TranObj.h"
 #include "TransEntries.h"
+#include "FlowsPending.h"
+#include "Startup.h"
 #include "ZAVPOS.h"
 #include "system.h"
 
@@ -118,4 +120,16 @@ bool FlowMerchantCopyStep(const char *title, const char *line2, int result, void
   SetMerchantCopy();
   print(result);
   return true;
+}
+
+int FlowBalanceShownStep(const char *title, const char *boxTitle, const char *line) {
+  if (!m_bIs3000seri) {
+    if (GetPinpadMode() != 0) SendPinpadBalance();
+    const int a = DispYesNo(title, "چاپ رسید", line, "خیر", "بلی", 1);
+    if (a != 1) return a;
+  } else {
+    DispMsgBox(MSGBOX_INFO, boxTitle, line, NULL, 10000);
+  }
+  PrintTransaction(0);
+  return 22;
 }

@@ -27,3 +27,7 @@ int FlowMerchantStep(bool headerName);
 // is answered yes; printed by print(result) once the customer copy, perhaps
 // still printing in the background, is out. False when it is not printed.
 bool FlowMerchantCopyStep(const char *title, const char *line2, int result, void (*print)(int));
+// The balance line of an approved inquiry: with a printer the question under
+// title whether to print it, without one shown for 10 s under boxTitle. 22
+// once printed (or shown), else the answer that declined the receipt.
+int FlowBalanceShownStep(const char *title, const char *boxTitle, const char *line);

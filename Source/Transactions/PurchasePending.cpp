@@ -26,5 +26,4 @@ PENDING int SendPinpadRescode(void) { return 1; }
 PENDING long TakeExtDevAmount(void) { return 0; }
 
 
-PENDING int FuelTrans(void) { return NotBuilt("FuelTrans", 22); }
 PENDING int FuelCardSaleTrans(void) { return NotBuilt("FuelCardSaleTrans", 22); }

@@ -30,6 +30,11 @@ int ShowSabadNaan(int mode, const char *amount, int count);
 // The bread-list inquiry of the merchant menu, and the list with its prices (printed too).
 void DoNaanInquiry(void);
 int NaanItemListMenu(void);
+// The liquefied-gas purchase of the fuel sale; the distributor and cylinder
+// menus over the lists of the gas inquiry's answer (1 chosen, 0 not).
+int GasSilandrTrans(void);
+int SelectGasMovaze(void);
+int SelectGasSilandr(void);
 // The other flows; 22 when they ran to their end. fromMenu is 1 from a menu item
 // or a key, 0 from a card swipe or the dispatcher.
 int OnlineSaleTrans(int fromMenu);

@@ -52,21 +52,10 @@ class Bread : public goods::Flow {
   }
 };
 
-using Steps = std::vector<Step>;
-Steps operator+(Steps a, const Steps &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-// Keys for the next screen, or for the one after the host's n-th answer.
-Steps Keys(std::vector<int> keys, int answers = 0) { return {{answers, std::move(keys)}}; }
-// Kind k of the list menu: rows 1-4 by their digit on the first page, later
-// ones by moving down to them and Enter.
-Steps Kind(int k) {
-  if (k <= 4) return Keys({'0' + k});
-  std::vector<int> keys(k - 1, 0xF003);
-  keys.push_back(13);
-  return Keys(keys);
-}
+using goods::Keys;
+using goods::Steps;
+using goods::operator+;
+Steps Kind(int k) { return goods::Pick(k); }
 // A kind and its quantity, then the basket screen's choice (27 shop on, 13 pay).
 Steps Loaf(int k, int qty, int then) {
   std::vector<int> typed;

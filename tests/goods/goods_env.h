@@ -56,6 +56,22 @@ struct Step {
   std::vector<int> keys;
 };
 
+using Steps = std::vector<Step>;
+inline Steps operator+(Steps a, const Steps &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+// Keys for the next screen, or for the one after the host's n-th answer.
+inline Steps Keys(std::vector<int> keys, int answers = 0) { return {{answers, std::move(keys)}}; }
+// Row k of a list menu: rows 1-4 by their digit on the first page, later ones
+// by moving down to them and Enter.
+inline Steps Pick(int k) {
+  if (k <= 4) return Keys({'0' + k});
+  std::vector<int> keys(k - 1, 0xF003);
+  keys.push_back(13);
+  return Keys(keys);
+}
+
 class Flow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
