@@ -139,17 +139,24 @@ bool AnsweredMti0210() { return strncmp(TranSlot(&g_TranObj, IsoRecordOffset(0))
 
 void PrintOnce(int r) { PrintTransaction(r); }
 
+// A count typed under prompt (1 to maxLen digits): -1 with count set to go on,
+// else the result that ends the flow.
+int CountStep(const char *prompt, int maxLen, int32_t *count) {
+  char typed[19] = "";
+  const int r = GetInput(kTitle, prompt, NULL, 1, 0, 1, maxLen, typed);
+  if ((r & 0xFF) != 0) return r;
+  *count = EnteredCount(typed);
+  if (*count != 0) return -1;
+  DispMsgBox(MSGBOX_ERROR, NULL, kBadEntry, NULL, 1000);
+  return 22;
+}
+
 int FuelPurchase() {
   TranObj &t = g_TranObj;
-  char volume[19] = "";
-  int r = GetInput(kTitle, "حجم سوخت را وارد کنید", NULL, 1, 0, 1, 18, volume);
-  if ((r & 0xFF) != 0) return r;
   // Up to 18 digits are typed; the record keeps what fits its 32-bit field.
-  const int32_t litres = EnteredCount(volume);
-  if (litres == 0) {
-    DispMsgBox(MSGBOX_ERROR, NULL, kBadEntry, NULL, 1000);
-    return 22;
-  }
+  int32_t litres = 0;
+  int r = CountStep("حجم سوخت را وارد کنید", 18, &litres);
+  if (r != -1) return r;
   t.nQuantity = litres;
   r = FlowMerchantStep(false);
   if (r != -1) return r;
@@ -354,15 +361,9 @@ int GasSilandrTrans(void) {
   int64_t amount = 0;
   if (t.nGasUnit == 2 || t.nGasUnit == 1) {
     if (t.nGasUnit == 1 && !SelectGasSilandr()) return 22;
-    char typed[6] = "";
-    r = GetInput(kTitle, t.nGasUnit == 2 ? "مقدار گاز به کیلوگرم وارد کنید" : "تعداد سیلندر را وارد کنید", NULL, 1, 0,
-                 1, 5, typed);
-    if ((r & 0xFF) != 0) return r;
-    const int32_t n = EnteredCount(typed);
-    if (n == 0) {
-      DispMsgBox(MSGBOX_ERROR, NULL, kBadEntry, NULL, 1000);
-      return 22;
-    }
+    int32_t n = 0;
+    r = CountStep(t.nGasUnit == 2 ? "مقدار گاز به کیلوگرم وارد کنید" : "تعداد سیلندر را وارد کنید", 5, &n);
+    if (r != -1) return r;
     t.nQuantity = n;
     amount = (int64_t)n * (t.nGasUnit == 2 ? perKg : (int64_t)t.nGasDistributor[3]);
   }
