@@ -33,6 +33,7 @@
 #include "TransEntries.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
+#include "BreadKinds.h"
 #include "ZAVUIDisplay.h"
 #include "system.h"
 
@@ -58,25 +59,6 @@ void SetQty(SabadNaanRow &row, int32_t q) { memcpy(reinterpret_cast<unsigned cha
 int Lines() {
   const int n = g_SabadNaanObj.nCount;
   return n < 0 ? 0 : n < kListRows ? n : kListRows;
-}
-
-// The kinds of the list, as many as the host list holds at most.
-int KindCount() {
-  const int n = CfgNumber("NAAN.COUNT", 5);
-  return n < 0 ? 0 : n < kListRows ? n : kListRows;
-}
-
-std::string KindKey(const char *pattern, int n) {
-  char v[129] = "";
-  CfgText(ConfigPath(pattern, n), v, sizeof v);
-  return v;
-}
-
-// The kind's name in display order.
-std::string KindName(int n) {
-  char shown[1024] = "";
-  ReverseUtf8Str(KindKey("NAAN._%d.NAME", n).c_str(), shown);
-  return shown;
 }
 
 // The basket line of a kind's ID, -1 when the kind is not in the basket.
@@ -173,15 +155,34 @@ void PrintOnce(int r) { PrintTransaction(r); }
 
 }  // namespace
 
+// The kinds of the list, as many as the host list holds at most.
+int NaanKindCount() {
+  const int n = CfgNumber("NAAN.COUNT", 5);
+  return n < 0 ? 0 : n < kListRows ? n : kListRows;
+}
+
+std::string NaanKindKey(const char *pattern, int n) {
+  char v[129] = "";
+  CfgText(ConfigPath(pattern, n), v, sizeof v);
+  return v;
+}
+
+// The kind's name in display order.
+std::string NaanKindName(int n) {
+  char shown[1024] = "";
+  ReverseUtf8Str(NaanKindKey("NAAN._%d.NAME", n).c_str(), shown);
+  return shown;
+}
+
 int SelectNaanItem(char *out) {
-  const int kinds = KindCount();
+  const int kinds = NaanKindCount();
   std::vector<std::string> texts;
   for (int n = 1; n <= kinds; ++n) {
-    const int line = LineOf(KindKey("NAAN._%d.ID", n));
+    const int line = LineOf(NaanKindKey("NAAN._%d.ID", n));
     char tail[64];
-    snprintf(tail, sizeof tail, "(%sریالی) : %d", KindKey("NAAN._%d.AMOUNT", n).c_str(),
+    snprintf(tail, sizeof tail, "(%sریالی) : %d", NaanKindKey("NAAN._%d.AMOUNT", n).c_str(),
              line >= 0 ? Qty(g_SabadNaanObj.rows[line]) : 0);
-    texts.push_back(KindName(n) + tail);
+    texts.push_back(NaanKindName(n) + tail);
   }
   std::vector<const char *> items;
   for (auto &t : texts) items.push_back(t.c_str());
@@ -191,7 +192,7 @@ int SelectNaanItem(char *out) {
   if (c >= 1 && c <= kChoosable && c <= kinds && Lines() < kListRows) {
     SabadNaanRow &row = g_SabadNaanObj.rows[Lines()];
     memset(&row, 0, sizeof row);
-    const std::string amount = KindKey("NAAN._%d.AMOUNT", c), id = KindKey("NAAN._%d.ID", c), name = KindName(c);
+    const std::string amount = NaanKindKey("NAAN._%d.AMOUNT", c), id = NaanKindKey("NAAN._%d.ID", c), name = NaanKindName(c);
     // A kind whose list values do not fit the line is not sold under a cut name or price.
     if (Digits(amount) && amount.size() < 14 && !id.empty() && id.size() < sizeof row.szId &&
         name.size() < sizeof row.szNameHex) {
@@ -381,33 +382,3 @@ int NaanTrans(int preDial) {
   return 22;
 }
 
-int NaanItemListMenu(void) {
-  std::vector<std::string> texts;
-  for (int n = 1; n <= KindCount(); ++n) texts.push_back(KindName(n) + "(" + KindKey("NAAN._%d.AMOUNT", n) + "ریالی)");
-  std::vector<const char *> items;
-  for (auto &t : texts) items.push_back(t.c_str());
-  UIDispCls();
-  ListMenuFont("لیست اقلام", 0, items.data(), (unsigned)items.size(), 1, 1, 1, 26);
-  PrintNaanItemList();
-  return 22;
-}
-
-void DoNaanInquiry(void) {
-  TranObj &t = g_TranObj;
-  t.TransType = TRANS_NAAN_INQUIRY;
-  t.bInvoice = 1;
-  t.bIsVAS = 1;
-  DispMsgBox(MSGBOX_TRY_CONNECTION, NULL, "در حال اتصال", NULL, 0);
-  StartPreDial();
-  DispMsgBox(MSGBOX_TRY_CONNECTION, NULL, "در حال اتصال", NULL, 0);
-  SetCommReqField();
-  const int r = OnlineCommProc(0, 0);
-  if (r == 0 && RespApproved()) {
-    NaanItemListMenu();
-    UIWaitKeyMs(1000);
-  } else if (t.RespCode[0]) {
-    char line[64];
-    snprintf(line, sizeof line, "شماره خطا%.2s", t.RespCode);
-    DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", line, NULL, 2000);
-  }
-}
