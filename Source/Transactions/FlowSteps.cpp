@@ -98,6 +98,8 @@ void FlowErrorNumberBox(void) {
   char text[64];
   snprintf(text, sizeof text, "شماره خطا%s", code);
   DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", text, NULL, 2000);
+}
+
 int FlowMerchantStep(bool headerName) {
   TranObj &t = g_TranObj;
   if (!IsMultiMerchant()) {

@@ -31,13 +31,6 @@ unsigned char _Field55[512];
 int _Field55_Len;
 char EMV_9F60[64];
 
-static int FlowNotBuilt(const char *name, int arg) {
-  printf("%s(%d)\n", name, arg);
-  fflush(stdout);
-  return 22;
-}
-
-int NaanTrans(int fromMenu) { return FlowNotBuilt("NaanTrans", fromMenu); }
 
 int bIsDeviceIsReady(void) {
   if (m_bIsBadFile == 1) {
