@@ -299,7 +299,8 @@ int ConnectHost_Special(int show) {
 
 int ConnectHost_TMSMaker(int show) {
   int type = -1;
-  const int r = ConnectOther(show, "TMS.SETTING.MEDIA", "TMS_BORLU.HOST.DIAL.PREFIX", "TMS_BORLU.HOST.DIAL.NUMBER",
+  // The maker's own number: the operator's belongs to the parameter exchange.
+  const int r = ConnectOther(show, "TMS.SETTING.MEDIA", "TMS.HOST.DIAL.PREFIX", "TMS.HOST.DIAL.NUMBER",
                              "TMS.HOST.TCP.IP", "TMS.HOST.TCP.PORT", false, "", false, type);
   g_TranObj.nCommType = type;
   return r;

@@ -7,10 +7,10 @@ extern int bIsRelease;
 // Set while the advice sender runs.
 extern int bIsThreadIsAlive;
 
-// The maker's software-download check.
-void CheckNeedUpdateTMS(int announce, int allowDownload);
+// The maker's software-download check: 0 when the maker's host was not reached.
+int CheckNeedUpdateTMS(int announce, int allowDownload);
 // The operator's parameter exchange.
-int DoBORLUTMS(int interactive, int info);
+void DoBORLUTMS(int interactive, int info);
 // 1 when nothing is pending or it was delivered; 0 when not delivered.
 int SendPendingReversal(unsigned char predial);
 int SendPendingVerify(unsigned char predial);

@@ -575,12 +575,33 @@ int OnlineCommProcNaan(void) { return Wrapper(NaanMaker, 0, "E9 "); }
 int OnlineCommProcGas(void) { return Wrapper(MakeReqGas, 1, "E8 "); }
 int OnlineCommProcFuel(void) { return Wrapper(MakeReqFuel, 1, "E7 "); }
 
+namespace {
+
+// The answer to a terminal-management request: its message type one step
+// on, and the request's STAN and terminal carried back.
+bool TmsAnswerMatches(const HostExchange &x, const char *mti, const char *stan, const char *tid) {
+  const unsigned char *bitmap = x.recv + 5 + 2;
+  if (*x.recvLen < 5 + 10 || !BitmapTestBit(bitmap, 11) || !BitmapTestBit(bitmap, 41)) return false;
+  char want[12];
+  snprintf(want, sizeof want, "%04d", (atoi(mti) + 10) % 10000);
+  const TranObj &a = *x.rec;
+  return strncmp(Slot(a, 0), want, 4) == 0 && strncmp(Slot(a, 11), stan, 6) == 0 && strncmp(Slot(a, 41), tid, 8) == 0;
+}
+
+}  // namespace
+
 int SendRecvPacketTMS(void) {
   WaitPreDial();
   HostExchange &x = FlowExchange();
+  // An answer without field 61 must not find the text of an earlier one.
+  memset(IsoSlot(g_TranObj.IsoImage, 61), 0, IsoSlotMaxLen(61) + 2);
   if (PackOn(x) < 0) return E_MAKE_PACKET;
   // No response code outlives a failed exchange.
   memset(IsoSlot(g_TranObj.IsoImage, 39), 0, IsoSlotMaxLen(39) + 2);
+  char mti[5], stan[7], tid[9];
+  snprintf(mti, sizeof mti, "%.4s", Slot(g_TranObj, 0));
+  snprintf(stan, sizeof stan, "%.6s", Slot(g_TranObj, 11));
+  snprintf(tid, sizeof tid, "%.8s", Slot(g_TranObj, 41));
   if (ConnectHost_BORLU_TMS(1) != 0) return E_CONNECT;
   uint16_t &len = *x.sendLen;
   const bool framed = IsFramedLink(g_TranObj.nCommType);
@@ -603,6 +624,12 @@ int SendRecvPacketTMS(void) {
     *x.recvLen = static_cast<uint16_t>(usable);
   }
   if (RecvUnpack() != 0) return E_RECV_PACKET;
+  if (!TmsAnswerMatches(x, mti, stan, tid)) {
+    printf("TMS answer does not match the request %s %s\n", mti, stan);
+    memset(IsoSlot(g_TranObj.IsoImage, 39), 0, IsoSlotMaxLen(39) + 2);
+    memset(IsoSlot(g_TranObj.IsoImage, 61), 0, IsoSlotMaxLen(61) + 2);
+    return E_RECV_PACKET;
+  }
   return 0;
 }
 

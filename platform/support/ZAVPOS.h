@@ -33,6 +33,10 @@ char GetCfgChar(const char *key);
 // then kept in memory and reaches the disk with the next save that succeeds).
 int PutCfgData(const char *key, const char *data, int length);
 int SetCfgInt(const char *key, int value);
+// Stores count key texts at once and saves the store once: a kill or a power
+// cut leaves either all of them on disk or none. -1 when a key or value is
+// missing (then nothing is stored) or when the save failed (as PutCfgData).
+int PutCfgDataMany(const char *const *keys, const char *const *values, int count);
 // Builds a key from a pattern with "%d" placeholders. The text lives in the calling
 // thread until that thread calls again; "" when it does not fit.
 const char *ConfigPath(const char *pattern, ...) __attribute__((format(printf, 1, 2)));

@@ -334,6 +334,21 @@ int PutCfgData(const char *key, const char *data, int length) {
   return saveNow();
 }
 
+int PutCfgDataMany(const char *const *keys, const char *const *values, int count) {
+  if (count < 0 || (count > 0 && (!keys || !values))) return -1;
+  for (int i = 0; i < count; ++i)
+    if (!keys[i] || !*keys[i] || !values[i]) return -1;
+  {
+    std::lock_guard<std::mutex> l(g_dataLock);
+    peekBeforeInit();
+    for (int i = 0; i < count; ++i) g_values[keys[i]] = values[i];
+    ++g_generation;
+    g_dirty = true;
+  }
+  if (t_merging) return 0;
+  return saveNow();
+}
+
 int SetCfgInt(const char *key, int value) {
   char text[16];
   int n = snprintf(text, sizeof text, "%d", value);
