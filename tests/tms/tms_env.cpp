@@ -2,11 +2,8 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <sched.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -20,36 +17,13 @@
 
 namespace {
 
-std::atomic<int> g_restarts{0};
-std::atomic<unsigned> g_skipped{0};
 std::string g_files;
 
-unsigned RealMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<unsigned>(ts.tv_sec * 1000u + ts.tv_nsec / 1000000);
-}
-
 }  // namespace
-
-// The waits of the boxes and screens pass at once: the clock moves on by what
-// was asked for, and the threads that sleep still give way.
-extern "C" uint32_t sysGetTimerCount(void) { return RealMs() + g_skipped.load(); }
-extern "C" void sysDelayMs(int ms) {
-  if (ms <= 0) return;
-  g_skipped += static_cast<unsigned>(ms);
-  sched_yield();
-}
-extern "C" int sysReset(void) {
-  ++g_restarts;
-  return 0;
-}
 
 namespace tms {
 
 const char kTid[] = "12345678", kMid[] = "123456789012345", kVersion[] = "2.1";
-
-int Restarts() { return g_restarts.load(); }
 
 std::map<std::string, std::string> StoreOnDisk(const std::string &path) {
   std::map<std::string, std::string> out;
@@ -85,9 +59,9 @@ std::string Join(const std::vector<std::string> &fields, char sep) {
 ParamMsg::ParamMsg() : f(45) {
   Set(2, "20261226").Set(4, "1").Set(5, kMid).Set(6, std::string(kTid) + "|1234567890123456789");
   Set(7, "فروشگاه نمونه").Set(9, "تهران").Set(11, "987654321");
-  Set(13, "127.0.0.1|127.0.0.2").Set(14, "8000|8001").Set(15, "02111").Set(16, "02122");
+  Set(13, "127.0.0.1|127.0.0.2").Set(14, "{port}|8001").Set(15, "02111").Set(16, "02122");
   Set(17, kVersion).Set(18, "6000120000|6000130000|6000140000|6000150000").Set(19, "6000160000|6000170000");
-  Set(20, "1000000000").Set(21, "2").Set(22, "0").Set(27, "127.0.0.1").Set(28, "9000");
+  Set(20, "1000000000").Set(21, "2").Set(22, "0").Set(27, "127.0.0.1").Set(28, "{port}");
   Set(37, "30|").Set(38, "footer one|footer two|||100000|");
 }
 
@@ -126,7 +100,7 @@ void FreshTerminal(int port) {
     if (id != JOURNAL_NONE) unlink(REC_FILE_NAME[id]);
   Journal_Init();
   ClearTranObjs();
-  g_restarts = 0;
+  ResetRestarts();
 }
 
 int Boxes(const std::string &console, const std::string &text) { return textfiles::Count(console, ": " + text + "\n"); }
@@ -137,13 +111,18 @@ void Operator::StartHost(const std::string &script, const std::map<std::string, 
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   g_files = tmpl;
   std::string s = script;
-  for (auto &kv : files) {
-    std::ofstream(g_files + "/" + kv.first, std::ios::binary) << kv.second;
+  for (auto &kv : files)
     for (size_t p; (p = s.find("@" + kv.first)) != std::string::npos;)
       s.replace(p, kv.first.size() + 1, g_files + "/" + kv.first);
-  }
   host_.reset(new HostProc(s, extra));
   ASSERT_GT(host_->port(), 0);
+  // The host reads the files when it answers: they can name its port.
+  const std::string port = std::to_string(host_->port());
+  for (auto &kv : files) {
+    std::string text = kv.second;
+    for (size_t p; (p = text.find("{port}")) != std::string::npos;) text.replace(p, 6, port);
+    std::ofstream(g_files + "/" + kv.first, std::ios::binary) << text;
+  }
   FreshTerminal(host_->port());
 }
 

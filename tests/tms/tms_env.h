@@ -14,8 +14,9 @@
 
 namespace tms {
 
-// Restarts asked for since the last Reset().
+// Restarts asked for since the last ResetRestarts() (fast_clock.cpp).
 int Restarts();
+void ResetRestarts();
 
 // The keys of the store file as it is on disk.
 std::map<std::string, std::string> StoreOnDisk(const std::string &path = "INTERNALCFG.XML");
@@ -26,7 +27,8 @@ void SetKey(const std::string &key, const std::string &value);
 std::string Join(const std::vector<std::string> &fields, char sep);
 
 // A parameter message of fields 0 to 44 that names the terminal as it is
-// (one merchant, its TID and MID) and every field the table reads.
+// (one merchant, its TID and MID) and every field the table reads; its
+// acquirer and operator hosts are at "{port}" (see Operator::StartHost).
 struct ParamMsg {
   std::vector<std::string> f;
   ParamMsg();
@@ -58,7 +60,8 @@ int Boxes(const std::string &console, const std::string &text);
 class Operator : public ::testing::Test {
  protected:
   void TearDown() override;
-  // files: name -> content, reachable from the script as @name.
+  // files: name -> content, reachable from the script as @name; "{port}" in
+  // a content is the host's port.
   void StartHost(const std::string &script, const std::map<std::string, std::string> &files = {},
                  const std::vector<std::string> &extra = {});
   std::vector<std::string> Requests(const std::string &pc) const;
