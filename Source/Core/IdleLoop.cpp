@@ -136,11 +136,7 @@ int IdlePass(IdleLoopState *s) {
   DispIdleScreen();
 
   if (IsTMSUpdatePending() && IsTimeoutExpired(&m_timeoutZAVTrayAgainConfig) && !s->trayRetried) {
-    SetMediaLast();
-    ResetTran();
-    DoBORLUTMS(1, 0);
-    ResetTran();
-    DisconnectHostWithMsg(0);
+    RunPendingOperatorDownload();
     DispIdleScreen();
     printf("nPeriodTray1 : %d \n", (int)s->trayPeriod);
     s->trayRetried = 1;
@@ -169,12 +165,7 @@ int IdlePass(IdleLoopState *s) {
 
   if (m_bIsCheck400220 && ShowPendingIcon()) {
     m_bIsCheck400220 = 0;
-    StartPreDial();
-    SendPendingReversal(0);
-    SendPendingVerify(0);
-    DisconnectHostWithMsg(1);
-    ResetTran();
-    DispIdleScreen();
+    SendPendingAndHangUp();
   }
 
   // A period of 0 (or none configured) turns the exchange off.

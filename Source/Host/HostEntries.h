@@ -11,6 +11,11 @@ extern int bIsThreadIsAlive;
 int CheckNeedUpdateTMS(int announce, int allowDownload);
 // The operator's parameter exchange.
 void DoBORLUTMS(int interactive, int info);
+// The pending operator download on the terminal-management medium, the link closed after it.
+void RunPendingOperatorDownload(void);
+// The first pending reversal and advice sent on a predialled link, then the
+// link forced down, the record cleared and the home screen drawn again.
+void SendPendingAndHangUp(void);
 // 1 when nothing is pending or it was delivered; 0 when not delivered.
 int SendPendingReversal(unsigned char predial);
 int SendPendingVerify(unsigned char predial);

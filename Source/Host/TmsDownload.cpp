@@ -118,6 +118,14 @@ void DoSystemUpdate(void) {
   }
 }
 
+void RunPendingOperatorDownload(void) {
+  SetMediaLast();
+  ResetTran();
+  DoBORLUTMS(1, 0);
+  ResetTran();
+  DisconnectHostWithMsg(0);
+}
+
 int CheckNeedUpdateTMS(int announce, int allowDownload) {
   printf("CheckNeedUpdateTMS(%d, %d)\n", announce, allowDownload);
   fflush(stdout);
@@ -136,11 +144,7 @@ int CheckNeedUpdateTMS(int announce, int allowDownload) {
       if (g_lastDownload >= 0) Restart();
     }
   } else if (mark == 2) {
-    SetMediaLast();
-    ResetTran();
-    DoBORLUTMS(1, 0);
-    ResetTran();
-    DisconnectHostWithMsg(0);
+    RunPendingOperatorDownload();
   }
   DispIdleScreen();
   return 1;

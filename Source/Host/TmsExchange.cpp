@@ -126,14 +126,17 @@ Round OperatorRound(int interactive, int info) {
 
 int SendPendingBeforeTMS(void) {
   if (GetCfgInt("TRANSACTION.BORLUTMS") == 0) return 0;
-  if (Journal_Count(JOURNAL_REVERSAL) <= 0 && Journal_Count(JOURNAL_ADVICE) <= 0) return 1;
+  if (Journal_Count(JOURNAL_REVERSAL) > 0 || Journal_Count(JOURNAL_ADVICE) > 0) SendPendingAndHangUp();
+  return 1;
+}
+
+void SendPendingAndHangUp(void) {
   StartPreDial();
   SendPendingReversal(0);
   SendPendingVerify(0);
   DisconnectHostWithMsg(1);
   ResetTran();
   DispIdleScreen();
-  return 1;
 }
 
 int FlushPendingTrans(void) {
