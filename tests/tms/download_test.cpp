@@ -1,13 +1,14 @@
 // The maker's software download against tools/host's download service: only
 // a package the maker signed is installed, and only then does the terminal
-// restart with the update mark cleared; its key store stays.
+// restart with the update mark cleared; its key store stays. Not run under
+// ThreadSanitizer: the keep-awake timer's thread, which the C library starts
+// for it, crashes that sanitizer's allocator.
 #include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
 
 #include "Startup.h"
 #include "Tms.h"
@@ -178,17 +179,15 @@ TEST_F(Download, ParameterBlock) {
   for (const Row &row : rows) {
     SCOPED_TRACE(row.media);
     SetKey("TMS.SETTING.MEDIA", row.media);
+    // The service's answer waits in the link; the request stays there for the test to read.
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    std::string request;
-    std::thread service([&] {
-      char c;
-      while (read(sv[1], &c, 1) == 1 && c != '\n') request += c;
-      if (write(sv[1], "NONE\n", 5) != 5) return;
-    });
+    ASSERT_EQ(write(sv[1], "NONE\n", 5), 5);
     int r = 0;
     console_ = Console([&] { r = RemoteDownLoad(sv[0], kTid); });
-    service.join();
+    std::string request;
+    char c;
+    while (read(sv[1], &c, 1) == 1 && c != '\n') request += c;
     close(sv[0]);
     close(sv[1]);
     EXPECT_EQ(r, TMS_NO_TASK & 0xFF);
