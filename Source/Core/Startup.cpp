@@ -45,6 +45,7 @@ StartupState g_Startup = {};
 namespace {
 
 timer_t g_suspendTimer;
+bool g_suspendTimerMade;  // a program that made none (a tool, a test) has nothing to arm
 char g_serialNo[14];
 
 
@@ -162,10 +163,12 @@ int CreateSuspendTimer() {
     perror("fail to timer_create");
     exit(-1);
   }
+  g_suspendTimerMade = true;
   return 0;
 }
 
 int StartSuspendTimer(int seconds, long nanoseconds) {
+  if (!g_suspendTimerMade) return -1;
   struct itimerspec its;
   memset(&its, 0, sizeof its);
   its.it_value.tv_nsec = 10;
@@ -179,6 +182,7 @@ int StartSuspendTimer(int seconds, long nanoseconds) {
 }
 
 int StopSuspendTimer() {
+  if (!g_suspendTimerMade) return -1;
   struct itimerspec its;
   memset(&its, 0, sizeof its);
   if (timer_settime(g_suspendTimer, 0, &its, nullptr) != 0) {

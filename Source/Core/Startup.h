@@ -39,6 +39,7 @@ int InitTerminal(int *argc, char ***argv);
 // The process id of another process running the same executable, or 0.
 int IsAlreadyRunning();
 // The keep-awake timer; each ends the program with exit(-1) when the system refuses.
+// Arming or disarming a timer that was never made does nothing and gives -1.
 int CreateSuspendTimer();
 int StartSuspendTimer(int seconds, long nanoseconds);
 int StopSuspendTimer();
