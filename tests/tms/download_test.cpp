@@ -113,8 +113,9 @@ TEST_F(Download, OnlyGenuinePackagesInstall) {
     SetKey("TERMINAL.NEEDUPDATE", "1");
     const std::string store = textfiles::ReadFile("INTERNALCFG.XML");
     EXPECT_EQ(Check(), 1);
+    // The host writes its record once it has read the terminal's last word.
+    EXPECT_TRUE(host_->WaitLines(1, "download-ack", {row.installed ? "OK" : "BAD"}));
     EXPECT_EQ(host_->Lines("download ").size(), 1u);
-    EXPECT_EQ(host_->Lines("download-ack", {row.installed ? "OK" : "BAD"}).size(), 1u);
     EXPECT_EQ(std::string(g_block.callerText), kTid);
     EXPECT_EQ(access(TMS_PENDING_FILE, F_OK), -1);
     if (row.installed)
@@ -149,7 +150,7 @@ TEST_F(Download, NothingToFetchOrNoService) {
   StartHost("");
   SetKey("TERMINAL.NEEDUPDATE", "1");
   EXPECT_EQ(Check(), 1);
-  EXPECT_EQ(host_->Lines("download ", {"none"}).size(), 1u);
+  EXPECT_TRUE(host_->WaitLines(1, "download ", {"none"}));
   EXPECT_NE(console_.find("DOWNLOAD FAILED: [-1107]"), std::string::npos);
   EXPECT_EQ(Restarts(), 0);
   // A service that cannot be reached: its box, result 0, no restart.
