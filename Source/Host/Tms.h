@@ -40,6 +40,7 @@ int CheckNeedUpdateTMS(int announce, int allowDownload);
 int RemoteDownLoad(int socket, const char *text);
 // The whole result of the last tmsDownload (RemoteDownLoad gives its low byte).
 int LastDownloadResult(void);
+void ForgetLastDownload(void);
 void DoSystemUpdate(void);
 
 // Key writes of one message, held until they are stored together; reads see

@@ -41,6 +41,8 @@ void ShowLine(int line, const char *text) {
 
 int LastDownloadResult(void) { return g_lastDownload; }
 
+void ForgetLastDownload(void) { g_lastDownload = TMS_ERR_LINK; }
+
 int RemoteDownLoad(int socket, const char *text) {
   lcdSetFontExt(UIDispGetFont("/usr/share/fonts/arial.ttf", 20), 1024);
   lcdCls();
@@ -118,34 +120,3 @@ void DoSystemUpdate(void) {
   }
 }
 
-void RunPendingOperatorDownload(void) {
-  SetMediaLast();
-  ResetTran();
-  DoBORLUTMS(1, 0);
-  ResetTran();
-  DisconnectHostWithMsg(0);
-}
-
-int CheckNeedUpdateTMS(int announce, int allowDownload) {
-  printf("CheckNeedUpdateTMS(%d, %d)\n", announce, allowDownload);
-  fflush(stdout);
-  const int mark = GetCfgInt("TERMINAL.NEEDUPDATE");
-  if (mark == 1 && allowDownload) {
-    if (announce) {
-      TmsBox(MSGBOX_WARNING, kTmsTitle, "دستگاه نیاز به بروزرسانی دارد.", 3000);
-      Restart();
-    } else {
-      g_lastDownload = TMS_ERR_LINK;
-      if (ConnectHost_TMS() == 0) {
-        TmsBox(MSGBOX_WARNING, kTmsTitle, "اشکال در اتصال به سرور.", 3000);
-        return 0;
-      }
-      // A download that failed leaves the terminal running as it was.
-      if (g_lastDownload >= 0) Restart();
-    }
-  } else if (mark == 2) {
-    RunPendingOperatorDownload();
-  }
-  DispIdleScreen();
-  return 1;
-}
