@@ -70,12 +70,26 @@ void AmountItems(Rows &rows) {
 
 int Menu(const Rows &rows) { return ListMenu(kTitle, 0, rows.items, (unsigned)rows.count, 1, 1, 1); }
 
-int ChooseTopup(Rows &amounts) {
+// The product menu of a family ("VOUCHER.PRODUCT" or "VOUCHER.PRODUCT_TOPUP"):
+// the row chosen, its name and code kept; 0 when the menu was left.
+int ChooseProduct(const char *family) {
   TranObj &t = g_TranObj;
   Rows products;
-  ReadRows(products, "VOUCHER.PRODUCT_TOPUP.COUNT", "VOUCHER.PRODUCT_TOPUP._%d", -1, -1, "NAME");
+  char countKey[48], rowPattern[48];
+  snprintf(countKey, sizeof countKey, "%s.COUNT", family);
+  snprintf(rowPattern, sizeof rowPattern, "%s._%%d", family);
+  ReadRows(products, countKey, rowPattern, -1, -1, "NAME");
   const int k = Menu(products);
-  if (k < 1 || k > products.count) return 22;
+  if (k < 1 || k > products.count) return 0;
+  snprintf(t.szVoucherName, sizeof t.szVoucherName, "%s", products.text[k - 1]);
+  snprintf(t.szVoucherProductId, sizeof t.szVoucherProductId, "%s", products.id[k - 1]);
+  return k;
+}
+
+int ChooseTopup(Rows &amounts) {
+  TranObj &t = g_TranObj;
+  const int k = ChooseProduct("VOUCHER.PRODUCT_TOPUP");
+  if (k == 0) return 22;
   char mobile[12] = "";
   const int r = GetInput(kTitle, "شماره موبایل", NULL, 1, 0, 1, 11, mobile);
   if (r != 0) return r & 0xFF;
@@ -84,8 +98,6 @@ int ChooseTopup(Rows &amounts) {
     return 0xFD;
   }
   snprintf(t.szTopupMobile, sizeof t.szTopupMobile, "%s", mobile);
-  snprintf(t.szVoucherName, sizeof t.szVoucherName, "%s", products.text[k - 1]);
-  snprintf(t.szVoucherProductId, sizeof t.szVoucherProductId, "%s", products.id[k - 1]);
   int set = 1;
   if (k != 2) {
     const int s = SelectVoucherType(kTitle, mobile, NULL, "خیر", "بلی", k);
@@ -100,13 +112,8 @@ int ChooseTopup(Rows &amounts) {
 }
 
 int ChooseVoucher(Rows &amounts) {
-  TranObj &t = g_TranObj;
-  Rows products;
-  ReadRows(products, "VOUCHER.PRODUCT.COUNT", "VOUCHER.PRODUCT._%d", -1, -1, "NAME");
-  const int k = Menu(products);
-  if (k < 1 || k > products.count) return 22;
-  snprintf(t.szVoucherName, sizeof t.szVoucherName, "%s", products.text[k - 1]);
-  snprintf(t.szVoucherProductId, sizeof t.szVoucherProductId, "%s", products.id[k - 1]);
+  const int k = ChooseProduct("VOUCHER.PRODUCT");
+  if (k == 0) return 22;
   char countKey[64];
   snprintf(countKey, sizeof countKey, "VOUCHER.PRODUCT._%d.CATEGORY.COUNT", k);
   ReadRows(amounts, countKey, "VOUCHER.PRODUCT._%d.CATEGORY._%d", k, -1, "AMT");

@@ -22,76 +22,21 @@
 #include "TransEntries.h"
 #include "host_proc.h"
 #include "kb_watch.h"
+#include "bills_env.h"
 #include "steps_env.h"
 
 namespace {
-
-int Printed() {
-  int n = 0;
-  char name[64];
-  for (;; ++n) {
-    snprintf(name, sizeof name, "/printed/%04d.png", n + 1);
-    if (access((st::root() + name).c_str(), F_OK) != 0) return n;
-  }
-}
-
-std::string PrintedText(int from) {
-  std::string all;
-  char name[64];
-  for (int n = from + 1; n <= Printed(); ++n) {
-    snprintf(name, sizeof name, "/printed/%04d.txt", n);
-    std::ifstream f(st::root() + name);
-    std::stringstream s;
-    s << f.rdbuf();
-    all += s.str();
-  }
-  return all;
-}
 
 // A KH26 entry: account type, balance type, sign and the 12-digit balance.
 std::string Entry(const char *acct, const char *kind, char sign, const char *balance12) {
   return std::string(acct) + kind + "000" + sign + balance12;
 }
 
-class Balance : public ::testing::Test {
+class Balance : public bills::Flow {
  protected:
-  static void SetUpTestSuite() {
-    // The receipt fonts beside the screen's, and the canvas as start-up makes it.
-    const std::string fonts = st::root() + "/home/user0/fonts/";
-    for (const char *f : {"titr.ttf", "yekan.ttf", "code128.ttf"})
-      if (symlink((std::string(ZAV_BINARY_DIR "/fonts/") + f).c_str(), (fonts + f).c_str()) != 0) perror(f);
-    InitPrinterCanvas();
-  }
   void Start(const std::string &script) {
-    host_.reset(new HostProc(script));
-    ASSERT_GT(host_->port(), 0);
-    const char *keys[][2] = {
-        {"TRANSACTION.STAN", "123"}, {"TRANSACTION.AUTO_RRN", "0"}, {"TRANSACTION.MEDIA", "IP"},
-        {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
-        {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"}, {"ACQS._1.HOST.TID", "12345678"},
-        {"ACQS._1.HOST.MID", "123456789012345"}, {"ACQS._1.HOST.NII", "0123"},
-        {"ACQS._1.HOST.TPDU", "6001230000"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
-        {"TERMINAL.FIRSTPRINT", "0"}, {"SALE_ALGORITHM.NO", "0"}, {"TRANSACTION.PINPAD", "0"},
-        {"TRANSACTION.PCPOS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
-        {"TRANSACTION.CONFIRMATIONMSG.BALANCE", "NONE"}, {"SALE_ALGORITHM.DATA1", "60379912"},
-    };
-    for (auto &k : keys) ps::put(k[0], k[1]);
-    ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host_->port()));
-    Journal_Init();
-    for (int id = 0; id < JOURNAL_COUNT; ++id)
-      if (id != JOURNAL_NONE) Journal_Clear(id);
-    m_bIs3000seri = 0;
-    ps::newRecord(TRANS_BALANCE, "6037991234567890", "");
-    g_TranObj.AcqNo = 1;
-    g_TranObj.CardEntryMethod = 1;
-    snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F35), 40, "%s", "6037991234567890=25121010000012345678");
-    kbFlush();
-    printed_ = Printed();
-  }
-  void TearDown() override {
-    WaitPendingTrans();
-    DisconnectHost(1);
-    host_.reset();
+    bills::Flow::Start(script, TRANS_BALANCE);
+    ps::put("TRANSACTION.CONFIRMATIONMSG.BALANCE", "NONE");
   }
   // The PIN typed, then, once the host has answered and a screen waits for keys, the keys after.
   int Run(std::vector<std::vector<int>> after) {
@@ -114,8 +59,6 @@ class Balance : public ::testing::Test {
       if (id != JOURNAL_NONE && Journal_Count(id) > 0) n += Journal_Count(id);
     return n;
   }
-  std::unique_ptr<HostProc> host_;
-  int printed_ = 0;
 };
 
 TEST_F(Balance, OneEntryTheRequestAndTheReceipt) {
