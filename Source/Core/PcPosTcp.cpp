@@ -33,6 +33,7 @@ pthread_t g_AcceptThread, g_ReaderThread;
 
 char g_TcpRecvBuf[TCP_RECV_CAP];  // buffer lock
 size_t g_TcpRecvLen;
+unsigned long g_TcpTaken;  // buffer lock
 
 bool stopAsked() {
   struct pollfd p = {g_StopFd, POLLIN, 0};
@@ -246,8 +247,16 @@ int TcpTakeRecv(char *destination, int capacity) {
   memcpy(destination, g_TcpRecvBuf, n);
   memmove(g_TcpRecvBuf, g_TcpRecvBuf + n, g_TcpRecvLen - n);
   g_TcpRecvLen -= n;
+  g_TcpTaken += n;
   pthread_mutex_unlock(&g_BufferLock);
   return (int)n;
+}
+
+unsigned long TcpTakenTotal(void) {
+  pthread_mutex_lock(&g_BufferLock);
+  unsigned long n = g_TcpTaken;
+  pthread_mutex_unlock(&g_BufferLock);
+  return n;
 }
 
 int TcpSendToClient(const char *bytes, int length) {

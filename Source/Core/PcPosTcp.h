@@ -20,6 +20,8 @@ int TcpRecvCount(void);
 // Moves at most capacity buffered bytes into destination; bytes beyond stay
 // buffered. The number moved.
 int TcpTakeRecv(char *destination, int capacity);
+// Every byte taken since the program began: lets a watcher see the cycle read.
+unsigned long TcpTakenTotal(void);
 // Writes to the held client: the bytes written, -1 when the write failed, 0 with no client.
 int TcpSendToClient(const char *bytes, int length);
 // 0 when a client is held, -1 when none.

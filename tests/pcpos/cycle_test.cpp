@@ -290,11 +290,12 @@ TEST_F(Cycle, SplitTcpRequestIsTakenWhole) {
   std::string answer;
   std::thread peer([&] {
     EXPECT_TRUE(reg->Open());
+    unsigned long taken = TcpTakenTotal();
     reg->Send(req.substr(0, 30));
-    // The second half once the first has been taken off the link.
+    // The second half once the cycle has taken all of the first off the link.
     auto end = Clock::now() + std::chrono::seconds(30);
-    while (TcpRecvCount() > 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (TcpTakenTotal() - taken < 30 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(TcpTakenTotal() - taken, 30u);
     reg->Send(req.substr(30));
     answer = reg->Answer(6, '\x04');
   });
