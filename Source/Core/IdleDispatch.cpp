@@ -111,6 +111,15 @@ static int TransListAllowed(void) {
   return PromptForUserPassword("نمایش تراکنش ها") == 0;
 }
 
+void QrKeySale(void) {
+  if (CheckVelmorCardBin() != 0) {
+    VelmorQRSale();
+    ResetTran();
+  } else {
+    ManageQRTrans();
+  }
+}
+
 int IdleKeyDispatch(void) {
   int e = WaitIdleEvent();
   RefreshPosComClock();
@@ -120,12 +129,7 @@ int IdleKeyDispatch(void) {
     case 0:
       return OnCardRead();
     case KEY_BACKSPACE:
-      if (CheckVelmorCardBin() != 0) {
-        VelmorQRSale();
-        ResetTran();
-      } else {
-        ManageQRTrans();
-      }
+      QrKeySale();
       return 22;
     case KEY_ENTER:
       m_CounterOfReset = 0;

@@ -8,3 +8,6 @@ extern int m_LastKeyPressed;
 // 0 when the event left a transaction in g_TranObj for the dispatcher, 22 when
 // nothing is left to do, or the result of the flow or menu the event ran.
 int IdleKeyDispatch(void);
+
+// The QR key: the Velmor QR sale for a card of its range, the QR payments otherwise.
+void QrKeySale(void);

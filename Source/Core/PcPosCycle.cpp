@@ -12,6 +12,7 @@
 #include "FlowSteps.h"
 #include "ImageDialogs.h"
 #include "HostEntries.h"
+#include "IdleDispatch.h"
 #include "IdleLoop.h"
 #include "InputDialogs.h"
 #include "IsoCodec.h"
@@ -112,12 +113,7 @@ int OnKey(Cycle &c, int key) {
   TranObj &t = g_TranObj;
   switch (key) {
     case KEY_BACKSPACE:
-      if (CheckVelmorCardBin() != 0) {
-        VelmorQRSale();
-        ResetTran();
-      } else {
-        ManageQRTrans();
-      }
+      QrKeySale();
       break;
     case KEY_ENTER:
     case KEY_TOUCH:
