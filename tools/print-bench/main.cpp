@@ -18,12 +18,7 @@
 #include "ZAVUIDisplay.h"
 #include "pos_printer.h"
 #include "varn.h"
-
-static double Now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+#include "bench_start.h"
 
 static void Purchase() {
   ClearTranObjs();
@@ -44,48 +39,26 @@ static void Purchase() {
 }
 
 int main(int argc, char **argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: print-bench ROOT [COUNT]\n");
-    return 2;
-  }
+  if (int r = BenchStart(argc, argv, "print-bench ROOT [COUNT]")) return r;
   int count = argc > 2 ? atoi(argv[2]) : 50;
   if (count < 1) count = 1;
-  setenv("TERMINAL_ROOT", argv[1], 1);
-  if (chdir((std::string(argv[1]) + "/home/user0/ZAVPOS").c_str()) != 0) {
-    perror("install directory");
-    return 1;
-  }
-  int dfbArgc = 1;
-  char *dfbArgv[] = {argv[0], nullptr};
-  char **pa = dfbArgv;
-  fflush(stdout);
-  int out = dup(1);
-  if (freopen("/dev/null", "w", stdout) == nullptr) return 1;  // the library's start-up chatter
-  application_init(&dfbArgc, &pa);
-  InitializeConfig("INTERNALCFG.XML", "../appcfg/ZAVPOS.txt", nullptr);
-  Journal_Init();
-  UIDispInit();
-  InitPrinterCanvas();
   PutCfgData("TERMINAL.BARCODE", "1", 1);
   PutCfgData("TERMINAL.QRCODE", "1", 1);
   PutCfgData("RECEIPT.HEADER.LN1", "فروشگاه نمونه", (int)strlen("فروشگاه نمونه"));
-  fflush(stdout);
-  dup2(out, 1);
-  close(out);
   Purchase();
   PrintTransaction(0);  // warm: fonts and pictures cached by the system
-  double t0 = Now();
+  double t0 = BenchNow();
   for (int i = 0; i < count; ++i) {
     Purchase();
     PrintTransaction(0);
   }
-  double receipt = (Now() - t0) / count;
+  double receipt = (BenchNow() - t0) / count;
   // The picture alone: the same canvas handed to the printer again.
   int rows = 900;
   int fd = printer_open("/dev/printer0", 0x801);
-  t0 = Now();
+  t0 = BenchNow();
   for (int i = 0; i < count; ++i) print_surface(fd, g_PrnSurface, rows);
-  double png = (Now() - t0) / count;
+  double png = (BenchNow() - t0) / count;
   printer_close(fd);
   printf("receipt: %.2f ms per purchase receipt drawn and written, %.2f ms per %d-row picture written alone, "
          "ratio %.2f (%d receipts)\n",

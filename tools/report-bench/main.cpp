@@ -17,12 +17,7 @@
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 #include "varn.h"
-
-static double Now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+#include "bench_start.h"
 
 static long PeakKb() {
   rusage u;
@@ -35,53 +30,31 @@ static double ReadOnce(const char *path) {
   double best = 1e9;
   static char buf[1 << 16];
   for (int i = 0; i < 5; ++i) {
-    double t0 = Now();
+    double t0 = BenchNow();
     FILE *f = fopen(path, "rb");
     if (!f) return -1;
     while (fread(buf, 1, sizeof buf, f) == sizeof buf) {
     }
     fclose(f);
-    double t = Now() - t0;
+    double t = BenchNow() - t0;
     if (t < best) best = t;
   }
   return best;
 }
 
 int main(int argc, char **argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: report-bench ROOT\n");
-    return 2;
-  }
-  setenv("TERMINAL_ROOT", argv[1], 1);
-  if (chdir((std::string(argv[1]) + "/home/user0/ZAVPOS").c_str()) != 0) {
-    perror("install directory");
-    return 1;
-  }
-  int dfbArgc = 1;
-  char *dfbArgv[] = {argv[0], nullptr};
-  char **pa = dfbArgv;
-  fflush(stdout);
-  int out = dup(1);
-  if (freopen("/dev/null", "w", stdout) == nullptr) return 1;  // the library's start-up chatter
-  application_init(&dfbArgc, &pa);
-  InitializeConfig("INTERNALCFG.XML", "../appcfg/ZAVPOS.txt", nullptr);
-  Journal_Init();
-  UIDispInit();
-  InitPrinterCanvas();
-  fflush(stdout);
-  dup2(out, 1);
-  close(out);
+  if (int r = BenchStart(argc, argv, "report-bench ROOT")) return r;
   const int records = Journal_Count(JOURNAL_TRAN);
   ReportSummary(1);  // warm: fonts cached, the file in the page cache
   const long before = PeakKb();
   double best = 1e9;
   for (int i = 0; i < 5; ++i) {
-    double t0 = Now();
+    double t0 = BenchNow();
     if (ReportSummary(1) != 1) {
       fprintf(stderr, "report-bench: the summary did not print\n");
       return 1;
     }
-    double t = Now() - t0;
+    double t = BenchNow() - t0;
     if (t < best) best = t;
   }
   const long after = PeakKb();
