@@ -37,34 +37,54 @@ class Timers : public ::testing::Test {
 
 // Polls until timer n has run out; returns when that happened (-1: it did not
 // within limitMs). The thread clears it within a scan or two after that.
-long long waitExpired(unsigned n, long long limitMs) {
+// When a timer ran out, bounded by the watcher's own clock readings so that a
+// loaded machine that holds the watcher widens nothing: the last reading taken
+// before a check that still saw time left, and the first taken after a check
+// that saw none. Then the thread must clear the timer.
+struct Expiry {
+  long long lastLeft = -1;
+  long long firstOut = -1;
+};
+Expiry waitExpired(unsigned n) {
+  Expiry e;
   long long t0 = monoMs();
-  while (sysTimerCheck(n) > 0) {
-    if (monoMs() - t0 > limitMs) return -1;
+  for (;;) {
+    long long before = monoMs();
+    int left = sysTimerCheck(n);
+    if (left <= 0) break;
+    e.lastLeft = before;
+    if (before - t0 > 30000) return e;
     usleep(1000);
   }
-  long long at = monoMs();
-  while (sysTimerCheck(n) != 0 && monoMs() - at < 10000) usleep(1000);
+  e.firstOut = monoMs();
+  while (sysTimerCheck(n) != 0 && monoMs() - e.firstOut < 10000) usleep(1000);
   EXPECT_EQ(sysTimerCheck(n), 0) << "timer " << n << " not cleared by the thread";
-  return at;
+  return e;
+}
+
+// The time left right after arming: no less than the period less what passed.
+void expectFreshlyArmed(unsigned n, int ms, long long armedBefore) {
+  int left = sysTimerCheck(n);
+  EXPECT_GE(left, ms - (int)(monoMs() - armedBefore) - 1) << "timer " << n;
+  EXPECT_LE(left, ms) << "timer " << n;
 }
 
 TEST_F(Timers, CountDownThenClearedByTheThread) {
   long long armed = monoMs();
   sysTimerSet(0, 1000);
+  long long armedAfter = monoMs();
   int left = sysTimerCheck(0);
-  EXPECT_GT(left, 950);
+  EXPECT_GE(left, 1000 - (int)(monoMs() - armed) - 1);
   EXPECT_LE(left, 1000);
   usleep(300 * 1000);
   int later = sysTimerCheck(0);
   EXPECT_LT(later, left - 250);
-  if (monoMs() - armed < 900) {
-    EXPECT_GT(later, 0);  // unless the machine held us that long
+  Expiry e = waitExpired(0);
+  ASSERT_GT(e.firstOut, 0);
+  EXPECT_GE(e.firstOut - armed, 999);
+  if (e.lastLeft > 0) {
+    EXPECT_LE(e.lastLeft - armedAfter, 1000);
   }
-  long long cleared = waitExpired(0, 2000);
-  ASSERT_GT(cleared, 0);
-  EXPECT_GE(cleared - armed, 995);
-  EXPECT_LE(cleared - armed, 1000 + 700);  // 10 ms scan, on a loaded machine
   EXPECT_EQ(sysTimerCheck(0), 0);
 }
 
@@ -74,11 +94,12 @@ TEST_F(Timers, NumbersAbove31AreIgnoredAndUnarmedReadZero) {
   EXPECT_EQ(sysTimerCheck(32), 0);
   EXPECT_EQ(sysTimerCheck(1000), 0);
   EXPECT_EQ(sysTimerCheck(31), 0);
+  long long armed = monoMs();
   sysTimerSet(31, 5000);
-  EXPECT_GT(sysTimerCheck(31), 4900);
+  expectFreshlyArmed(31, 5000, armed);
   sysTimerSet(31, 100);  // re-arming replaces the expiry
   EXPECT_LE(sysTimerCheck(31), 100);
-  EXPECT_GT(waitExpired(31, 1000), 0);
+  EXPECT_GT(waitExpired(31).firstOut, 0);
 }
 
 // 999 ms from a clock past the half second carries into the seconds; a missed
@@ -92,11 +113,12 @@ TEST_F(Timers, ExpiryCarriesIntoTheSeconds) {
     } while (now.tv_usec < 500000 || now.tv_usec > 600000);
     long long armed = monoMs();
     sysTimerSet(5, 999);
-    EXPECT_GT(sysTimerCheck(5), 900);
-    long long cleared = waitExpired(5, 3000);
-    ASSERT_GT(cleared, 0);
-    EXPECT_GE(cleared - armed, 990);
-    EXPECT_LE(cleared - armed, 999 + 700);  // a missed carry holds it a second
+    long long armedAfter = monoMs();
+    expectFreshlyArmed(5, 999, armed);
+    Expiry e = waitExpired(5);
+    ASSERT_GT(e.firstOut, 0);
+    EXPECT_GE(e.firstOut - armed, 998);
+    EXPECT_LE(e.lastLeft - armedAfter, 999);  // a missed carry holds it a second
   }
 }
 
@@ -105,15 +127,14 @@ TEST_F(Timers, ManyThreadsArmTheirOwnTimers) {
   for (unsigned n = 10; n < 18; n++)
     ts.emplace_back([n] {
       for (int i = 0; i < 20; i++) {
+        long long armed = monoMs();
         sysTimerSet(n, 30 + n);
-        int left = sysTimerCheck(n);
-        EXPECT_LE(left, (int)(30 + n));
-        EXPECT_GT(left, 0);
+        expectFreshlyArmed(n, (int)(30 + n), armed);
         usleep(1000);
       }
     });
   for (auto &t : ts) t.join();
-  for (unsigned n = 10; n < 18; n++) EXPECT_GT(waitExpired(n, 1000), 0) << n;
+  for (unsigned n = 10; n < 18; n++) EXPECT_GT(waitExpired(n).firstOut, 0) << n;
 }
 
 TEST_F(Timers, MillisecondClockFollowsTheSteadyClock) {

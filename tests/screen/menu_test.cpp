@@ -194,7 +194,7 @@ TEST(ImageDialogs, KeysAndTouchBoxes) {
   std::thread between([] {
     probe::awaitKeyWait();
     st::touch(155, 150);
-    usleep(300 * 1000);
+    // The touch is in the panel's buffer: looks for keys past it read it too.
     probe::awaitKeyWait();
     st::sendKey(KEY_CANCEL);
   });
