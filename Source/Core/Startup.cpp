@@ -11,6 +11,7 @@
 #include "IdleLoop.h"
 #include "Journal.h"
 #include "MenuEntries.h"
+#include "Pinpad.h"
 #include "MsgBox.h"
 #include "Passwords.h"
 #include "PrintEntries.h"

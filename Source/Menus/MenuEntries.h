@@ -8,8 +8,6 @@ int WifiPowerOn();
 void DispSplash();
 // Mutexes and receive buffer of the cash-register TCP link.
 void TcpLinkInit();
-// One pass of the external PIN-pad device mode on serial port 1.
-void PinpadDeviceLoop();
 // The home screen.
 void DispIdleScreen();
 // The cash-register request loop while the terminal serves a PC cash register.

@@ -30,5 +30,3 @@ PENDING int AnbarSaleTrans(int) { return 22; }
 
 PENDING void DOBORLUTMS_MultiMerchant(void) {}
 PENDING int DOBORLUTMS_Tashim(void) { return 0; }
-
-PENDING int SendPinpadLogon(void) { return -4; }

@@ -26,6 +26,3 @@ int AnbarSaleTrans(int predial);
 // The operator's multi-merchant and split-settlement exchanges.
 void DOBORLUTMS_MultiMerchant(void);
 int DOBORLUTMS_Tashim(void);
-
-// External PIN pad: 1 when it answered the logon.
-int SendPinpadLogon(void);

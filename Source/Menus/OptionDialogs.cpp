@@ -8,6 +8,7 @@
 #include "MenuEntries.h"
 #include "Menus.h"
 #include "MenusPending.h"
+#include "Pinpad.h"
 #include "MsgBox.h"
 #include "OptionDialogs.h"
 #include "Passwords.h"

@@ -5,7 +5,7 @@
 
 #include "CfgAccess.h"
 #include "FlowSteps.h"
-#include "FlowsPending.h"
+#include "Pinpad.h"
 #include "ImageDialogs.h"
 #include "MsgBox.h"
 #include "PrintEntries.h"

@@ -16,7 +16,7 @@
 #include "Timers.h"
 #include "TranObj.h"
 #include "TransEntries.h"
-#include "FlowsPending.h"
+#include "Pinpad.h"
 #include "Startup.h"
 #include "ZAVPOS.h"
 #include "system.h"
@@ -73,7 +73,8 @@ int FlowPinStep(int mode) {
     ClearTimeout(&m_timeoutPinpad);
     return 22;
   }
-  return -1;
+  // Cancelled, silent, a port fault or a card no acquirer serves: nothing to go on with.
+  return r == 1 ? -1 : 22;
 }
 
 void GroupedAmount(const char *digits12, char *out, int size) {

@@ -12,7 +12,7 @@
 
 #include "CfgAccess.h"
 #include "FlowSteps.h"
-#include "FlowsPending.h"
+#include "Pinpad.h"
 #include "HostCounters.h"
 #include "HostEntries.h"
 #include "HostLists.h"
@@ -113,11 +113,9 @@ int PinpadOrKeypadPin(int mode, bool track) {
     DispMsgBox(MSGBOX_WARNING, "پیغام سیستم", "صفحه کلید خارجی مشغول است", NULL, 2000);
     return 22;
   }
-  if ((track ? SendPinpadTrackPin(mode) : SendPinpadPin(mode)) == 22) {
-    ClearTimeout(&m_timeoutPinpad);
-    return 22;
-  }
-  return -1;
+  const int r = track ? SendPinpadTrackPin(mode) : SendPinpadPin(mode);
+  if (r == 22) ClearTimeout(&m_timeoutPinpad);
+  return r == 1 ? -1 : 22;
 }
 
 int FuelPinStep() { return PinpadOrKeypadPin(1, GetPinpadMode() == 1); }

@@ -55,8 +55,8 @@ int CardStep(int saleTypeStatus) {
     if ((r & 0xFF) == kPinpadNoCard) {
       r = WaitForCardSwipeTrans(1, 30);
       if (r != 0) return r;
-    } else if (r == 22) {
-      return 22;
+    } else if (r != 1) {
+      return 22;  // no card from the PIN pad
     }
     t.CardEntryMethod = 1;
   }

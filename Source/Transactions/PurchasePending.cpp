@@ -17,11 +17,6 @@ static int NotBuilt(const char *name, int r) {
 
 
 
-PENDING int IsPinpadTimeout(void) { return 1; }
-PENDING int SendPinpadTrack(int) { return 0x20; }
-PENDING int SendPinpadTrackPin(int) { return 0x20; }
-PENDING int SendPinpadPin(int) { return 0x20; }
-PENDING int SendPinpadRescode(void) { return 1; }
 
 PENDING long TakeExtDevAmount(void) { return 0; }
 

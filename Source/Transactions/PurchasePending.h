@@ -12,11 +12,7 @@
 
 
 // External PIN pad.
-int IsPinpadTimeout(void);
-int SendPinpadTrack(int kind);
-int SendPinpadTrackPin(int kind);
-int SendPinpadPin(int kind);
-int SendPinpadRescode(void);
+#include "Pinpad.h"
 
 // External amount device: the amount it reports, 0 for none.
 long TakeExtDevAmount(void);

@@ -192,6 +192,8 @@ int CardStep(int pinpad, int saleTypeStatus) {
     } else if (r == 22) {
       ClearTimeout(&m_timeoutPinpad);
       return 22;
+    } else if (r != 1) {
+      return 22;  // no card from the PIN pad
     }
     t.CardEntryMethod = 1;
   }
