@@ -14,6 +14,7 @@
 #include "TransEntries.h"
 #include "ZAVPOS.h"
 #include "bills_env.h"
+#include "pinpad_peer.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_F(Bill, CashRegisterBill) {
   Answer swipe;
   swipe.swipe = card;
   struct Row {
-    const char *name, *pinpad;
+    const char *name, *pinpad;  // "1": the PIN pad reads card and PIN
     std::vector<Answer> answers;
     int result;
     size_t requests;
@@ -188,13 +189,15 @@ TEST_F(Bill, CashRegisterBill) {
     const char *respCode;
   } rows[] = {
       {"own reader", "0", {swipe, {{13}, 1}, {Typed("1234")}}, 22, 2, 37, "00"},
-      {"PIN pad", "1", {{{13}, 1}, swipe, {Typed("1234")}}, 22, 2, 21, "00"},
+      {"PIN pad", "1", {{{13}, 1}}, 22, 2, 21, "00"},
       {"amount declined", "0", {swipe, {{27}, 1}}, 0, 1, 37, "-1"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     Start(std::string(kInquiryAnswer) + "0200 approve\n", TRANS_BILL_PAY);
     ps::put("TRANSACTION.PINPAD", r.pinpad);
+    PinpadPeer pad(st::root());
+    pad.Serve(std::string(card) + "*1A2B3C4D5E6F7081*37");
     ps::put("TRANSACTION.BILLPLACEHOLDERPAN", "0000000000000000");
     ps::put("TRANSACTION.BILLPLACEHOLDERTRACK2", "0000000000000000=0000");
     memset(TranSlot(&g_TranObj, TRAN_SLOT_F2), 0, 20);

@@ -22,6 +22,7 @@
 #include "TranObj.h"
 #include "ZAVPOS.h"
 #include "host_proc.h"
+#include "pinpad_peer.h"
 #include "serial.h"
 #include "uart.h"
 #include "steps_env.h"
@@ -31,45 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char kTrack[] = "6037991234567890=25121010000012345678";
-
-// The PIN pad's end of the line.
-class Pad {
- public:
-  // Holding the slave too keeps the line up while the terminal closes and reopens its port.
-  Pad() {
-    fd_ = simSerialCreate("/dev/ttyS3");
-    slave_ = open((st::root() + "/dev/ttyS3").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  }
-  ~Pad() {
-    if (fd_ >= 0) close(fd_);
-    if (slave_ >= 0) close(slave_);
-  }
-  int fd() const { return fd_; }
-  // One command: its bytes until the line is quiet for 300 ms after the first.
-  std::string Command(int ms = 60000) {
-    std::string got;
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      pollfd p = {fd_, POLLIN, 0};
-      if (poll(&p, 1, got.empty() ? 50 : 300) <= 0) {
-        if (!got.empty()) break;
-        continue;
-      }
-      char buf[512];
-      ssize_t n = read(fd_, buf, sizeof buf);
-      if (n > 0) got.append(buf, (size_t)n);
-    }
-    return got;
-  }
-  void Answer(const std::string &text) {
-    std::string frame = text;
-    frame.resize(300, '\0');
-    ASSERT_EQ(write(fd_, frame.data(), frame.size()), (ssize_t)frame.size());
-  }
-
- private:
-  int fd_ = -1, slave_ = -1;
-};
 
 std::string Text(const std::string &frame) { return frame.substr(0, frame.find('\0')); }
 
@@ -108,6 +70,7 @@ class PinpadMaster : public ::testing::Test {
     ps::newRecord(TRANS_SALE, "", "000000150000");
     ClearTimeout(&m_timeoutPinpad);
     kbFlush();
+    ASSERT_TRUE(pad_.ok());
   }
   void TearDown() override {
     WaitPreDial();
@@ -120,7 +83,9 @@ class PinpadMaster : public ::testing::Test {
     std::string got;
     std::thread pad([&] {
       got = pad_.Command();
-      if (!answer.empty()) pad_.Answer(answer);
+      if (!answer.empty()) {
+        EXPECT_TRUE(pad_.Answer(answer));
+      }
     });
     int r = command();
     pad.join();
@@ -137,7 +102,7 @@ class PinpadMaster : public ::testing::Test {
   std::string F52() const { return Hex(TranSlot(&g_TranObj, TRAN_SLOT_F52), 8); }
 
   static HostProc *host_;
-  Pad pad_;
+  PinpadPeer pad_{st::root()};
 };
 
 HostProc *PinpadMaster::host_ = nullptr;
@@ -287,7 +252,7 @@ TEST_F(PinpadMaster, CancelOnThisTerminal) {
     EXPECT_EQ(pad_.Command(300), "");
   }
   // The PIN pad answers the cancelled command late: the next command does not take that answer.
-  pad_.Answer(std::string(kTrack) + "*1A2B3C4D5E6F7081*37");
+  ASSERT_TRUE(pad_.Answer(std::string(kTrack) + "*1A2B3C4D5E6F7081*37"));
   EXPECT_EQ(Run(SendPinpadEcho, "101010"), 100);
 }
 
