@@ -350,9 +350,9 @@ int ShowTranDetailRRN(void) {
     UIDispText(10, y, 300, h, 1, ConvTextForDisp(name), SCREEN_BLACK, 0);
     IDirectFBFont *latin = UIDispGetFont(FONT_LATIN, 18);
     IDirectFBFont *farsi = UIDispGetFont(FONT_FARSI, 22);
-    auto row = [&](const char *label, const char *value, bool labelLatin) {
+    auto row = [&](const char *label, const char *value) {
       y += h + 9;
-      UIDispSetFont(labelLatin ? latin : farsi);
+      UIDispSetFont(farsi);
       ScreenLabel(y, h, label, SCREEN_BLACK);
       UIDispSetFont(latin);
       ScreenValue(y, h, value, SCREEN_BLACK);
@@ -360,14 +360,14 @@ int ShowTranDetailRRN(void) {
     const char *pan = Field(t, 2);
     char text[96], time[16], date[24];
     snprintf(text, sizeof text, "%.6s******%.4s", pan, pan + strnlen(pan, 12));
-    row("شماره کارت", text, false);
+    row("شماره کارت", text);
     TimeText(Field(t, 12), time, sizeof time);
     ReceiptClock c = ClockFromRecord(false);
     snprintf(date, sizeof date, "%04d/%02d/%02d", c.date.year, c.date.month, c.date.day);
-    row(time, date, true);
+    row(time, date);
     snprintf(text, sizeof text, "%.12s", Field(t, 37));
-    row("شماره مرجع", text, false);
-    row("مبلغ", ScreenAmount(t), false);
+    row("شماره مرجع", text);
+    row("مبلغ", ScreenAmount(t));
     UIDispFlip();
   }
   kbGetKey();

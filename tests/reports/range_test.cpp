@@ -25,6 +25,7 @@
 #include "ScreenLib.h"
 #include "job_lines.h"
 #include "journal_tool.h"
+#include "key_entry.h"
 #include "layer_probe.h"
 #include "print_env.h"
 
@@ -56,20 +57,6 @@ class Typist {
 int Typed(const std::vector<int> &keys, const std::function<int()> &report) {
   Typist t(keys);
   return report();
-}
-
-// An entry typed over a prefilled field of `clear` characters, then Enter.
-std::vector<int> Entry(const std::string &digits, int clear) {
-  std::vector<int> k(clear, KEY_BACKSPACE);
-  for (char c : digits) k.push_back(c);
-  k.push_back(KEY_ENTER);
-  return k;
-}
-
-std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> all;
-  for (const auto &p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
 }
 
 // 1405/09/24 is 2026-12-15 and 1405/09/28 is 2026-12-19.
@@ -183,15 +170,7 @@ TEST_F(Range, CashDeskSummaryWithDiscounts) {
 }
 
 TEST_F(Range, OneMerchantOfSeveralCountsOnlyItsTerminal) {
-  pt::setCfg("MUlTIMERCHANT.STATUS", "1");
-  pt::setCfg("MUlTIMERCHANT.ALL", "1");
-  pt::setCfg("MUlTIMERCHANT.COUNT", "2");
-  const char *tids[] = {"11111111", "22222222"};
-  for (int n = 1; n <= 2; ++n) {
-    pt::setCfg("MUlTIMERCHANT._" + std::to_string(n) + ".STATUS", "1");
-    pt::setCfg("MUlTIMERCHANT._" + std::to_string(n) + ".TID", tids[n - 1]);
-    pt::setCfg("MUlTIMERCHANT._" + std::to_string(n) + ".NAME", n == 1 ? "شعبه یک" : "شعبه دو");
-  }
+  SetTwoMerchants();
   struct Case {
     const char *name;
     std::vector<int> merchantKeys;

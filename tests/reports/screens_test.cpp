@@ -13,6 +13,7 @@
 #include "DeviceStatus.h"
 #include "Jalali.h"
 #include "Journal.h"
+#include "MsgBox.h"
 #include "ReportScan.h"
 #include "ReportScreens.h"
 #include "ScreenLib.h"
@@ -21,6 +22,7 @@
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 #include "journal_tool.h"
+#include "key_entry.h"
 #include "layer_probe.h"
 #include "print_env.h"
 
@@ -96,6 +98,38 @@ class Screens : public ::testing::Test {
   }
 };
 
+// The cash-desk summary in the shot: its title and six rows against
+// tools/journal's totals under the options.
+void ExpectCashDesk(const probe::Shot &s, const std::string &options, bool shiftMode) {
+  const int h = Height(22);
+  auto want = ToolTotals(options);
+  struct Row {
+    const char *label, *kind;
+    bool sum;
+  } rows[] = {{"تعداد خرید:", "purchase", false}, {"مبلغ خرید:", "purchase", true},
+              {"تعداد شارژ:", "topup", false},    {"مبلغ شارژ:", "topup", true},
+              {"تعداد قبض:", "bill", false},      {"مبلغ قبض:", "bill", true}};
+  int y = h + 21;
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.label);
+    const auto &k = want[r.kind];
+    ASSERT_GE(k.size(), 2u) << options;
+    std::string value = r.sum ? Grouped(k[1]) + " ریال" : std::to_string(k[0]);
+    EXPECT_EQ(Differing(s, LabelAt(y, h), r.label, 19, kBlack, false), 0);
+    EXPECT_EQ(Differing(s, ValueAt(y, h), value, 19, kBlack, false), 0) << value;
+    y += h + 5;
+  }
+  const char *title = shiftMode ? " نمایش سرجمع صندوق شیفت جاری" : " نمایش سرجمع صندوق روز جاری";
+  EXPECT_EQ(Differing(s, {10, 2, 300, 35, 1}, title, 22, kWhite, false), 0);
+}
+
+// The screen now is the error box with that title and line, as drawn alone.
+bool ShowsBox(const char *title, const char *line) {
+  probe::Shot now = probe::shot();
+  DispMsgBox(MSGBOX_ERROR, title, line, nullptr, 0);
+  return probe::sameScreen(now, probe::shot());
+}
+
 TEST_F(Screens, CashDeskShowsTodaysTotals) {
   const std::string today = Today();
   const std::string lastYear = std::to_string(std::stoi(today.substr(0, 4)) - 1) + today.substr(4);
@@ -121,25 +155,75 @@ TEST_F(Screens, CashDeskShowsTodaysTotals) {
     pt::setCfg("SHIFT.NO", "2");
     auto shots = Drive(ShowCashDeskToday, {KEY_ENTER});
     ASSERT_EQ(shots.size(), 1u);
-    auto want = ToolTotals("--from " + today + " --to " + today + c.options);
-    struct Row {
-      const char *label, *kind;
-      bool sum;
-    } rows[] = {{"تعداد خرید:", "purchase", false}, {"مبلغ خرید:", "purchase", true},
-                {"تعداد شارژ:", "topup", false},    {"مبلغ شارژ:", "topup", true},
-                {"تعداد قبض:", "bill", false},      {"مبلغ قبض:", "bill", true}};
-    int y = h + 21;
-    for (const Row &r : rows) {
-      SCOPED_TRACE(r.label);
-      const auto &k = want[r.kind];
-      std::string value = r.sum ? Grouped(k[1]) + " ریال" : std::to_string(k[0]);
-      EXPECT_EQ(Differing(shots[0], LabelAt(y, h), r.label, 19, kBlack, false), 0);
-      EXPECT_EQ(Differing(shots[0], ValueAt(y, h), value, 19, kBlack, false), 0) << value;
-      y += h + 5;
-    }
+    ExpectCashDesk(shots[0], "--from " + today + " --to " + today + c.options, c.shiftMode[0] == '1');
     EXPECT_GT(Differing(shots[0], ValueAt(h + 21, h), "0", 19, kBlack, false), 0);  // a wrong figure shows
-    const char *title = c.shiftMode[0] == '1' ? " نمایش سرجمع صندوق شیفت جاری" : " نمایش سرجمع صندوق روز جاری";
-    EXPECT_EQ(Differing(shots[0], {10, 2, 300, 35, 1}, title, 22, kWhite, false), 0);
+  }
+  WriteJournal("");
+  EXPECT_EQ(Drive(ShowCashDeskToday, {}).size(), 0u);
+  EXPECT_TRUE(ShowsBox("گزارش سرجمع صندوق", "شماره رکورد پیدا نشد"));
+}
+
+// 1405/09/24 is 2026-12-15.
+const std::vector<int> kDayTyped = Entry("14050924", 8);
+const char kDayOptions[] = "--from 20261215 --to 20261215";
+
+// The variants over an entered day: the shift asked in shift mode (the current
+// one, another, or left out), the hours from <= hour < to, cancels that leave.
+TEST_F(Screens, CashDeskOfAnEnteredDayShiftAndHours) {
+  WriteJournal(
+      "type=1 amount=3000000000 shift=2 date=20261215 time=083000\n"
+      "type=1 amount=150000 resp=51 shift=2 date=20261215 time=083500\n"
+      "type=1 tashim=1 merchant=400000 amount=1000000 shift=1 date=20261215 time=101500 tid=22222222\n"
+      "type=2 amount=999 shift=2 date=20261215 time=103000\n"
+      "type=8 amount=1500000000 repeat=2 shift=2 date=20261215 time=113000\n"
+      "type=37 amount=50000 shift=2 date=20261215 time=090000\n"
+      "type=1 gas=1 amount=360000 shift=2 date=20261215 time=091000\n"
+      "type=7 amount=20000 shift=0 date=20261215 time=120000\n"
+      "type=7 amount=30000 shift=1 date=20261215 time=235959 tid=22222222\n"
+      "type=1 amount=555 shift=2 date=20251215 time=083000\n"
+      "type=1 amount=777 shift=2 date=20261216 time=083000\n");
+  struct Case {
+    const char *name;
+    void (*screen)();
+    bool shiftMode, merchants;
+    std::vector<int> keys;
+    const char *options;
+  } cases[] = {
+      {"by shift, no shift mode", ShowCashDeskByShift, false, false, kDayTyped, ""},
+      {"by shift, the current shift", ShowCashDeskByShift, true, false, Join({{KEY_ENTER}, kDayTyped}), " --shift 2"},
+      {"by shift, another shift", ShowCashDeskByShift, true, false, Join({Entry("1", 1), kDayTyped}), " --shift 1"},
+      {"by shift, shift left out", ShowCashDeskByShift, true, false, Join({{KEY_CANCEL}, kDayTyped}), ""},
+      {"by shift, the second merchant", ShowCashDeskByShift, false, true, Join({{'2', '2'}, kDayTyped}),
+       " --tid 22222222"},
+      {"by time, 8 to 12", ShowCashDeskByTime, false, false, Join({kDayTyped, Entry("08", 2), Entry("12", 2)}),
+       " --window 0800-1159"},
+      {"by time, all hours of shift 1", ShowCashDeskByTime, true, false,
+       Join({Entry("1", 1), kDayTyped, {KEY_ENTER, KEY_ENTER}}), " --shift 1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    pt::setCfg("SHIFT.STATUS", c.shiftMode ? "1" : "0");
+    pt::setCfg("SHIFT.NO", "2");
+    if (c.merchants) SetTwoMerchants();
+    else pt::setCfg("MUlTIMERCHANT.STATUS", "0");
+    auto keys = Join({c.keys, {KEY_ENTER}});
+    auto shots = Drive(c.screen, keys);
+    ASSERT_EQ(shots.size(), keys.size());
+    ExpectCashDesk(shots.back(), kDayOptions + std::string(c.options), c.shiftMode);
+  }
+  pt::setCfg("MUlTIMERCHANT.STATUS", "0");
+  pt::setCfg("SHIFT.STATUS", "0");
+  struct Left {
+    const char *name;
+    void (*screen)();
+    std::vector<int> keys;
+  } left[] = {{"date cancelled", ShowCashDeskByShift, {KEY_CANCEL}},
+              {"from hour cancelled", ShowCashDeskByTime, Join({kDayTyped, {KEY_CANCEL}})},
+              {"to hour cancelled", ShowCashDeskByTime, Join({kDayTyped, {KEY_ENTER, KEY_CANCEL}})}};
+  for (const Left &c : left) {
+    SCOPED_TRACE(c.name);
+    // Returns without the summary, which would wait for a key.
+    EXPECT_EQ(Drive(c.screen, c.keys).size(), c.keys.size());
   }
 }
 
@@ -193,6 +277,134 @@ TEST_F(Screens, ViewerStepsThroughApprovedTransactions) {
   int mark = pt::jobCount();
   EXPECT_EQ(Drive(ShowLastTran, {KEY_ENTER}).size(), 1u);
   EXPECT_EQ(pt::jobCount(), mark + 1);
+}
+
+// The browsers by date, hours, dates, trace and reference number: each record
+// that passes on the detail screen, oldest first, one key each; the shown
+// amounts against tools/journal's count and sum of the same selection.
+TEST_F(Screens, BrowsersShowEachSelectedRecord) {
+  WriteJournal(
+      "type=1 amount=1000 date=20261215 time=083000 shift=1 stan=000011 rrn=600000000011 pan=6037991234567890\n"
+      "type=7 amount=2000 date=20261215 time=101500 shift=2 stan=000012 rrn=600000000012\n"
+      "type=1 amount=3000 resp=51 date=20261215 time=103000 shift=2 stan=000012 rrn=600000000016\n"
+      "type=5 amount=0 date=20261215 time=110000 shift=2\n"
+      "type=8 amount=4000 date=20261215 time=120000 shift=2 tid=22222222\n"
+      "type=2 amount=8000 date=20261215 time=090000 shift=2\n"
+      "type=37 amount=5000 date=20261216 time=090000 shift=2 stan=000012 rrn=600000000016\n"
+      "type=1 tashim=1 merchant=400 amount=6000 date=20261217 time=093000 shift=2 rrn=600000000017\n"
+      "type=1 amount=7000 date=20251215 time=083000 shift=1\n");
+  struct Shown {
+    const char *name, *amount;
+  };
+  struct Case {
+    const char *name;
+    std::function<void()> screen;
+    bool shiftMode, merchants;
+    std::vector<int> keys;
+    std::vector<Shown> shown;
+    const char *options;  // tools/journal's selection; none for trace and reference
+  } cases[] = {
+      {"by date, all kinds", [] { ShowTranByDate(0); }, false, false, {},
+       {{"خرید", "1,000"}, {"پرداخت قبض", "2,000"}, {"خرید شارژ", "4,000"}, {"خرید نان", "5,000"},
+        {"خرید", "400"}, {"خرید", "7,000"}},
+       "--types 1,7,8,32,37"},
+      {"by date, purchases", [] { ShowTranByDate(1); }, false, false, {},
+       {{"خرید", "1,000"}, {"خرید نان", "5,000"}, {"خرید", "400"}, {"خرید", "7,000"}}, "--types 1,32,37"},
+      {"day and hours 8 to 12", [] { ShowTranByDateTime(0); }, false, false,
+       Join({kDayTyped, Entry("08", 2), Entry("12", 2)}), {{"خرید", "1,000"}, {"پرداخت قبض", "2,000"}},
+       "--from 20261215 --to 20261215 --window 0800-1159 --types 1,7,8,32,37"},
+      {"day, shift 1, purchases", [] { ShowTranByDateTime(1); }, true, false,
+       Join({Entry("1", 1), kDayTyped, {KEY_ENTER, KEY_ENTER}}), {{"خرید", "1,000"}},
+       "--from 20261215 --to 20261215 --shift 1 --types 1,32,37"},
+      {"day, shift 2, purchases: none", [] { ShowTranByDateTime(1); }, true, false,
+       Join({{KEY_ENTER}, kDayTyped, {KEY_ENTER, KEY_ENTER}}), {},
+       "--from 20261215 --to 20261215 --shift 2 --types 1,32,37"},
+      {"dates, the second merchant", ShowTranDateToDate, false, true,
+       Join({{'2', '2'}, kDayTyped, Entry("14050926", 8)}), {{"خرید شارژ", "4,000"}},
+       "--from 20261215 --to 20261217 --tid 22222222 --types 1,7,8,32,37"},
+      {"dates", ShowTranDateToDate, false, false, Join({kDayTyped, Entry("14050926", 8)}),
+       {{"خرید", "1,000"}, {"پرداخت قبض", "2,000"}, {"خرید شارژ", "4,000"}, {"خرید نان", "5,000"}, {"خرید", "400"}},
+       "--from 20261215 --to 20261217 --types 1,7,8,32,37"},
+      {"trace: the earliest approved", ShowTranByTrace, false, false, Entry("12", 0), {{"پرداخت قبض", "2,000"}},
+       nullptr},
+      {"trace: none", ShowTranByTrace, false, false, Entry("99", 0), {}, nullptr},
+  };
+  const int h = Height(19);
+  const int mark = pt::jobCount();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    pt::setCfg("SHIFT.STATUS", c.shiftMode ? "1" : "0");
+    pt::setCfg("SHIFT.NO", "2");
+    if (c.merchants) SetTwoMerchants();
+    else pt::setCfg("MUlTIMERCHANT.STATUS", "0");
+    auto keys = c.keys;
+    keys.insert(keys.end(), c.shown.size(), KEY_CANCEL);  // any key goes on to the next
+    auto shots = Drive(c.screen, keys);
+    ASSERT_EQ(shots.size(), keys.size());
+    long long sum = 0;
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      SCOPED_TRACE(i);
+      const probe::Shot &s = shots[c.keys.size() + i];
+      EXPECT_EQ(Differing(s, {10, h + 25, 300, h, 1}, c.shown[i].name, 19, kBlack, false), 0);  // no counter
+      EXPECT_EQ(Differing(s, ValueAt(h + 25 + 4 * (h + 9), h), c.shown[i].amount + std::string(" ریال"), 19, kBlack,
+                          false),
+                0);
+      std::string digits;
+      for (const char *p = c.shown[i].amount; *p; ++p)
+        if (*p != ',') digits += *p;
+      sum += std::stoll(digits);
+    }
+    if (c.options) {
+      long long count = 0, total = 0;
+      for (auto &k : ToolTotals(c.options))
+        if (k.first != "records") count += k.second[0], total += k.second[1];
+      EXPECT_EQ(count, (long long)c.shown.size());
+      EXPECT_EQ(total, sum);
+    }
+    if (c.shown.empty()) {
+      const char *title = c.name[0] == 't' ? "نمایش تراکنش با پیگیری" : "نمایش تراکنش با تاریخ";
+      EXPECT_TRUE(ShowsBox(title, "شماره رکورد پیدا نشد"));
+    }
+  }
+  EXPECT_EQ(pt::jobCount(), mark);  // nothing printed on the way
+  // The first row of the detail screen and the trace row.
+  auto shots = Drive(ShowTranByTrace, Join({Entry("11", 0), {KEY_CANCEL}}));
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(Differing(shots.back(), ValueAt(h + 25 + h + 9, h), "603799****7890", 19, kBlack, false), 0);
+  EXPECT_EQ(Differing(shots.back(), ValueAt(h + 25 + 3 * (h + 9), h), "11 - 600000000011", 19, kBlack, false), 0);
+}
+
+// The reference-number browser: the earliest approved record of that number on
+// its own detail screen; none gives the box.
+TEST_F(Screens, BrowserByReferenceNumber) {
+  WriteJournal(
+      "type=1 amount=3000 resp=51 date=20261215 time=103000 rrn=600000000016\n"
+      "type=37 amount=5000 date=20261216 time=090510 rrn=600000000016 pan=6037991234567890\n"
+      "type=7 amount=2000 date=20261217 time=101500 rrn=600000000016\n");
+  const int h = Height(22);
+  auto shots = Drive(ShowTranByRRN, Join({Entry("600000000016", 0), {KEY_CANCEL}}));
+  ASSERT_EQ(shots.size(), 14u);
+  const probe::Shot &s = shots.back();
+  EXPECT_EQ(Differing(s, {10, 2, 300, 35, 1}, "اطلاعات تراکنش", 22, kWhite, false), 0);
+  int y = h + 25;
+  EXPECT_EQ(Differing(s, {10, y, 300, h, 1}, "خرید", 22, kBlack, false), 0);
+  struct Row {
+    const char *label, *value;
+  } rows[] = {{"شماره کارت", "603799******7890"},
+              {"09:05:10", nullptr},  // this year's date of field 13
+              {"شماره مرجع", "600000000016"},
+              {"مبلغ", "5,000"}};
+  const std::string date = pt::jalaliThisYear("1216");
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.label);
+    y += h + 9;
+    // The label's right part: the masked number in courbd runs on beyond its box.
+    EXPECT_EQ(Differing(s, {200, y, 105, h, 2}, r.label, 22, kBlack, false), 0);
+    const std::string value = r.value ? r.value : date;
+    EXPECT_EQ(Differing(s, ValueAt(y, h), value, 18, kBlack, false, FONT_LATIN), 0) << value;
+  }
+  EXPECT_EQ(Drive(ShowTranByRRN, Entry("600000000099", 0)).size(), 13u);
+  EXPECT_TRUE(ShowsBox("نمایش تراکنش با مرجع", "شماره رکورد پیدا نشد"));
 }
 
 TEST_F(Screens, LastSalesFiveToAPage) {
