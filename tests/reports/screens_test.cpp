@@ -233,15 +233,17 @@ TEST_F(Screens, KeyZeroSwitchesThePasswordGuard) {
     const char *before;
     int answer;
     const char *after;
-  } cases[] = {{"0", KEY_CANCEL, "0"}, {"0", KEY_ENTER, "1"}, {"1", KEY_ENTER, "0"}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
-    pt::setCfg("TERMINAL.LIMITSHOWTRANWITHPASS", c.before);
-    Drive(ShowCashDeskToday, {'0', c.answer});
-    char v[4] = {0};
-    CfgText("TERMINAL.LIMITSHOWTRANWITHPASS", v, sizeof v);
-    EXPECT_STREQ(v, c.after);
-  }
+  } cases[] = {{"0", KEY_CANCEL, "0"}, {"0", KEY_ENTER, "1"}, {"1", KEY_ENTER, "0"}, {"1", KEY_CANCEL, "1"}};
+  // The cash-desk summary and the transaction viewer: "0" then closes either.
+  for (void (*screen)() : {ShowCashDeskToday, ShowLastTran})
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+      pt::setCfg("TERMINAL.LIMITSHOWTRANWITHPASS", c.before);
+      EXPECT_EQ(Drive(screen, {'0', c.answer}).size(), 2u);
+      char v[4] = {0};
+      CfgText("TERMINAL.LIMITSHOWTRANWITHPASS", v, sizeof v);
+      EXPECT_STREQ(v, c.after);
+    }
 }
 
 // The viewer on a journal whose newest records do not qualify, across a
