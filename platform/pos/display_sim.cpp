@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <iconv.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -15,16 +16,33 @@ const char SIM_DFBARGS[] =
     "disable-module=penmount,disable-module=ps2mouse,disable-module=serialmouse,"
     "disable-module=sonypi,disable-module=wm97xx_ts,disable-module=zytronic";
 
+// The headless arguments, with DirectFB's modules read from the folder that
+// ZAV_DFB_MODULES names when set: under qemu-user a 32-bit readdir refuses the
+// 64-bit directory offsets of the host's own module folder, not those of tmpfs.
+static void simSetHeadless(void) {
+  const char *modules = getenv("ZAV_DFB_MODULES");
+  if (!modules || !modules[0]) {
+    setenv("DFBARGS", SIM_DFBARGS, 1);
+    return;
+  }
+  size_t n = sizeof SIM_DFBARGS + strlen(",module-dir=") + strlen(modules);
+  char *args = (char *)malloc(n);
+  if (!args) return;
+  snprintf(args, n, "%s,module-dir=%s", SIM_DFBARGS, modules);
+  setenv("DFBARGS", args, 1);
+  free(args);
+}
+
 // Runs before the program's main, so before DirectFBInit reads DFBARGS. A
 // simulated terminal is always headless; elsewhere a PC without a frame
 // buffer gets the headless system too unless the user chose otherwise.
 __attribute__((constructor)) static void simSelectDisplaySystem(void) {
   const char *root = getenv(SIM_ROOT_ENV);
   if (root && root[0]) {
-    setenv("DFBARGS", SIM_DFBARGS, 1);
+    simSetHeadless();
     return;
   }
-  if (!getenv("DFBARGS") && access("/dev/fb0", F_OK) != 0) setenv("DFBARGS", SIM_DFBARGS, 1);
+  if (!getenv("DFBARGS") && access("/dev/fb0", F_OK) != 0) simSetHeadless();
 }
 
 int charset_convert(const char *from, const char *to, const char *in, size_t inlen, char *out,

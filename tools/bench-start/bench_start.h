@@ -46,5 +46,9 @@ inline int BenchStart(int argc, char **argv, const char *usage) {
   fflush(stdout);
   dup2(out, 1);
   close(out);
+  if (!g_PrnSurface) {  // without DirectFB every job is blank: nothing to measure
+    fprintf(stderr, "%s: DirectFB did not start, no print canvas\n", argv[0]);
+    return 1;
+  }
   return 0;
 }
