@@ -123,6 +123,14 @@ void ExpectCashDesk(const probe::Shot &s, const std::string &options, bool shift
   EXPECT_EQ(Differing(s, {10, 2, 300, 35, 1}, title, 22, kWhite, false), 0);
 }
 
+// Shift mode on or off (the current shift 2), one merchant or two.
+void SetShiftAndMerchants(bool shiftMode, bool merchants) {
+  pt::setCfg("SHIFT.STATUS", shiftMode ? "1" : "0");
+  pt::setCfg("SHIFT.NO", "2");
+  if (merchants) SetTwoMerchants();
+  else pt::setCfg("MUlTIMERCHANT.STATUS", "0");
+}
+
 // The screen now is the error box with that title and line, as drawn alone.
 bool ShowsBox(const char *title, const char *line) {
   probe::Shot now = probe::shot();
@@ -202,10 +210,7 @@ TEST_F(Screens, CashDeskOfAnEnteredDayShiftAndHours) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    pt::setCfg("SHIFT.STATUS", c.shiftMode ? "1" : "0");
-    pt::setCfg("SHIFT.NO", "2");
-    if (c.merchants) SetTwoMerchants();
-    else pt::setCfg("MUlTIMERCHANT.STATUS", "0");
+    SetShiftAndMerchants(c.shiftMode, c.merchants);
     auto keys = Join({c.keys, {KEY_ENTER}});
     auto shots = Drive(c.screen, keys);
     ASSERT_EQ(shots.size(), keys.size());
@@ -335,10 +340,7 @@ TEST_F(Screens, BrowsersShowEachSelectedRecord) {
   const int mark = pt::jobCount();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    pt::setCfg("SHIFT.STATUS", c.shiftMode ? "1" : "0");
-    pt::setCfg("SHIFT.NO", "2");
-    if (c.merchants) SetTwoMerchants();
-    else pt::setCfg("MUlTIMERCHANT.STATUS", "0");
+    SetShiftAndMerchants(c.shiftMode, c.merchants);
     auto keys = c.keys;
     keys.insert(keys.end(), c.shown.size(), KEY_CANCEL);  // any key goes on to the next
     auto shots = Drive(c.screen, keys);
