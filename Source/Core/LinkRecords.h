@@ -80,5 +80,7 @@ struct TransCtrl {
 static_assert(sizeof(TransCtrl) == 4044, "transaction-control record");
 
 extern PosParam stPosParam;
+// The setup screens' key time-out in seconds; a record never set up waits 30 s.
+inline unsigned PosKeySeconds(void) { return stPosParam.uiKeyTimeout ? stPosParam.uiKeyTimeout : 30; }
 extern TransCtrl stTransCtrl;
 extern CommCfg gstCurCommCfg;

@@ -1,5 +1,4 @@
-// Entries of other subsystems that the core calls, and stand-ins for those
-// not built yet.
+// Entries of other subsystems that the core calls.
 #pragma once
 
 #include "LineScreens.h"

@@ -12,8 +12,6 @@
 
 namespace {
 
-unsigned keySeconds() { return stPosParam.uiKeyTimeout ? stPosParam.uiKeyTimeout : 30; }
-
 void title(const char *text) {
   lcdCls();
   DispLcdText(0, 0, 0x51, text);
@@ -28,7 +26,7 @@ bool editText(const char *prompt, char (&field)[N], int maxLen, bool *cancelled 
   char buf[64];
   snprintf(buf, sizeof buf, "%s", field);
   int limit = maxLen < static_cast<int>(N) - 1 ? maxLen : static_cast<int>(N) - 1;
-  int rc = LineGetString(0x18, 0, limit, buf, static_cast<unsigned char>(keySeconds()), 1);
+  int rc = LineGetString(0x18, 0, limit, buf, static_cast<unsigned char>(PosKeySeconds()), 1);
   if (rc != 0) {
     if (cancelled) *cancelled = true;
     return false;
@@ -61,7 +59,7 @@ int InputDottedIp(int x, int line, char *ip) {
     snprintf(shown, sizeof shown, "%s.%s.%s.%s", parts[0], parts[1], parts[2], parts[3]);
     lcdDisplay(x, line, 0x01, "%s", shown);
     lcdFlip();
-    int k = key(keySeconds());
+    int k = key(PosKeySeconds());
     if (k == 0 || k == KEY_CANCEL) return -1;
     if (k >= '0' && k <= '9') {
       if (part == 3 && len == 3) {
@@ -152,7 +150,7 @@ int SetupSerialFraming(void) {
     lcdDisplay(0, 4, 0x01, "%s", mode == 0 ? "=>Org. Msg" : "  Org. Msg");
     lcdDisplay(0, 6, 0x01, "%s", mode == 1 ? "=>Pack Msg" : "  Pack Msg");
     lcdFlip();
-    int k = key(keySeconds());
+    int k = key(PosKeySeconds());
     if (k == '1' || k == '2') {
       mode = k - '1';
       break;
@@ -216,7 +214,7 @@ int SetupDialComm(void) {
     for (int row = 0, i = cur > 2 ? cur - 2 : 0; row < 3 && i < 15; row++, i++)
       lcdDisplay(0, 2 + 2 * row, 0x01, "%s%u", i == cur ? "=>" : "  ", kRates[i]);
     lcdFlip();
-    int k = key(keySeconds());
+    int k = key(PosKeySeconds());
     if (k == KEY_UP && cur > 0) cur--;
     else if (k == KEY_DOWN && cur < 14) cur++;
     else if (k == KEY_ENTER || k == KEY_CANCEL || k == 0) break;

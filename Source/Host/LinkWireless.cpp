@@ -449,7 +449,7 @@ void GetCellInfo(char *record) {
 void WaitKeyHangup(void) {
   bool hungUp = false;
   for (;;) {
-    int k = kbGetKeyMs(static_cast<int>(stPosParam.uiKeyTimeout ? stPosParam.uiKeyTimeout : 30) * 1000);
+    int k = kbGetKeyMs(static_cast<int>(PosKeySeconds()) * 1000);
     if (k > 0 && k != 255) return;
     if (!hungUp) {
       DisconnectHostWithMsg(0);

@@ -1,5 +1,6 @@
 #include "LineScreens.h"
 
+#include "LinkRecords.h"
 #include "PendingEntries.h"
 #include "ScreenLib.h"
 #include "VisualText.h"
@@ -471,7 +472,7 @@ int GetNumberLine6(char *buf) {
       lcdFlip();
       lcdGoto(120, 6);
     }
-    if (LineGetString(0x11, 0, 1, buf, (unsigned char)PosParamKeyTimeout(), 0) != 0) return -1;
+    if (LineGetString(0x11, 0, 1, buf, (unsigned char)(PosKeySeconds() < 255 ? PosKeySeconds() : 255), 0) != 0) return -1;
     if (buf[0]) return atoi(buf);
   }
 }

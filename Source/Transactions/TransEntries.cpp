@@ -1,6 +1,5 @@
-// The transaction dispatcher, the device-ready test and the acquirer log-on,
-// the sale-type predicates, and stand-ins of the flows not built yet: each one
-// says on the console that it was asked for and reports that it ran to its end.
+// The transaction dispatcher with its device-ready test, the acquirer log-on,
+// and the contactless card data that the purchase request carries.
 #include "TransEntries.h"
 
 #include <stdio.h>

@@ -1,6 +1,7 @@
 // The link setup screens through key events on the headless display.
 #include <string.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "TranObj.h"
 #include "ZAVPOS.h"
 #include "host_proc.h"
+#include "LineScreens.h"
 #include "LinkSetup.h"
 #include "ZAVUIDisplay.h"
 #include "lcd.h"
@@ -70,6 +72,21 @@ TEST(SetupSerialFraming, KeysChooseTheMode) {
     EXPECT_EQ(SetupSerialFraming(), 0);
     EXPECT_EQ(stPosParam.stCommCfg.ucPortMode, c.mode);
   }
+}
+
+// The number line takes its key time-out from the parameter record: a typed
+// digit is its number, and with a 1 s time-out it gives up long before the
+// 30 s a record never set up waits.
+TEST(GetNumberLine6, DigitOrTheRecordsKeyTimeOut) {
+  stPosParam.uiKeyTimeout = 1;
+  char buf[4] = "";
+  UIFlushKeys();
+  st::sendKeys({'7', KEY_ENTER});
+  EXPECT_EQ(GetNumberLine6(buf), 7);
+  UIFlushKeys();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(GetNumberLine6(buf), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace
