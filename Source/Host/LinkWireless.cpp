@@ -86,6 +86,17 @@ int DispRecvTime(int seconds) {
   return 0;
 }
 
+unsigned ShowProgress(int quiet, const char *title, const char *second) {
+  static unsigned start;
+  if (quiet) return start;
+  start = sysGetTimerCount();
+  lcdClrLine(2, 7);
+  if (title) line(4, title);
+  if (second && second[0]) line(7, second, 0x41);
+  lcdFlip();
+  return start;
+}
+
 int CancelCheck(void) { return !(kbhit() && kbGetKey() == KEY_CANCEL); }
 
 void ConnectStatus(int status) {

@@ -20,6 +20,10 @@ int WirelessEvent(int event);
 void ConnectStatus(int status);
 int CancelCheck(void);
 int RecvErrorScreen(int code, int sysErrno);
+// Unless quiet: remembers now as the start of a step and shows its title on
+// line 4 and a non-empty second line on line 7. The start remembered (library
+// clock, ms).
+unsigned ShowProgress(int quiet, const char *title, const char *second);
 int WlanUp(void);
 void RefreshModuleKind(void);
 int IsWifiPresent(void);

@@ -89,6 +89,20 @@ TEST(GetNumberLine6, DigitOrTheRecordsKeyTimeOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+// The progress screen: a quiet call keeps the screen and the step's start; a
+// second line shows only when it has text.
+TEST(ShowProgress, QuietKeepsScreenAndStart) {
+  unsigned before = sysGetTimerCount();
+  ShowProgress(0, "اتصال", "");
+  probe::Shot titleOnly = probe::shot();
+  unsigned start = ShowProgress(0, "اتصال", "سرور 1");
+  EXPECT_LE(start - before, sysGetTimerCount() - before);
+  probe::Shot withLine = probe::shot();
+  EXPECT_FALSE(probe::sameScreen(titleOnly, withLine));
+  EXPECT_EQ(ShowProgress(1, "دیگر", "دیگر"), start);
+  EXPECT_TRUE(probe::sameScreen(withLine, probe::shot()));
+}
+
 }  // namespace
 
 namespace {
