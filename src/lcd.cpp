@@ -711,17 +711,6 @@ int findInGroups(char c, int *pos) {
   return -1;
 }
 
-// The amount form of n digits: leading zeros dropped, a point before the last
-// two (three) digits, at least "0.00" ("0.000").
-void amountForm(bool three, const char *digits, int n, char *out, size_t size) {
-  while (n > 0 && *digits == '0') digits++, n--;
-  int k = three ? 3 : 2;
-  if (n <= k)
-    snprintf(out, size, "0.%.*s%.*s", k - n, "000", n, digits);
-  else
-    snprintf(out, size, "%.*s.%.*s", n - k, digits, k, digits + n - k);
-}
-
 void errorSignal() {
   beep(2700, 100);
   usleep(50 * 1000);
@@ -734,6 +723,22 @@ void doubleBeep() {
   usleep(50 * 1000);
   beep(2700, 100);
 }
+
+}  // namespace
+
+// The amount form of n typed digits: its length in out[0] (at most 254) and the
+// text after it, leading zeros dropped and a point before the last two (three)
+// digits, at least "0.00" ("0.000"). out holds 256 bytes.
+extern "C" void s_Kb_DataStrConvAmt(int three, unsigned char *out, const char *digits, int n) {
+  while (n > 0 && *digits == '0') digits++, n--;
+  int k = three ? 3 : 2;
+  char *text = reinterpret_cast<char *>(out + 1);
+  int len = n <= k ? snprintf(text, 255, "0.%.*s%.*s", k - n, "000", n, digits)
+                   : snprintf(text, 255, "%.*s.%.*s", n - k, digits, k, digits + n - k);
+  out[0] = static_cast<unsigned char>(len < 254 ? len : 254);
+}
+
+namespace {
 
 struct Editor {
   int mode, max;
@@ -757,7 +762,9 @@ struct Editor {
       memset(out, '*', n);
       out[n] = 0;
     } else if (amount()) {
-      amountForm(mode & 0x200, text, len, out, size);
+      unsigned char form[256];
+      s_Kb_DataStrConvAmt(mode & 0x200 ? 1 : 0, form, text, len);
+      snprintf(out, size, "%.*s", form[0], reinterpret_cast<const char *>(form + 1));
     } else {
       snprintf(out, size, "%.*s", len, text);
     }
