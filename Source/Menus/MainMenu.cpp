@@ -119,8 +119,10 @@ int RunMainMenu(int contactless) {
 void ResetJournals() {
   const char *title = "تنظمیمات اولیه";
   if (DispYesNo(title, "آیا مایل به چاپ تراکنش هستید؟", NULL, NULL, NULL, 1) == 1) {
-    int printed = GetShiftStatus() == 0 ? ReportSummary(1) : (ReportSummaryByShift(), 0);
-    if (!ReportAllowsDeletion(printed, title)) return;
+    // The summary by shift answers a shift number, not whether it printed.
+    bool byShift = GetShiftStatus() != 0;
+    if (!ReportAllowsDeletion([byShift] { return byShift ? (ReportSummaryByShift(), 0) : ReportSummary(1); }, title))
+      return;
   }
   if (!ConfirmDespitePending(title)) return;
   ClearAdviceFile(1);

@@ -29,26 +29,6 @@ bool ConfirmDespitePending(const char *title) {
   return DispYesNo(title, "تراکنش ارسال نشده موجود است", "با حذف از دست می رود، ادامه می دهید؟", NULL, NULL, 1) == 1;
 }
 
-namespace {
-
-bool PrinterCanPrint() {
-  if (!HasPrinter()) return true;
-  int fd = printer_open("/dev/printer0", 0x801);
-  if (fd < 0) return false;
-  uint32_t status = 0;
-  bool ready = printer_get_status(fd, &status) == 0 && status == 0;
-  printer_close(fd);
-  return ready;
-}
-
-}  // namespace
-
-bool ReportAllowsDeletion(int printed, const char *title) {
-  if (printed || PrinterCanPrint()) return true;
-  DispMsgBox(MSGBOX_ERROR, title, "گزارش چاپ نشد", "حذف انجام نشد", 2000);
-  return false;
-}
-
 bool HaveHardware(const char *name) {
   int present = 0;
   return sys_get_hardware_config(name, NULL, &present) == 0 && present != 0;

@@ -17,6 +17,13 @@ void DispCalcIdle();
 // 1 when the text is the MID (TID) of the terminal's first merchant or of merchants 2 to 8.
 int FindMerchantMID(const char *mid);
 int FindMerchantTID(const char *tid);
+// The active merchant of a multi-merchant terminal chosen from the enabled
+// entries: 0, or 22 when the choice was left.
+int SetDefaultMerchant(void);
+// SHIFT.NO one up and the shift's start stamped: the new number.
+int NextShift(void);
+// Asks, then starts the next shift.
+void ChangeShiftMenu(void);
 // The customer menu's sale entry: 1 a special-range purchase set, 62 a naan
 // authorisation set, else the customer menu's result; contactless makes the
 // purchase button mark a contactless card.

@@ -1,5 +1,6 @@
 // What the menus of this subsystem share among themselves.
 #pragma once
+#include <functional>
 
 // A list menu on a cleared screen that opens on memo and remembers the choice:
 // memo becomes the item chosen, or 1 when the menu was left.
@@ -9,10 +10,14 @@ int MenuChoose(int &memo, const char *title, const char *const *items, int count
 // merchant, warned that they would be lost, confirms again.
 bool ConfirmDespitePending(const char *title);
 
-// Whether the deletion that follows a report may run: the report printed (printed
-// non-zero), or it found nothing to print while the printer could print. A report
-// lost to the printer shows why nothing is deleted.
-bool ReportAllowsDeletion(int printed, const char *title);
+// Runs the report that comes before a deletion and tells whether the deletion
+// may follow: the report printed, or it had nothing to print (its own box said
+// so), or the model has no printer to print it on. A report lost to the printer
+// (paper out, printer error, cancel) shows why nothing is deleted.
+bool ReportAllowsDeletion(const std::function<int()> &report, const char *title);
+
+// SHIFT.DATETIME := the clock now, Solar Hijri date and time.
+void StampShiftStart();
 
 // The hardware entry of the platform is present.
 bool HaveHardware(const char *name);

@@ -3,24 +3,7 @@
 // deletes its stand-in there.
 #pragma once
 
-// Reprints and range reports.
-int ReprintLast(void);
-int ReprintByRRN(void);
-int ReprintByTrace(void);
-void ReportColumnTrace(void);
-void ReportColumnRRN(void);
-int ReportCashDesk(void);
-int ReportCashDeskByTime(void);
-void ReportTranDateToDate(void);
-void ReportTranByDate(void);
-
-// Shifts and the active merchant of a multi-merchant terminal.
-int NextShift(void);
-void ChangeShiftMenu(void);
-int SetDefaultMerchant(void);
-
-// Flows: the bread-list inquiry and the warehouse sale.
-void DoNaanInquiry(void);
+// The warehouse sale.
 int AnbarSaleTrans(int predial);
 
 // The operator's multi-merchant and split-settlement exchanges.

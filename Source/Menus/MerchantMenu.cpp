@@ -12,11 +12,13 @@
 #include "ListMenu.h"
 #include "MenuEntries.h"
 #include "Menus.h"
-#include "MenusPending.h"
 #include "MsgBox.h"
 #include "Passwords.h"
+#include "ReportRange.h"
 #include "ReportScan.h"
+#include "Reprints.h"
 #include "Startup.h"
+#include "TransEntries.h"
 #include "TranObj.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
@@ -99,12 +101,7 @@ void ShiftStatusMenu() {
     ShiftNotice("شیفت فعال شد");
     MenuPutText("SHIFT.STATUS", "1");
     if (GetShiftNo() == 0) NextShift();
-    char date[9] = "", time[7] = "";
-    GetDateTime(date, time);
-    JalaliDate j = GregorianToJalali(date);
-    char stamp[32];
-    snprintf(stamp, sizeof stamp, "%04d%02d%02d%.6s", (int)j.year, (int)j.month, (int)j.day, time);
-    MenuPutText("SHIFT.DATETIME", stamp);
+    StampShiftStart();
   } else if (r == 2) {
     ShiftNotice("شیفت غیر فعال شد");
     MenuPutText("SHIFT.STATUS", "0");
@@ -163,16 +160,16 @@ int DeleteTransByTid() {
   }
   memset(m_szTerminal, 0, sizeof m_szTerminal);
   if (!AskDelete()) return 0;
-  int printed;
+  bool reported;
   if (!IsMultiMerchant()) {
     char tid[16] = "";
     MenuCfgText("ACQS._1.HOST.TID", tid, sizeof tid);
     SetReportTerminal(tid);
-    printed = ReportShiftChangeMerchant();
+    reported = ReportAllowsDeletion(ReportShiftChangeMerchant, kDeleteTitle);
   } else {
-    printed = ReportSummary(1);
+    reported = ReportAllowsDeletion([] { return ReportSummary(1); }, kDeleteTitle);
   }
-  if (!ReportAllowsDeletion(printed, kDeleteTitle)) return 0;
+  if (!reported) return 0;
   DeleteShiftTrans();
   DispMsgBox(MSGBOX_INFO, "اطلاعات پذیرنده", kDeletedText, NULL, 1000);
   ResetShift();
@@ -194,7 +191,7 @@ int DeleteTransMenu(int ask) {
     MenuCfgText("ACQS._1.HOST.TID", tid, sizeof tid);
     MenuCfgText(ConfigPath("ACQS._%d.NAME", 1), name, sizeof name);
     SetReportTerminal(tid);
-    allPrinted = ReportAllowsDeletion(ReportShiftChange(0, 0, name, m_szTerminal), kDeleteTitle);
+    allPrinted = ReportAllowsDeletion([&] { return ReportShiftChange(0, 0, name, m_szTerminal); }, kDeleteTitle);
   } else {
     int count = GetCfgInt("MUlTIMERCHANT.COUNT");
     for (int n = 1; n <= count && allPrinted; n++) {
@@ -202,7 +199,7 @@ int DeleteTransMenu(int ask) {
       MenuCfgText(ConfigPath("MUlTIMERCHANT._%d.TID", n), tid, sizeof tid);
       MenuCfgText(ConfigPath("MUlTIMERCHANT._%d.NAME", n), name, sizeof name);
       SetReportTerminal(tid);
-      allPrinted = ReportAllowsDeletion(ReportShiftChange(1, 0, name, m_szTerminal), kDeleteTitle);
+      allPrinted = ReportAllowsDeletion([&] { return ReportShiftChange(1, 0, name, m_szTerminal); }, kDeleteTitle);
     }
   }
   if (!allPrinted) return 0;

@@ -9,6 +9,7 @@
 #include "IsoCodec.h"
 #include "Journal.h"
 #include "PrintCanvas.h"
+#include "Startup.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
 #include "pos_system.h"
@@ -41,6 +42,7 @@ void Reset() {
   pinpadLogon = 1;
   for (int id : {JOURNAL_TRAN, JOURNAL_ADVICE, JOURNAL_LASTTKT, JOURNAL_REVERSAL}) Journal_Clear(id);
   PrinterState("");
+  m_bIs3000seri = 0;
   ClearTranObjs();
 }
 

@@ -21,7 +21,7 @@ extern int pinpadLogon;
 // Once per process: the print canvas, the receipt fonts and the journals.
 void Prepare();
 // Hardware all present, serial 5000000001, counters zero, journals empty, the
-// printer ready.
+// printer ready, the model one with a printer.
 void Reset();
 
 std::string Get(const char *key);
