@@ -9,11 +9,11 @@
 #include "ListMenu.h"
 #include "MenuEntries.h"
 #include "Menus.h"
-#include "MenusPending.h"
 #include "MsgBox.h"
 #include "Passwords.h"
 #include "ReportScan.h"
 #include "Touch.h"
+#include "Tms.h"
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
@@ -153,8 +153,7 @@ int ConfigMenu() {
     case 1: TMSCenterMenu2(); return 0;
     case 2: TMSCenterMenu(); return 0;
     case 3:
-      CheckNeedUpdateTMS(0, 1);
-      if (IsTMSUpdatePending() == 0)
+      if (CheckNeedUpdateTMS(0, 1) != 0)
         DispMsgBox(MSGBOX_WARNING, "پیغام سیستم", "دستگاه نیاز به بروزرسانی ندارد.", NULL, 3000);
       g_configChoice = 2;
       return 22;

@@ -5,6 +5,3 @@
 #define PENDING __attribute__((weak))
 
 PENDING int AnbarSaleTrans(int) { return 22; }
-
-PENDING void DOBORLUTMS_MultiMerchant(void) {}
-PENDING int DOBORLUTMS_Tashim(void) { return 0; }

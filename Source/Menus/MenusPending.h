@@ -5,7 +5,3 @@
 
 // The warehouse sale.
 int AnbarSaleTrans(int predial);
-
-// The operator's multi-merchant and split-settlement exchanges.
-void DOBORLUTMS_MultiMerchant(void);
-int DOBORLUTMS_Tashim(void);

@@ -117,5 +117,5 @@ int DoBORLUTMS(int, int) {
   mt::parameterDownloads++;
   return 0;
 }
-void CheckNeedUpdateTMS(int, int) {}
+int CheckNeedUpdateTMS(int, int) { return 1; }
 int SendPinpadLogon(void) { return mt::pinpadLogon; }
