@@ -1,6 +1,8 @@
 // The main menu's touch areas and keys, its results and its time-out. The
 // actions it starts are the test's own and only counted.
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "MenuEntries.h"
 #include "TransEntries.h"
@@ -57,16 +59,24 @@ TEST_F(MainMenuTest, TimeOutAfterTenQuietSeconds) {
   unsigned quiet = st::now() - t0;
   EXPECT_GE(quiet, 10000u);
   EXPECT_EQ(g_ran, "");
-  // A key the menu does not know restarts the ten seconds.
-  t0 = st::now();
-  std::thread late([] {
-    probe::awaitKeyWait(20000);
-    usleep(3000 * 1000);
-    st::sendKey('9');
+  // Keys the menu does not know, each sent once it waits for one, for three
+  // seconds: the ten seconds run from the last of them.
+  std::atomic<bool> returned{false};
+  unsigned last = 0;
+  std::thread keys([&] {
+    for (unsigned t1 = st::now(); st::now() - t1 < 3000;) {
+      if (!probe::sendKeyWhenAsked('9', returned)) break;
+      last = st::now();
+    }
   });
+  t0 = st::now();
   EXPECT_EQ(MainMenu(0), 254);
-  late.join();
-  EXPECT_GE(st::now() - t0, 13000u);
+  unsigned end = st::now();
+  returned = true;
+  keys.join();
+  EXPECT_GE(end - t0, 13000u);
+  // The menu notes its time as it reads the key, a little before last.
+  EXPECT_GE(end - last, 9900u);
 }
 
 }  // namespace

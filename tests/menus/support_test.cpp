@@ -1,13 +1,9 @@
 // The support menu behind the admin password: the configuration download that
 // hands over to the mode loop, the deletions of stored messages and the reset
 // of the journals.
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
-
 #include "Journal.h"
 #include "MenuEntries.h"
+#include "Startup.h"
 #include "menus_env.h"
 
 using namespace drv;
@@ -23,30 +19,6 @@ class Support : public ::testing::Test {
     // Opens on item 1.
     Play({Menu(KEY_CANCEL)}, InitialSettingsMenu);
   }
-  // Runs the support menu with the acts, then leaves it with cancels once done() holds.
-  int Run(const std::vector<Act> &acts, const std::function<bool()> &done) {
-    std::atomic<bool> returned{false};
-    std::thread leaver([&] {
-      for (unsigned t0 = st::now(); !returned && st::now() - t0 < 120000;) {
-        if (done()) {
-          st::sendKey(KEY_CANCEL);
-          usleep(300 * 1000);
-        } else {
-          usleep(20 * 1000);
-        }
-      }
-    });
-    int r = Play(acts, InitialSettingsMenu);
-    returned = true;
-    leaver.join();
-    return r;
-  }
-  static std::vector<Act> ToItem(int item) {
-    std::vector<Act> acts{Menu(KEY_DOWN)};
-    for (int i = 2; i < item; i++) acts.push_back(More(KEY_DOWN));
-    acts.push_back(More(KEY_ENTER));
-    return acts;
-  }
 };
 
 TEST_F(Support, ConfigurationDownloadLeavesForTheModeLoop) {
@@ -54,16 +26,55 @@ TEST_F(Support, ConfigurationDownloadLeavesForTheModeLoop) {
   EXPECT_EQ(mt::parameterDownloads, 1);
 }
 
+// Item 9 with the answers to its screens; the menu, back, is left by a cancel.
+std::vector<Act> JournalReset(const std::vector<Act> &answers) {
+  std::vector<Act> acts{Menu(KEY_DOWN)};
+  for (int i = 2; i < 9; i++) acts.push_back(More(KEY_DOWN));
+  acts.push_back(More(KEY_ENTER));
+  acts.insert(acts.end(), answers.begin(), answers.end());
+  acts.push_back(Menu(KEY_CANCEL));
+  return acts;
+}
+
+// Emptying an advice or reversal journal that holds nothing tells so with a box.
+const Act kAdviceBox = Ask(KEY_ENTER), kReversalBox = Ask(KEY_ENTER);
+
 TEST_F(Support, JournalResetAlsoWhenThePrintIsDeclined) {
   mt::WritePurchases(2);
   mt::AddReversal();
-  std::vector<Act> acts = ToItem(9);
-  acts.push_back(Ask(KEY_CANCEL));  // no summary
-  acts.push_back(Ask(KEY_ENTER));   // the waiting reversal: delete it anyway
-  EXPECT_EQ(Run(acts, [] { return Journal_Count(JOURNAL_REVERSAL) == 0; }), 22);
+  int jobs = mt::JobCount();
+  // No summary; the waiting reversal deleted anyway.
+  EXPECT_EQ(Play(JournalReset({Ask(KEY_CANCEL), Ask(KEY_ENTER), kAdviceBox}), InitialSettingsMenu), 22);
+  EXPECT_EQ(mt::JobCount(), jobs);
   EXPECT_EQ(Journal_Count(JOURNAL_TRAN), 0);
   EXPECT_EQ(Journal_Count(JOURNAL_REVERSAL), 0);
   EXPECT_EQ(Get("SHIFT.NO"), "0");
+}
+
+// The summary asked for: the journals go once it printed, or on the model
+// without a printer; a summary lost to the printer keeps them.
+TEST_F(Support, JournalResetAfterTheSummaryAsThePrinterAllows) {
+  enum Printer { READY, FAILS, NONE };
+  const struct Row {
+    Printer printer;
+    std::vector<Act> answers;  // the print question, then the boxes that follow
+    bool emptied;
+    int jobs;
+  } rows[] = {{READY, {Ask(KEY_ENTER), kAdviceBox, kReversalBox}, true, 1},
+              {FAILS, {Ask(KEY_ENTER), Ask(KEY_ENTER) /* the printer's */, Ask(KEY_ENTER) /* nothing deleted */}, false, 0},
+              {NONE, {Ask(KEY_ENTER), kAdviceBox, kReversalBox}, true, 0}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(testing::Message() << "printer " << r.printer);
+    SetUp();
+    mt::WritePurchases(2);
+    mt::PrinterState(r.printer == FAILS ? "open=fail\n" : "");
+    m_bIs3000seri = r.printer == NONE;
+    int jobs = mt::JobCount();
+    EXPECT_EQ(Play(JournalReset(r.answers), InitialSettingsMenu), 22);
+    EXPECT_EQ(mt::JobCount(), jobs + r.jobs);
+    EXPECT_EQ(Journal_Count(JOURNAL_TRAN), r.emptied ? 0 : 2);
+    EXPECT_EQ(Get("SHIFT.NO"), r.emptied ? "0" : "4");
+  }
 }
 
 TEST_F(Support, PendingReversalDeletedOnlyWhenConfirmedAgain) {
