@@ -4,12 +4,22 @@
 
 #include "MenuEntries.h"
 #include "Menus.h"
+#include "PrintPending.h"
+#include "TranObj.h"
 #include "menus_env.h"
 #include "steps_env.h"
+
+// The warehouse sale as the test sees it: the medium and receipt label it ran with.
+int AnbarSaleTrans(int predial);
 
 using namespace drv;
 
 namespace {
+
+struct AnbarCall {
+  int calls = 0, predial = -1;
+  std::string media, label;
+} g_anbar;
 
 class Comm : public ::testing::Test {
  protected:
@@ -18,6 +28,7 @@ class Comm : public ::testing::Test {
     Put("TRANSACTION.MEDIA", "DIAL");
     Put("TMS.SETTING.MEDIA", "DIAL");
     Put("TRANSACTION.GPRSAPN", "mcinet");
+    g_anbar = AnbarCall();
   }
 };
 
@@ -107,4 +118,77 @@ TEST_F(Comm, DialNumbersOnlyOfTheFirstAcquirer) {
   EXPECT_EQ(Get("ACQS._1.HOST.MODEM._1.NUMBER"), "111") << "a mobile terminal dials nothing";
 }
 
+// The terminal-management editors through their menus: each row opens one item,
+// answers its entries and leaves the menu; a refused or left entry ends its
+// editor with what was accepted before it written.
+TEST_F(Comm, TerminalManagementEditors) {
+  const struct Row {
+    const char *name;
+    int (*menu)();
+    int item;
+    std::vector<std::pair<const char *, const char *>> before;
+    std::vector<Act> answers;
+    std::vector<std::pair<const char *, const char *>> after;
+  } rows[] = {
+      {"terminal number", TMSCenterMenu2, '1', {{"ACQS._1.HOST.TID", "NONE"}, {"VOUCHER.HOST.TID", "11111111"}},
+       {Type("87654321\r")}, {{"ACQS._1.HOST.TID", "87654321"}, {"VOUCHER.HOST.TID", "87654321"}}},
+      {"host and port", TMSCenterMenu2, '2', {{"TMS.HOST.TCP.IP", "10.2.3.4"}, {"TMS.HOST.TCP.PORT", "NONE"}},
+       {Ask(KEY_ENTER), Type("8080\r")}, {{"TMS.HOST.TCP.IP", "10.2.3.4"}, {"TMS.HOST.TCP.PORT", "8080"}}},
+      {"bad host, then left", TMSCenterMenu2, '2', {{"TMS.HOST.TCP.IP", "999.1.1.1"}, {"TMS.HOST.TCP.PORT", "NONE"}},
+       {Ask(KEY_ENTER), Ask(KEY_ENTER) /* refused */, Ask(KEY_CANCEL)},
+       {{"TMS.HOST.TCP.IP", "999.1.1.1"}, {"TMS.HOST.TCP.PORT", "NONE"}}},
+      {"dial prefix and number", TMSCenterMenu2, '3',
+       {{"TMS.HOST.DIAL.PREFIX", "NONE"}, {"TMS.HOST.DIAL.NUMBER", "NONE"}}, {Type("9\r"), Type("02188776655\r")},
+       {{"TMS.HOST.DIAL.PREFIX", "9"}, {"TMS.HOST.DIAL.NUMBER", "02188776655"}}},
+      {"prefix, number left", TMSCenterMenu2, '3',
+       {{"TMS.HOST.DIAL.PREFIX", "NONE"}, {"TMS.HOST.DIAL.NUMBER", "123"}}, {Type("0\r"), Ask(KEY_CANCEL)},
+       {{"TMS.HOST.DIAL.PREFIX", "0"}, {"TMS.HOST.DIAL.NUMBER", "123"}}},
+      // The medium list opens on the transactions' medium.
+      {"medium as the transactions'", TMSCenterMenu2, '4', {{"TRANSACTION.MEDIA", "GPRS"}},
+       {Menu(KEY_ENTER)}, {{"TMS.SETTING.MEDIA", "GPRS"}}},
+      {"medium chosen", TMSCenterMenu2, '4', {}, {Menu('1')}, {{"TMS.SETTING.MEDIA", "IP"}}},
+      {"operator's prefix", TMSCenterMenu, '1', {{"TMS_BORLU.HOST.DIAL.PREFIX", "NONE"}}, {Type("90\r")},
+       {{"TMS_BORLU.HOST.DIAL.PREFIX", "90"}}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    for (const auto &kv : r.before) Put(kv.first, kv.second);
+    std::vector<Act> acts{Menu(r.item)};
+    acts.insert(acts.end(), r.answers.begin(), r.answers.end());
+    acts.push_back(Menu(KEY_CANCEL));
+    EXPECT_EQ(Play(acts, r.menu), 22);
+    for (const auto &kv : r.after) EXPECT_EQ(Get(kv.first), kv.second) << kv.first;
+  }
+}
+
+// One warehouse sale over the medium chosen for it; the medium kept before
+// comes back afterwards, and the library is opened again only by the chooser.
+TEST_F(Comm, WarehouseSaleOverAMediumOfItsOwn) {
+  size_t mark = st::logMark();
+  Play({Menu('1'), Ask(KEY_ENTER)}, [] { SwitchCommMedia(); return 0; });
+  EXPECT_EQ(g_anbar.calls, 1);
+  EXPECT_EQ(g_anbar.predial, 1);
+  EXPECT_EQ(g_anbar.media, "IP");
+  EXPECT_EQ(g_anbar.label, "ارتباط از طریق شبکه");
+  EXPECT_EQ(Get("TRANSACTION.MEDIA"), "DIAL");
+  EXPECT_EQ(Get("TMS.SETTING.MEDIA"), "DIAL");
+  EXPECT_EQ(g_TranObj.bAnbar, 0);
+  EXPECT_EQ(gszMediaAnbar[0], 0);
+  EXPECT_EQ(mt::LogCount(mark, "comms init"), 1);
+  // The chooser left: the sale runs over the kept medium.
+  g_anbar = AnbarCall();
+  Play({Menu(KEY_CANCEL), Ask(KEY_ENTER)}, [] { SwitchCommMedia(); return 0; });
+  EXPECT_EQ(g_anbar.media, "DIAL");
+  EXPECT_EQ(g_anbar.label, "ارتباط از طریق تلفن");
+}
+
 }  // namespace
+
+int AnbarSaleTrans(int predial) {
+  g_anbar.calls++;
+  g_anbar.predial = predial;
+  g_anbar.media = Get("TRANSACTION.MEDIA");
+  g_anbar.label = gszMediaAnbar;
+  g_TranObj.bAnbar = 1;
+  return 22;
+}

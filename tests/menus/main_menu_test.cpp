@@ -79,6 +79,28 @@ TEST_F(MainMenuTest, TimeOutAfterTenQuietSeconds) {
   EXPECT_GE(end - last, 9900u);
 }
 
+// The device log since the exit test's mark, on standard error as the program ends.
+size_t g_exitMark = 0;
+void PrintLogAtExit() {
+  for (const std::string &l : st::logSince(g_exitMark)) fprintf(stderr, "%s\n", l.c_str());
+}
+
+TEST_F(MainMenuTest, ExitWithThePasswordEndsTheProgram) {
+  // The menu runs in a program of its own, started afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        g_adminAnswer = 0;
+        g_exitMark = st::logMark();
+        atexit(PrintLogAtExit);
+        static std::atomic<bool> never{false};
+        std::thread([] { probe::sendKeyWhenAsked('4', never); }).detach();
+        MainMenu(0);
+        fprintf(stderr, "the menu returned\n");
+      },
+      ::testing::ExitedWithCode(0), "beep 4000 400.*beep 3000 400.*beep 2500 350.*comms deinit");
+}
+
 }  // namespace
 
 // The actions of the menu.
