@@ -22,6 +22,7 @@ std::string serial = "5000000001";
 int restarts = 0;
 int parameterDownloads = 0;
 int pinpadLogon = 1;
+int updateCheck = 1;
 
 void Prepare() {
   static bool done = false;
@@ -40,6 +41,7 @@ void Reset() {
   serial = "5000000001";
   restarts = parameterDownloads = 0;
   pinpadLogon = 1;
+  updateCheck = 1;
   for (int id : {JOURNAL_TRAN, JOURNAL_ADVICE, JOURNAL_LASTTKT, JOURNAL_REVERSAL}) Journal_Clear(id);
   PrinterState("");
   m_bIs3000seri = 0;
@@ -117,5 +119,5 @@ int DoBORLUTMS(int, int) {
   mt::parameterDownloads++;
   return 0;
 }
-int CheckNeedUpdateTMS(int, int) { return 1; }
+int CheckNeedUpdateTMS(int, int) { return mt::updateCheck; }
 int SendPinpadLogon(void) { return mt::pinpadLogon; }

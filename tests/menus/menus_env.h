@@ -17,6 +17,8 @@ extern int restarts;
 extern int parameterDownloads;
 // What the PIN pad answers to a logon.
 extern int pinpadLogon;
+// What the maker's update check answers: 0 when its host was not reached.
+extern int updateCheck;
 
 // Once per process: the print canvas, the receipt fonts and the journals.
 void Prepare();

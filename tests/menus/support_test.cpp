@@ -26,6 +26,24 @@ TEST_F(Support, ConfigurationDownloadLeavesForTheModeLoop) {
   EXPECT_EQ(mt::parameterDownloads, 1);
 }
 
+// The maker's update check: "no update needed" only when its host was reached;
+// the configuration menu then opens on item 2, the operator's prefix editor.
+TEST_F(Support, UpdateCheckThenTheConfigurationMenuOnItsSecondItem) {
+  size_t mark = st::logMark();
+  mt::updateCheck = 0;
+  EXPECT_EQ(Play({Menu('2'), Menu('3'), Menu(KEY_CANCEL)}, InitialSettingsMenu), 22);
+  EXPECT_EQ(mt::LogCount(mark, "beep 2580 100"), 0) << "no box when the host was not reached";
+  mt::updateCheck = 1;
+  mark = st::logMark();
+  Put("TMS_BORLU.HOST.DIAL.PREFIX", "NONE");
+  EXPECT_EQ(Play({Menu('2'), Menu('3'), Ask(KEY_ENTER), Menu('2'), Menu(KEY_ENTER), Menu('1'), Type("77\r"),
+                  Menu(KEY_CANCEL), Menu(KEY_CANCEL)},
+                 InitialSettingsMenu),
+            22);
+  EXPECT_EQ(mt::LogCount(mark, "beep 2580 100"), 1) << "the warning box";
+  EXPECT_EQ(Get("TMS_BORLU.HOST.DIAL.PREFIX"), "77");
+}
+
 // Item 9 with the answers to its screens; the menu, back, is left by a cancel.
 std::vector<Act> JournalReset(const std::vector<Act> &answers) {
   std::vector<Act> acts{Menu(KEY_DOWN)};
