@@ -376,6 +376,11 @@ TEST_F(Screens, BrowsersShowEachSelectedRecord) {
   ASSERT_FALSE(shots.empty());
   EXPECT_EQ(Differing(shots.back(), ValueAt(h + 25 + h + 9, h), "603799****7890", 19, kBlack, false), 0);
   EXPECT_EQ(Differing(shots.back(), ValueAt(h + 25 + 3 * (h + 9), h), "11 - 600000000011", 19, kBlack, false), 0);
+  // On an empty journal the date browser shows nothing, not even the box.
+  WriteJournal("");
+  const probe::Shot before = probe::shot();
+  EXPECT_EQ(Drive([] { ShowTranByDate(0); }, {}).size(), 0u);
+  EXPECT_TRUE(probe::sameScreen(before, probe::shot()));
 }
 
 // The reference-number browser: the earliest approved record of that number on
