@@ -219,7 +219,8 @@ int SetupDialComm(void) {
     else if (k == KEY_DOWN && cur < 14) cur++;
     else if (k == KEY_ENTER || k == KEY_CANCEL || k == 0) break;
   }
-  const uint32_t params[8] = {0, kRates[cur], 0, 1, 0, 60, 1, 97};
+  // The status time-out (word 4) stays the link's own.
+  const uint32_t params[8] = {0, kRates[cur], 0, 1, c.uiModemParam[4], 60, 1, 97};
   memcpy(c.uiModemParam, params, sizeof params);
   unsigned char tail[2] = {10, 10};
   memcpy(&c.uiModemParam[8], tail, 2);

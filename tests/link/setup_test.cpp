@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "HostEntries.h"
 #include "LinkLib.h"
@@ -43,15 +44,16 @@ TEST(InputDottedIp, PartsFillResetAndPad) {
   EXPECT_STREQ(ip, "126.000.000.010");
 }
 
-TEST(SetupDialComm, EmptyTpduOffersTheDefault) {
+TEST(SetupDialComm, DefaultTpduAndDialWordsKeepTheStatusTimeOut) {
   stPosParam.uiKeyTimeout = 30;
   stPosParam.szTpdu[0] = 0;
+  stPosParam.stTmsCommCfg.uiModemParam[4] = 45;  // the link's status time-out, seconds
   UIFlushKeys();
   st::sendKeys({KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER});
   EXPECT_EQ(SetupDialComm(), 0);
   EXPECT_STREQ(stPosParam.szTpdu, "6000000000");
-  EXPECT_EQ(stPosParam.stTmsCommCfg.uiModemParam[1], 31200u);
-  EXPECT_EQ(stPosParam.stTmsCommCfg.uiModemParam[7], 97u);
+  const uint32_t *w = stPosParam.stTmsCommCfg.uiModemParam;
+  EXPECT_EQ(std::vector<uint32_t>(w, w + 8), (std::vector<uint32_t>{0, 31200, 0, 1, 45, 60, 1, 97}));
 }
 
 TEST(SetupSerialFraming, KeysChooseTheMode) {
