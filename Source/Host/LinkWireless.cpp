@@ -398,6 +398,11 @@ int WirelessClose(int release, int stop, int recheck) {
 int WirelessSend(const unsigned char *data, unsigned len) {
   if (s_handle < 0 || wc_send_data(s_handle, data, static_cast<int>(len)) != static_cast<int>(len)) {
     RecvErrorScreen(-1, errno);
+    // A dead connection is not kept: the next connect makes a new one.
+    if (s_handle >= 0) {
+      wc_ready_pppclose();
+      WirelessClose(0, 0, 1);
+    }
     return 22;
   }
   return 0;

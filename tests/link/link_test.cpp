@@ -333,6 +333,41 @@ TEST(WirelessLayer, TheServerThatAnsweredIsOfferedFirstNextTime) {
   close(l2);
 }
 
+// A send that fails drops the connection, so that the next connect makes a
+// new one instead of answering at once with the dead handle.
+TEST(WirelessLayer, FailedSendLeavesNoDeadConnection) {
+  char cwd[] = "/tmp/zavlinkXXXXXX";
+  ASSERT_TRUE(mkdtemp(cwd));
+  ASSERT_EQ(chdir(cwd), 0);
+  int port = 0;
+  int l = listener(&port);
+  PosCom.nDownload = 0;
+  gstPosCapability.words[3] = 0x7F;
+  stPosParam.stCommCfg.ucCommType = LINK_WNET_PPP_A;
+  stPosParam.stCommCfg.uiConnectTimeout = 3000;
+  strcpy(stPosParam.stCommCfg.szApn, "mcinet");
+  strcpy(stPosParam.stCommCfg.szPppIp, "127.0.0.1");
+  strcpy(stPosParam.szSvr1Ip, "127.0.0.1");
+  snprintf(stPosParam.szSvr1Port, sizeof stPosParam.szSvr1Port, "%d", port);
+  stPosParam.szSvr2Ip[0] = 0;
+  stPosParam.ucServerOrder = 1;
+  stPosParam.cSingleHost = '0';
+  ASSERT_EQ(CommSetCfg(&stPosParam.stCommCfg, 0), 0);
+  ASSERT_EQ(CommConnect(1), 0);
+  ASSERT_TRUE(pending(l));
+  close(accept(l, nullptr, nullptr));  // the far end goes away
+
+  const unsigned char msg[] = {0x00, 0x01, 0x41};
+  int rc = 0;
+  for (uint32_t t0 = sysGetTimerCount(); rc == 0 && sysGetTimerCount() - t0 < 10000;) rc = CommTxd(msg, sizeof msg);
+  ASSERT_EQ(rc, 22);
+  ASSERT_EQ(CommConnect(1), 0);
+  ASSERT_TRUE(pending(l)) << "a new connection after the failed send";
+  close(accept(l, nullptr, nullptr));
+  EXPECT_EQ(CommClose(LINK_WNET_PPP_A), 0);
+  close(l);
+}
+
 TEST(WirelessLayer, EventsRememberedAndCleared) {
   EXPECT_EQ(WirelessEvent(2013), 0);
   EXPECT_EQ(WirelessEvent(2017), 0);
