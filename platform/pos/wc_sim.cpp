@@ -17,11 +17,28 @@
 namespace {
 std::atomic<int> g_state{WC_STATE_STOPPED};
 
+// A dotted address as the setup screens write it: four decimal parts of up to
+// three digits each, leading zeros allowed ("192.168.001.010").
+bool dottedAddress(const char *text, in_addr *out) {
+  uint32_t v = 0;
+  const char *p = text;
+  for (int part = 0; part < 4; part++) {
+    if (part && *p++ != '.') return false;
+    int digits = 0, n = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 3; p++, digits++) n = n * 10 + (*p - '0');
+    if (!digits || n > 255) return false;
+    v = v << 8 | static_cast<uint32_t>(n);
+  }
+  if (*p) return false;
+  out->s_addr = htonl(v);
+  return true;
+}
+
 int connectTo(const char *ip, int port, int timeoutMs) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<uint16_t>(port));
-  if (port <= 0 || port > 65535 || inet_pton(AF_INET, ip, &sa.sin_addr) != 1) return -EINVAL;
+  if (port <= 0 || port > 65535 || !dottedAddress(ip, &sa.sin_addr)) return -EINVAL;
   int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (s < 0) return -errno;
   int rc = connect(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
@@ -38,8 +55,6 @@ int connectTo(const char *ip, int port, int timeoutMs) {
     close(s);
     return -ECONNREFUSED;
   }
-  int flags = 0;
-  (void)flags;
   return s;
 }
 }  // namespace

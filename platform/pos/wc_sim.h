@@ -3,7 +3,8 @@
 // Simulated: module start, stop, parameters and PPP are logged ("wc start",
 // "wc param apn=APN user=USER auth=N"; never the SIM PIN or the password) and
 // succeed at once; connects are real TCP connects to the requested addresses,
-// sends and receives work on the socket.
+// sends and receives work on the socket. Server addresses are dotted texts
+// whose parts may carry leading zeros, as the setup screens store them.
 #pragma once
 #include <stdint.h>
 

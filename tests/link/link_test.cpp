@@ -303,7 +303,7 @@ TEST(WirelessLayer, TheServerThatAnsweredIsOfferedFirstNextTime) {
   strcpy(stPosParam.stCommCfg.szSimPin, "4321");
   strcpy(stPosParam.szSvr1Ip, "127.0.0.1");
   snprintf(stPosParam.szSvr1Port, sizeof stPosParam.szSvr1Port, "%d", p1);
-  strcpy(stPosParam.szSvr2Ip, "127.0.0.1");
+  strcpy(stPosParam.szSvr2Ip, "127.000.000.001");  // as the dotted address entry stores it
   snprintf(stPosParam.szSvr2Port, sizeof stPosParam.szSvr2Port, "%d", p2);
   stPosParam.ucServerOrder = 1;
   stPosParam.cSingleHost = '0';
