@@ -17,16 +17,20 @@ void title(const char *text) {
   DispLcdText(0, 0, 0x51, text);
 }
 
+// Line editor kinds: digits over the old value; texts also take letters
+// through the letter key; a secret shows as stars.
+enum : int { kDigits = 0x18, kText = 0x18 | 0x02, kSecretDigits = 0x18 | 0x04, kSecretText = kText | 0x04 };
+
 // One text field: prompt, then the line editor over the old value. true when
 // a new, different value was stored.
 template <size_t N>
-bool editText(const char *prompt, char (&field)[N], int maxLen, bool *cancelled = nullptr) {
+bool editText(const char *prompt, char (&field)[N], int maxLen, bool *cancelled = nullptr, int kind = kDigits) {
   lcdClrLine(2, 7);
   DispLcdText(0, 2, 0x41, prompt);
   char buf[64];
   snprintf(buf, sizeof buf, "%s", field);
   int limit = maxLen < static_cast<int>(N) - 1 ? maxLen : static_cast<int>(N) - 1;
-  int rc = LineGetString(0x18, 0, limit, buf, static_cast<unsigned char>(PosKeySeconds()), 1);
+  int rc = LineGetString(kind, 0, limit, buf, static_cast<unsigned char>(PosKeySeconds()), 1);
   if (rc != 0) {
     if (cancelled) *cancelled = true;
     return false;
@@ -165,14 +169,14 @@ int SetupSerialFraming(void) {
   c.ucPortNo = static_cast<uint8_t>(gstPosCapability.words[5]);
   lcdCls();
   lcdDisplay(0, 0, 0x01, "SETUP SERIES");
-  editText("", c.szPortAttr, 24);
+  editText("", c.szPortAttr, 24, nullptr, kText);
   return 0;
 }
 
 int SetupGprsParams(void) {
   if (EditServerIPPort() == 27) return 27;
   CommCfg &c = stPosParam.stCommCfg;
-  editText("ورود رمز سیم کارت", c.szSimPin, 30);
+  editText("ورود رمز سیم کارت", c.szSimPin, 30, nullptr, kSecretDigits);
   if (c.ucCommType == LINK_WNET_PPP_A || c.ucCommType == LINK_WNET_PPP_B) return CommInitModule(&c);
   return 0;
 }
@@ -188,9 +192,9 @@ int SetupPppParams(void) {
   if (rc < 0) return 27;
   if (rc == 0) snprintf(c.szPppIp, sizeof c.szPppIp, "%s", ip);
   editText("تنظیم پورت", c.szPppPort, 6);
-  editText("تنظیم نام شبکه", c.szApn, 30);
-  editText("تنظیم نام کاربری", c.szUser, 40);
-  editText("تنظیم کلمه عبور", c.szPwd, 30);
+  editText("تنظیم نام شبکه", c.szApn, 30, nullptr, kText);
+  editText("تنظیم نام کاربری", c.szUser, 40, nullptr, kText);
+  editText("تنظیم کلمه عبور", c.szPwd, 30, nullptr, kSecretText);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HostEntries.h"
+#include "LineScreens.h"
 #include "LinkLib.h"
 #include "LinkWireless.h"
 #include "OnlineEngine.h"
@@ -54,6 +55,53 @@ TEST(SetupDialComm, DefaultTpduAndDialWordsKeepTheStatusTimeOut) {
   EXPECT_STREQ(stPosParam.szTpdu, "6000000000");
   const uint32_t *w = stPosParam.stTmsCommCfg.uiModemParam;
   EXPECT_EQ(std::vector<uint32_t>(w, w + 8), (std::vector<uint32_t>{0, 31200, 0, 1, 45, 60, 1, 97}));
+}
+
+// The screen while an editor waits, without the rows of its blinking cursor.
+st::Shot editorScreen() {
+  st::Shot s = st::shot();
+  for (int y = 140; y < 150; y++)
+    for (int x = 0; x < s.width; x++) s.px[(size_t)(y + st::Shot::kStatusBar) * s.width + x] = 0;
+  return s;
+}
+
+// The SIM PIN and the PPP password show as stars: two old secrets of one length
+// give the same screen. The access point name takes letters.
+TEST(SetupSecrets, ShownAsStarsWhileTextsTakeLetters) {
+  stPosParam.uiKeyTimeout = 30;
+  gstPosCapability.words[0] = 0;  // the letter key is KEY_ALPHA
+  stPosParam.stCommCfg.ucCommType = LINK_SERIAL;
+  stPosParam.stTmsCommCfg.ucCommType = LINK_MODEM_PPP;
+  struct Case {
+    const char *screen;
+    char *secret;
+    std::vector<int> before;  // keys up to the secret's editor
+    int (*run)(void);
+  } cases[] = {
+      {"SIM PIN", stPosParam.stCommCfg.szSimPin, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}, SetupGprsParams},
+      {"PPP password", stPosParam.stTmsCommCfg.szPwd,
+       {KEY_ENTER, KEY_ENTER, '6', KEY_ALPHA, '2', KEY_ALPHA, KEY_ALPHA, KEY_ALPHA, KEY_ENTER, KEY_ENTER},
+       SetupPppParams},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.screen);
+    st::Shot shown[2];
+    const char *olds[2] = {"1111", "2222"};
+    for (int i = 0; i < 2; i++) {
+      strcpy(c.secret, olds[i]);
+      UIFlushKeys();
+      std::thread person([&] {
+        for (int k : c.before) st::pressKey(k);
+        shown[i] = editorScreen();
+        probe::sendKeyTaken(KEY_ENTER);  // the screen returns after it
+      });
+      EXPECT_EQ(c.run(), 0);
+      person.join();
+      EXPECT_STREQ(c.secret, olds[i]) << "Enter keeps the old secret";
+    }
+    EXPECT_TRUE(probe::sameScreen(shown[0], shown[1])) << "the secret shows on the screen";
+  }
+  EXPECT_STREQ(stPosParam.stTmsCommCfg.szApn, "MC");
 }
 
 TEST(SetupSerialFraming, KeysChooseTheMode) {
