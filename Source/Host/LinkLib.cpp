@@ -96,8 +96,7 @@ int modemConnect(int wait) {
   int attempts = 0;
   if (!wait) DispLcdText(0, 4, 0x41, "شروع شماره گیری");
   for (;;) {
-    if (wait && sysGetTimerCount() - start > s_cfg.uiConnectTimeout) break;
-    if (!wait && sysGetTimerCount() - start > s_cfg.uiConnectTimeout) break;
+    if (sysGetTimerCount() - start > s_cfg.uiConnectTimeout) break;
     if (wait && cancelPressed()) {
       if (s_modem >= 0) modem_hangup(s_modem);
       return 1;
