@@ -122,6 +122,8 @@ int modemConnect(int wait) {
         if ((rc = modemSetParams()) != 0) return rc;
         break;
       case 4:
+        // A pre-dial after a failed call clears the line before it dials again.
+        if (!wait && modem_last_error(s_modem) > 0) modem_hangup(s_modem);
         if (modem_dial(s_modem, s_cfg.szTelNo) != 0) return classed(COMM_ERR_MODEM, 0xC00);
         if (!wait) return 0;  // the call goes on in the background
         attempts++;

@@ -208,6 +208,39 @@ TEST(ModemLink, DialsUntilTheModemAnswers) {
   close(master);
 }
 
+// A pre-dial leaves the call going on in the background; one after a call that
+// found the line busy hangs up before it dials again.
+TEST(ModemLink, PreDialHangsUpAfterAFailedCall) {
+  int master = simSerialCreate("/dev/ttyS1");
+  ASSERT_GE(master, 0);
+  gstPosCapability.words[3] = 0x7F;
+  CommCfg c{};
+  c.ucCommType = LINK_MODEM;
+  c.ucModemMode = 1;
+  strcpy(c.szTelNo, "0218888");
+  c.uiConnectTimeout = 120000;
+  c.uiModemParam[1] = 2400;
+  ASSERT_EQ(CommSetCfg(&c, 0), 0);
+  size_t mark = simtest::logLines(g_root).size();
+  auto dialLines = [&] {
+    std::vector<std::string> out;
+    for (auto &l : simtest::logSince(g_root, mark))
+      if (l == "modem BUSY" || l == "modem hang-up" || l.compare(0, 11, "modem dial ") == 0) out.push_back(l);
+    return out;
+  };
+  ASSERT_EQ(CommConnect(0), 0);
+  ASSERT_EQ(readN(master, 12), (Bytes{'A', 'T', 'D', 'T', '0', '2', '1', '8', '8', '8', '8', '\r'}));
+  writeAll(master, {'\r', '\n', 'B', 'U', 'S', 'Y', '\r', '\n'});
+  // Each pre-dial returns at once while the call is on; the one that finds it
+  // ended dials again.
+  for (uint32_t t0 = sysGetTimerCount(); dialLines().size() < 3 && sysGetTimerCount() - t0 < 10000; sysDelayMs(10))
+    ASSERT_EQ(CommConnect(0), 0);
+  EXPECT_EQ(dialLines(), (std::vector<std::string>{"modem dial 0218888", "modem BUSY", "modem hang-up",
+                                                   "modem dial 0218888"}));
+  EXPECT_EQ(CommClose(LINK_MODEM), 0);
+  close(master);
+}
+
 // The modem's start-up: no modem is an error; the first start opens it and
 // gives it the link's parameters, a later one only when they changed.
 TEST(ModemLink, InitModuleOpensTheModemAndSetsChangedParameters) {
