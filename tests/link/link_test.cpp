@@ -101,6 +101,17 @@ CommCfg serialCfg(uint8_t mode) {
   return c;
 }
 
+// An asynchronous modem link to one number at 2400 bit/s.
+CommCfg modemCfg() {
+  CommCfg c{};
+  c.ucCommType = LINK_MODEM;
+  c.ucModemMode = 1;
+  strcpy(c.szTelNo, "0218888");
+  c.uiConnectTimeout = 120000;  // room for a loaded machine
+  c.uiModemParam[1] = 2400;
+  return c;
+}
+
 TEST(CommSetCfg, RefusesWhatALinkCannotUse) {
   gstPosCapability.words[3] = 0x7F;
   CommCfg c = serialCfg(1);
@@ -166,12 +177,7 @@ TEST(ModemLink, DialsUntilTheModemAnswers) {
   int master = simSerialCreate("/dev/ttyS1");
   ASSERT_GE(master, 0);
   gstPosCapability.words[3] = 0x7F;
-  CommCfg c{};
-  c.ucCommType = LINK_MODEM;
-  c.ucModemMode = 1;
-  strcpy(c.szTelNo, "0218888");
-  c.uiConnectTimeout = 120000;  // room for a loaded machine
-  c.uiModemParam[1] = 2400;
+  CommCfg c = modemCfg();
   ASSERT_EQ(CommSetCfg(&c, 0), 0);
   std::vector<std::string> dials;
   std::thread peer([&] {
@@ -214,12 +220,7 @@ TEST(ModemLink, PreDialHangsUpAfterAFailedCall) {
   int master = simSerialCreate("/dev/ttyS1");
   ASSERT_GE(master, 0);
   gstPosCapability.words[3] = 0x7F;
-  CommCfg c{};
-  c.ucCommType = LINK_MODEM;
-  c.ucModemMode = 1;
-  strcpy(c.szTelNo, "0218888");
-  c.uiConnectTimeout = 120000;
-  c.uiModemParam[1] = 2400;
+  CommCfg c = modemCfg();
   ASSERT_EQ(CommSetCfg(&c, 0), 0);
   size_t mark = simtest::logLines(g_root).size();
   auto dialLines = [&] {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "HostEntries.h"
-#include "LineScreens.h"
 #include "LinkLib.h"
 #include "LinkWireless.h"
 #include "OnlineEngine.h"
