@@ -42,6 +42,10 @@ int RemoteDownLoad(int socket, const char *text);
 int LastDownloadResult(void);
 void ForgetLastDownload(void);
 void DoSystemUpdate(void);
+// The older download: the download service opens its own link to the maker
+// (TMS.SETTING.MEDIA, TMS.SETTING.TID), then SystemUpdateOld installs.
+void RebootTerminal(void);
+void SystemUpdateOld(void);
 
 // Key writes of one message, held until they are stored together; reads see
 // the held values first.

@@ -3,12 +3,16 @@
 // and the package is checked again at install time.
 #include "tms.h"
 
+#include "simroot.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +204,42 @@ bool ReadPending(std::vector<unsigned char> &pkg, std::vector<unsigned char> &si
   return true;
 }
 
+// The service's own link, for a caller that hands none over: on the PC the
+// address "IP:PORT" on the first line of <root>/tms-service. -1 when there is
+// none or it does not answer within the service's time-out.
+int OwnLink() {
+  char path[512];
+  if (!simPath("/tms-service", path, sizeof path)) return -1;
+  FILE *f = fopen(path, "r");
+  if (!f) return -1;
+  char line[128] = "";
+  const bool read = fgets(line, sizeof line, f) != nullptr;
+  fclose(f);
+  line[strcspn(line, "\r\n")] = 0;
+  char *colon = read ? strrchr(line, ':') : nullptr;
+  if (!colon) return -1;
+  *colon = 0;
+  size_t port;
+  struct sockaddr_in a;
+  memset(&a, 0, sizeof a);
+  a.sin_family = AF_INET;
+  if (!Number(colon + 1, 65535, port) || port == 0 || inet_pton(AF_INET, line, &a.sin_addr) != 1) return -1;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int err = 0;
+  socklen_t len = sizeof err;
+  const bool connected =
+      connect(fd, reinterpret_cast<struct sockaddr *>(&a), sizeof a) == 0 ||
+      (errno == EINPROGRESS && WaitFor(fd, POLLOUT) && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 &&
+       err == 0);
+  if (!connected || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool CallerText(const char *text, size_t room) {
   const size_t n = strnlen(text, room);
   if (n == room) return false;
@@ -208,22 +248,7 @@ bool CallerText(const char *text, size_t room) {
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-int tmsSetDispLang(int lang) {
-  g_lang = lang;
-  return 0;
-}
-
-int tmsSetModemHead(const unsigned char *, int length) { return length < 0 ? TMS_ERR_PARAM : 0; }
-
-int tmsDownload(TmsDownloadParam *param) {
-  if (!param || param->one != 1 || (param->linkType != TMS_LINK_SOCKET && param->linkType != TMS_LINK_DIAL) ||
-      param->socket < 0 || !CallerText(param->callerText, sizeof param->callerText))
-    return TMS_ERR_PARAM;
-  const int fd = param->socket;
+int Download(int fd, const TmsDownloadParam *param) {
   const std::string request = std::string("ZAVTMS/1 DOWNLOAD ") + param->callerText + "\n";
   if (!SendAll(fd, request.data(), request.size())) return TMS_ERR_LINK;
   std::string line;
@@ -253,6 +278,33 @@ int tmsDownload(TmsDownloadParam *param) {
   const char *ack = r == 0 ? "OK\n" : "BAD\n";
   SendAll(fd, ack, strlen(ack));
   return r;
+}
+
+}  // namespace
+
+extern "C" {
+
+int tmsSetDispLang(int lang) {
+  g_lang = lang;
+  return 0;
+}
+
+int tmsSetModemHead(const unsigned char *, int length) { return length < 0 ? TMS_ERR_PARAM : 0; }
+
+int tmsDownload(TmsDownloadParam *param) {
+  if (!param || param->one != 1 || param->linkType < TMS_LINK_SOCKET || param->linkType > TMS_LINK_DIAL ||
+      !CallerText(param->callerText, sizeof param->callerText))
+    return TMS_ERR_PARAM;
+  // The older form hands no link over (its word at 4 is 1): the service dials its own.
+  if (param->reserved4 == 1 && param->socket == 0) {
+    const int fd = OwnLink();
+    if (fd < 0) return TMS_ERR_LINK;
+    const int r = Download(fd, param);
+    close(fd);
+    return r;
+  }
+  if (param->reserved4 != 0 || param->socket < 0 || param->linkType == TMS_LINK_GPRS) return TMS_ERR_PARAM;
+  return Download(param->socket, param);
 }
 
 int tmsUpdate(int, int *taskCount, int *other) {

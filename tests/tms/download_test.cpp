@@ -1,17 +1,26 @@
 // The maker's software download against tools/host's download service: only
 // a package the maker signed is installed, and only then does the terminal
-// restart with the update mark cleared; its key store stays. Not run under
+// restart with the update mark cleared; its key store stays. The older form
+// runs as a program of its own, whose restart is the platform's. Not run under
 // ThreadSanitizer: the keep-awake timer's thread, which the C library starts
 // for it, crashes that sanitizer's allocator.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "Startup.h"
 #include "Tms.h"
+#include "layer_probe.h"
+#include "print_env.h"
+#include "simlog.h"
 #include "text_files.h"
 #include "tms.h"
 #include "tms_env.h"
@@ -22,15 +31,41 @@ namespace {
 
 TmsDownloadParam g_block;
 unsigned char g_blockBytes[68];
+int g_downloads;
 
 const char kHost[] = ZAV_SOURCE_DIR "/tools/host";
 
 bool Shell(const std::string &cmd) { return system(cmd.c_str()) == 0; }
 
+// The older download's driver on this terminal, its output into out: its exit
+// status, -1 when it did not end within two minutes or was killed.
+int RunDriver(const std::string &out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+    execl(UPDATE_DRIVER, "ZAVPOS", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    textfiles::SleepMs(20);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 // The block as the application hands it over, then the service itself.
 extern "C" int tmsDownload(TmsDownloadParam *param) {
+  ++g_downloads;
   memcpy(&g_block, param, sizeof g_block);
   memcpy(g_blockBytes, param, sizeof g_blockBytes);
   using Real = int (*)(TmsDownloadParam *);
@@ -229,6 +264,93 @@ TEST_F(Download, KeptPackageIsCheckedAgain) {
   int count = -1;
   EXPECT_EQ(tmsUpdate(1, &count, nullptr), TMS_NO_TASK);
   EXPECT_EQ(count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The older download: no link handed over, the block by the maker's medium; a
+// medium it has no link for, or a TID that does not fit, downloads nothing.
+TEST_F(Download, OlderDownloadBlock) {
+  FreshTerminal(1);
+  unlink((pt::root() + "/tms-service").c_str());
+  struct Row {
+    const char *media, *tid;
+    int link;  // 0: refused before any download
+  } rows[] = {{"IP", "55554444", 1},   {"WIFI", "55554444", 1}, {"GPRS", "55554444", 2},
+              {"DIAL", "55554444", 3}, {"LAN", "55554444", 0},  {"NONE", "55554444", 0},
+              {"", "55554444", 0},     {"IP", "", 0},           {"IP", "1234567890123456", 0}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::string(row.media) + " / " + row.tid);
+    SetKey("TMS.SETTING.MEDIA", row.media);
+    SetKey("TMS.SETTING.TID", row.tid);
+    const int calls = g_downloads;
+    const size_t mark = probe::logMark(pt::root());
+    console_ = Console([] { RebootTerminal(); });
+    EXPECT_EQ(g_downloads - calls, row.link ? 1 : 0);
+    const std::vector<std::string> log = probe::logSince(pt::root(), mark);
+    const bool beeped = std::any_of(log.begin(), log.end(), [](const std::string &l) { return l.find(" beep ") != l.npos; });
+    EXPECT_EQ(beeped, row.link == 0);
+    EXPECT_EQ(Restarts(), 0);
+    if (!row.link) continue;
+    // No download service on the PC's side: the link fails, nothing follows.
+    EXPECT_NE(console_.find("DOWNLOAD FAILED: [" + std::to_string(TMS_ERR_LINK) + "]"), std::string::npos) << console_;
+    unsigned char want[68] = {};
+    want[4] = 1;
+    want[8] = 1;
+    want[12] = static_cast<unsigned char>(row.link);
+    memcpy(want + 20, row.tid, strlen(row.tid));
+    EXPECT_EQ(memcmp(g_blockBytes, want, sizeof want), 0);
+  }
+}
+
+// The older download through the maker's service on tools/host, run in a
+// process of its own: a genuine package installs, clears the mark and ends in
+// the platform's restart (in the device log); a tampered one changes nothing.
+TEST_F(Download, OlderDownloadInstallsOnlyGenuineAndRestarts) {
+  for (bool tamper : {false, true}) {
+    SCOPED_TRACE(tamper ? "tampered" : "genuine");
+    StartHost("", {}, Package("zavpos NOTES.TXT", "ed", tamper));
+    ASSERT_TRUE(Shell("cp '" + keys_ + "/ed/MAKER.pem' " TMS_MAKER_KEY));
+    std::ofstream(pt::root() + "/tms-service") << "127.0.0.1:" << host_->port() << "\n";
+    SetKey("TMS.SETTING.MEDIA", "IP");
+    SetKey("TMS.SETTING.TID", "55554444");
+    SetKey("TERMINAL.NEEDUPDATE", "1");
+    const std::string store = textfiles::ReadFile("INTERNALCFG.XML");
+    const size_t mark = probe::logMark(pt::root());
+    const std::string out = keys_ + "/driver.out";
+    const int status = RunDriver(out);
+    const std::string console = textfiles::ReadFile(out);
+    const std::vector<std::string> log = probe::logSince(pt::root(), mark);
+    const bool restarted = std::any_of(log.begin(), log.end(), [](const std::string &l) {
+      return l.size() > 8 && l.compare(l.size() - 8, 8, " restart") == 0;
+    });
+    EXPECT_TRUE(host_->WaitLines(1, "download-ack", {tamper ? "BAD" : "OK"}));
+    EXPECT_EQ(host_->Lines("download ", {"caller=55554444"}).size(), 1u);
+    EXPECT_EQ(access(TMS_PENDING_FILE, F_OK), -1);
+    if (!tamper) {
+      EXPECT_EQ(status, SIM_RESTART_STATUS) << console;
+      EXPECT_TRUE(restarted) << console;
+      EXPECT_NE(console.find("2 task(s) installed"), std::string::npos) << console;
+      EXPECT_EQ(textfiles::ReadFile("zavpos"), textfiles::ReadFile(keys_ + "/zavpos"));
+      EXPECT_EQ(textfiles::ReadFile("NOTES.TXT"), "what is new");
+      EXPECT_EQ(StoreOnDisk().at("TERMINAL.NEEDUPDATE"), "0");
+      EXPECT_EQ(StoreOnDisk().at("ACQS._1.HOST.TID"), kTid);
+    } else {
+      EXPECT_EQ(status, 0) << console;
+      EXPECT_FALSE(restarted) << console;
+      EXPECT_NE(console.find("DOWNLOAD FAILED: [" + std::to_string(TMS_ERR_SIGNATURE) + "]"), std::string::npos)
+          << console;
+      EXPECT_EQ(access("zavpos", F_OK), -1);
+      EXPECT_EQ(access("NOTES.TXT", F_OK), -1);
+      EXPECT_EQ(textfiles::ReadFile("INTERNALCFG.XML"), store);
+    }
+    unlink((pt::root() + "/tms-service").c_str());
+    Operator::TearDown();
+    unlink("zavpos");
+    unlink("NOTES.TXT");
+  }
 }
 
 }  // namespace
