@@ -205,6 +205,29 @@ TEST_F(Download, NothingToFetchOrNoService) {
   EXPECT_EQ(Restarts(), 1);
 }
 
+// Over a dial line the download dials the maker's own number, never the operator's.
+TEST_F(Download, DialsTheMakersOwnNumber) {
+  StartHost("");
+  HostProc operatorHost("", {"--dial"});
+  ASSERT_GT(operatorHost.port(), 0);
+  const std::string book = keys_ + "/phonebook";
+  std::ofstream(book) << "0219000=127.0.0.1:" << host_->port() << "\n0218000=127.0.0.1:" << operatorHost.port()
+                      << "\n";
+  setenv("TERMINAL_PHONEBOOK", book.c_str(), 1);
+  SetKey("TMS.SETTING.MEDIA", "DIAL");
+  SetKey("TMS.HOST.DIAL.PREFIX", "");
+  SetKey("TMS.HOST.DIAL.NUMBER", "0219000");
+  SetKey("TMS_BORLU.HOST.DIAL.PREFIX", "");
+  SetKey("TMS_BORLU.HOST.DIAL.NUMBER", "0218000");
+  SetKey("TERMINAL.NEEDUPDATE", "1");
+  EXPECT_EQ(Check(), 1) << console_;
+  unsetenv("TERMINAL_PHONEBOOK");
+  EXPECT_TRUE(host_->WaitLines(1, "download ", {"caller=" + std::string(kTid), "none"})) << console_;
+  EXPECT_EQ(g_block.linkType, TMS_LINK_DIAL);
+  EXPECT_TRUE(operatorHost.Lines("conn").empty());
+  EXPECT_EQ(Restarts(), 0);
+}
+
 // The parameter block at its offsets, the link type by the maker's medium.
 TEST_F(Download, ParameterBlock) {
   FreshTerminal(1);

@@ -118,6 +118,54 @@ TEST_F(Exchanges, MerchantChange) {
   }
 }
 
+// The merchant list: after parameters naming several merchants (then the
+// printout of the list and the restart), and as a run of its own, which
+// contacts the host only when the terminal has several merchants.
+TEST_F(Exchanges, MerchantList) {
+  struct Row {
+    const char *what;
+    bool afterParams;
+    const char *status;
+    size_t lists;
+    int restarts;
+  } rows[] = {
+      {"after parameters", true, "0", 1, 1},
+      {"own run", false, "1", 1, 0},
+      {"own run, one merchant", false, "0", 0, 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<std::string> multi(13);
+    multi[1] = kMid, multi[2] = kTid, multi[3] = "first";
+    multi[7] = "222222222222222", multi[8] = "22222222", multi[9] = "second";
+    StartHost("pc=999997 approve f61file=@params\npc=999994 approve f61file=@multi",
+              {{"params", ParamMsg().Set(4, "2").Text()}, {"multi", Join(multi, '\\')}});
+    SetKey("MUlTIMERCHANT.COUNT", "2");
+    SetKey("MUlTIMERCHANT.STATUS", row.status);
+    SetKey("TERMINAL.NEEDTMS", "0");
+    const int jobs = pt::jobCount();
+    if (row.afterParams)
+      Run();
+    else
+      console_ = Console([] { DOBORLUTMS_MultiMerchant(); });
+    EXPECT_EQ(Requests("999997").size(), row.afterParams ? 1u : 0u);
+    EXPECT_EQ(Requests("999994").size(), row.lists) << console_;
+    EXPECT_EQ(Boxes(console_, "چندپذیرندگی موفق انجام شد"), 1) << console_;
+    EXPECT_EQ(Key("TERMINAL.NEEDTMS"), "1");
+    EXPECT_EQ(Restarts(), row.restarts);
+    EXPECT_EQ(Key("MUlTIMERCHANT._2.TID"), row.lists ? "22222222" : "<none>");
+    // The list printed names both merchants' terminals.
+    ASSERT_EQ(pt::jobCount() > jobs, row.lists > 0) << console_;
+    if (row.lists) {
+      const pt::Job printed = pt::joinedSince(jobs);
+      EXPECT_TRUE(printed.has("*پیکربندی موفق*"));
+      EXPECT_TRUE(printed.has(kTid));
+      EXPECT_TRUE(printed.has("22222222"));
+    }
+    TearDown();
+  }
+}
+
 TEST_F(Exchanges, AnswersThatApplyNothing) {
   struct Row {
     const char *rule;

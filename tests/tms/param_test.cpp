@@ -44,6 +44,7 @@ TEST_F(Params, FieldTable) {
     std::string value;
     int interactive;
     Keys keys;
+    Keys before = {};
   } rows[] = {
       {9, "خیابان آزادی", 1, {{"RECEIPT.HEADER.LN2", "خیابان آزادی"}}},
       {11, "555", 1, {{"VOUCHER.HOST.MID", "555"}}},
@@ -76,6 +77,8 @@ TEST_F(Params, FieldTable) {
       {22, "1", 1, {{"ACQS._1.HOST.ETH._1.SSL", "Y"}, {"ACQS._1.HOST.ETH._2.SSL", "Y"}}},
       // The answer cannot switch TLS off.
       {22, "0", 1, {{"ACQS._1.HOST.ETH._1.SSL", "N"}, {"ACQS._1.HOST.ETH._2.SSL", "<none>"}}},
+      {22, "0", 1, {{"ACQS._1.HOST.ETH._1.SSL", "Y"}, {"ACQS._1.HOST.ETH._2.SSL", "Y"}},
+       {{"ACQS._1.HOST.ETH._1.SSL", "Y"}, {"ACQS._1.HOST.ETH._2.SSL", "Y"}}},
       {27, "tms.example/../x", 1, {{"TMS_BORLU.HOST.TCP.IP", "127.0.0.1"}}},
       {27, "10.1.1.1", 1, {{"TMS_BORLU.HOST.TCP.IP", "10.1.1.1"}}},
       {28, "70000", 1, {{"TMS_BORLU.HOST.TCP.PORT", "1"}}},
@@ -98,6 +101,7 @@ TEST_F(Params, FieldTable) {
     FreshTerminal(1);
     SetKey("ACQS._1.HOST.ETH._1.PORT", "1");
     SetKey("TMS_BORLU.HOST.TCP.PORT", "1");
+    for (auto &kv : row.before) SetKey(kv.first, kv.second);
     ParamMsg m;
     m.Set(row.field, row.value);
     EXPECT_EQ(Apply(m, row.interactive), TMS_PARAM_SAME) << console_;
