@@ -7,7 +7,6 @@
 #include "InputDialogs.h"
 #include "MenuEntries.h"
 #include "Menus.h"
-#include "MenusPending.h"
 #include "Pinpad.h"
 #include "MsgBox.h"
 #include "OptionDialogs.h"

@@ -34,10 +34,13 @@ void InverseLine(const char *text) {
   SetInverse(0);
 }
 
-// The withdrawal from the fuel credit: the amount, less what is left to pay when incomplete.
+// The withdrawal from the fuel credit: the sale's amount less what was left to
+// pay. Once the rest is paid by card, field 4 holds that rest and the fuel
+// price the sale's amount.
 const char *Withdrawal() {
-  int64_t w = FieldAmount();
-  if (TranRec().bFuelIncomplete) w -= TextToInt64(TranRec().szFuelRemain);
+  const TranObj &t = TranRec();
+  int64_t w = t.szFuelPrice[0] ? TextToInt64(t.szFuelPrice) : FieldAmount();
+  w -= TextToInt64(t.szFuelRemain);
   if (w < 0) w = 0;
   static char d[24];
   snprintf(d, sizeof d, "%lld", (long long)w);

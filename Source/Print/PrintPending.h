@@ -1,5 +1,5 @@
 // What the receipts read from host messaging and the flows, declared as their
-// subsystems give them; weak stand-ins in PrintPending.cpp until they land.
+// subsystems give them.
 #pragma once
 #include <stdint.h>
 

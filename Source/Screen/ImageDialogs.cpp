@@ -183,10 +183,8 @@ int DispFuelBalance(const char *total, const char *insufficient, const char *cre
       UIDispText(10, y2, 300, FH, 0, ConvTextForDisp(value), 2, 0);
     }
     if (remaining) {
-      // The amount still to pay, which the fuel-card sale has just put in the record.
-      char due[sizeof g_TranObj.szFuelCardAmt + 1] = {};
-      memcpy(due, g_TranObj.szFuelCardAmt, sizeof g_TranObj.szFuelCardAmt);
-      GroupAmount(due[0] ? due : "0", grouped, sizeof grouped);
+      // The amount still to pay.
+      GroupAmount(remaining[0] ? remaining : "0", grouped, sizeof grouped);
       int y3 = y2 + FH + 3;
       UIDispText(10, y3, 300, FH, 2, ConvTextForDisp("مبلغ باقیمانده"), 2, 0);
       snprintf(value, sizeof value, "%s %s", grouped, "ريال");

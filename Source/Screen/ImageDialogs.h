@@ -12,6 +12,8 @@ int DispBillInput(const char *title, const char *line1, const char *line2);
 int SelectVoucherType(const char *title, const char *line1, const char *line2, const char *reserved1,
                       const char *reserved2, int kind);
 // 1 go on, 0 no (also after 30 s).
+// The fuel-card sale's balance: the total, the fuel credit (NULL: none) and the
+// amount left to pay (12 digits; NULL: no row).
 int DispFuelBalance(const char *total, const char *insufficient, const char *credit, const char *remaining);
 // 1 yes, 0 no, -2 after 20 s.
 int DispGoodsConfirm(const char *title, const char *amount, const char *code, const char *count);

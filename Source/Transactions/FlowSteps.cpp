@@ -7,6 +7,7 @@
 #include "AmountText.h"
 #include "CfgAccess.h"
 #include "ImageDialogs.h"
+#include "IsoCodec.h"
 #include "MsgBox.h"
 #include "HostEntries.h"
 #include "PrintEntries.h"
@@ -135,4 +136,11 @@ int FlowBalanceShownStep(const char *title, const char *boxTitle, const char *li
   }
   PrintTransaction(0);
   return 22;
+}
+
+bool FlowApprovedAnswer(int result) {
+  const TranObj &t = g_TranObj;
+  const char *mti = TranSlot(&t, IsoRecordOffset(0));
+  return !t.bRespMismatch && (result == 0 || result == 7) && strncmp(t.RespCode, "00", 2) == 0 &&
+         (strncmp(mti, "0210", 4) == 0 || strncmp(mti, "0220", 4) == 0);
 }

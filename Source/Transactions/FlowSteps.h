@@ -4,6 +4,9 @@
 
 // The card, unless swiped already or the external PIN pad reads it.
 int FlowCardStep(void);
+// The purchase's card step: the terminal's reader or the PIN pad by the sale
+// type's status; pcposBusyTest refuses a busy PIN pad of a cash register.
+int PurchaseCardStep(int pinpad, int saleTypeStatus, bool pcposBusyTest);
 // Algorithm 60's special card range: such a card has no request of the
 // flow's kind, so it is refused with its box (22) instead of turned into a sale.
 int FlowSpecialRangeStep(void);
@@ -31,3 +34,6 @@ bool FlowMerchantCopyStep(const char *title, const char *line2, int result, void
 // title whether to print it, without one shown for 10 s under boxTitle. 22
 // once printed (or shown), else the answer that declined the receipt.
 int FlowBalanceShownStep(const char *title, const char *boxTitle, const char *line);
+// An exchange that ended with result 0 or 7 in an approving answer of its own
+// ("00" in a 0210 or 0220).
+bool FlowApprovedAnswer(int result);

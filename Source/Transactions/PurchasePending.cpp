@@ -9,16 +9,4 @@
 
 #define PENDING __attribute__((weak))
 
-static int NotBuilt(const char *name, int r) {
-  printf("%s\n", name);
-  fflush(stdout);
-  return r;
-}
-
-
-
-
 PENDING long TakeExtDevAmount(void) { return 0; }
-
-
-PENDING int FuelCardSaleTrans(void) { return NotBuilt("FuelCardSaleTrans", 22); }

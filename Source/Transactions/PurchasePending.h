@@ -30,4 +30,3 @@ int BalanceTrans(void);
 int VoucherTrans(void);
 int FuelTrans(void);
 int NikookariTrans(void);
-int FuelCardSaleTrans(void);

@@ -175,38 +175,6 @@ int MerchantStep(int alg, int tip) {
   return -1;
 }
 
-// The card from the terminal's reader or the PIN pad; -1 to go on.
-int CardStep(int pinpad, int saleTypeStatus) {
-  TranObj &t = g_TranObj;
-  if (t.CardEntryMethod == 1) return -1;
-  if (pinpad == 0) {
-    int r = WaitForCardSwipeTrans(1, 30);
-    return r != 0 ? r : -1;
-  }
-  if (saleTypeStatus == 2 || saleTypeStatus == 3) {
-    if (!IsPinpadTimeout()) return Busy();
-    int r = SendPinpadTrack(1);
-    if ((r & 0xFF) == kPinpadNoCard) {
-      r = WaitForCardSwipeTrans(1, 30);
-      if (r != 0) return r;
-    } else if (r == 22) {
-      ClearTimeout(&m_timeoutPinpad);
-      return 22;
-    } else if (r != 1) {
-      return 22;  // no card from the PIN pad
-    }
-    t.CardEntryMethod = 1;
-  }
-  if (GetPCPOS() == 1) {
-    if (!IsPinpadTimeout()) return Busy();
-    if (GetPCPOSPinpadType() != 0) {
-      int r = WaitForCardSwipeTrans(1, 30);
-      if (r != 0) return r;
-    }
-  }
-  return -1;
-}
-
 // The amount step; -1 to go on.
 int AmountStep(int alg, int tip, int market) {
   TranObj &t = g_TranObj;
@@ -237,6 +205,37 @@ int AmountStep(int alg, int tip, int market) {
 
 }  // namespace
 
+int PurchaseCardStep(int pinpad, int saleTypeStatus, bool pcposBusyTest) {
+  TranObj &t = g_TranObj;
+  if (t.CardEntryMethod == 1) return -1;
+  if (pinpad == 0) {
+    int r = WaitForCardSwipeTrans(1, 30);
+    return r != 0 ? r : -1;
+  }
+  if (saleTypeStatus == 2 || saleTypeStatus == 3) {
+    if (!IsPinpadTimeout()) return Busy();
+    int r = SendPinpadTrack(1);
+    if ((r & 0xFF) == kPinpadNoCard) {
+      r = WaitForCardSwipeTrans(1, 30);
+      if (r != 0) return r;
+    } else if (r == 22) {
+      ClearTimeout(&m_timeoutPinpad);
+      return 22;
+    } else if (r != 1) {
+      return 22;  // no card from the PIN pad
+    }
+    t.CardEntryMethod = 1;
+  }
+  if (GetPCPOS() == 1) {
+    if (pcposBusyTest && !IsPinpadTimeout()) return Busy();
+    if (GetPCPOSPinpadType() != 0) {
+      int r = WaitForCardSwipeTrans(1, 30);
+      if (r != 0) return r;
+    }
+  }
+  return -1;
+}
+
 int SaleTrans(int preDial) {
   TranObj &t = g_TranObj;
   if (preDial) StartPreDial();
@@ -252,7 +251,7 @@ int SaleTrans(int preDial) {
   m_CounterOfReset = 0;
   const int pinpad = GetPinpadMode();
 
-  int r = CardStep(pinpad, saleTypeStatus);
+  int r = PurchaseCardStep(pinpad, saleTypeStatus, true);
   if (r != -1) return r;
 
   if (alg == 60) {

@@ -45,6 +45,11 @@ int BillPayTransPCPOS(void);
 // run 1: the whole purchase of a cash-register request; 0: only the step after the reply.
 int SalePCPOS(int run);
 int VelmorQRSale(void);
+// The warehouse purchase of the medium switch (preDial non-zero starts the
+// pre-dial); the fuel-card sale. 22 at their end, 25 the amount cancelled, 253
+// the sale ID refused, or the code of the step that stopped them.
+int AnbarSaleTrans(int preDial);
+int FuelCardSaleTrans(void);
 int ManageQRTrans(void);
 int VelmorCampaignMenu(void);
 

@@ -13,13 +13,13 @@
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
-#include "bills_env.h"
+#include "flow_env.h"
 #include "pinpad_peer.h"
 
 namespace {
 
-using bills::Answer;
-using bills::Typed;
+using Answer = flows::Step;
+using flows::Typed;
 
 // A bill of the telephone service (code 4) and its payment ID for 17,000 rials.
 const char kBill[] = "7748317800142";
@@ -34,7 +34,7 @@ std::vector<Answer> TypedBill() {
   return {{{'1'}}, {Typed(kBill)}, {Typed(kPay)}, {{13}}, {Typed("1234")}};
 }
 
-class Bill : public bills::Flow {};
+class Bill : public flows::Flow {};
 
 TEST_F(Bill, InquiryThenPaymentOnOneStan) {
   Start(std::string(kInquiryAnswer) + "0200 approve\n", TRANS_BILL_PAY);
@@ -151,7 +151,7 @@ TEST_F(Bill, EntriesThatEndIt) {
 // title, then the card and the PIN, then the exchange.
 TEST_F(Bill, BarcodeShowsAmountAndTitleThenPays) {
   const st::Shot expected =
-      bills::Drawn([] { return DispYesNo("قبض تلفن", "مبلغ قبض", "مبلغ 17,000 ریال", "خیر", "بلی", 1); });
+      flows::Drawn([] { return DispYesNo("قبض تلفن", "مبلغ قبض", "مبلغ 17,000 ریال", "خیر", "بلی", 1); });
   Start(std::string(kInquiryAnswer) + "0200 approve\n", TRANS_BILL_PAY);
   g_TranObj.CardEntryMethod = 0;
   memset(TranSlot(&g_TranObj, TRAN_SLOT_F2), 0, 20);

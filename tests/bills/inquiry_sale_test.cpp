@@ -8,19 +8,19 @@
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
-#include "bills_env.h"
+#include "flow_env.h"
 
 namespace {
 
-using bills::Answer;
-using bills::Typed;
+using Answer = flows::Step;
+using flows::Typed;
 
-class InquirySale : public bills::Flow {};
+class InquirySale : public flows::Flow {};
 
 int SaleFlow() { return OnlineSaleTrans(0); }
 
 TEST_F(InquirySale, ConfirmsTheHostsAmount) {
-  const st::Shot expected = bills::Drawn([] { return DispYesNo("مبلغ خرید", "مبلغ 2,500,000 ریال", NULL, "خیر", "بلی", 1); });
+  const st::Shot expected = flows::Drawn([] { return DispYesNo("مبلغ خرید", "مبلغ 2,500,000 ریال", NULL, "خیر", "بلی", 1); });
   Start("0100 approve f4=000002500000\n0200 approve\n", TRANS_ONLINE_INQUIRY);
   // Printed at once: no success screen waits after the sale.
   ps::put("TERMINAL.FIRSTPRINT", "1");

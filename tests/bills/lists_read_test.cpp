@@ -12,11 +12,11 @@
 #include "PrintEntries.h"
 #include "RespAddData.h"
 #include "TranObj.h"
-#include "bills_env.h"
+#include "flow_env.h"
 
 namespace {
 
-class ListRead : public bills::Flow {
+class ListRead : public flows::Flow {
  protected:
   // The record as an approved answer left it.
   void Answered(int type, const char *mti) {

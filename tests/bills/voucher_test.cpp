@@ -10,16 +10,16 @@
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
-#include "bills_env.h"
+#include "flow_env.h"
 
 namespace {
 
-using bills::Answer;
-using bills::Typed;
+using Answer = flows::Step;
+using flows::Typed;
 
 const int kDown = 0xF003;
 
-class Voucher : public bills::Flow {
+class Voucher : public flows::Flow {
  protected:
   void Products() {
     ps::put("VOUCHER.HOST.TID", "87654321");
@@ -58,7 +58,7 @@ class Voucher : public bills::Flow {
     }
   }
   void Start(const std::string &script) {
-    bills::Flow::Start(script, TRANS_TOPUP);
+    flows::Flow::Start(script, TRANS_TOPUP);
     Products();
   }
 };

@@ -22,7 +22,7 @@
 #include "TransEntries.h"
 #include "host_proc.h"
 #include "kb_watch.h"
-#include "bills_env.h"
+#include "flow_env.h"
 #include "steps_env.h"
 
 namespace {
@@ -32,10 +32,10 @@ std::string Entry(const char *acct, const char *kind, char sign, const char *bal
   return std::string(acct) + kind + "000" + sign + balance12;
 }
 
-class Balance : public bills::Flow {
+class Balance : public flows::Flow {
  protected:
   void Start(const std::string &script) {
-    bills::Flow::Start(script, TRANS_BALANCE);
+    flows::Flow::Start(script, TRANS_BALANCE);
     ps::put("TRANSACTION.CONFIRMATIONMSG.BALANCE", "NONE");
   }
   // The PIN typed, then, once the host has answered and a screen waits for keys, the keys after.

@@ -1,7 +1,15 @@
 // The bread basket sale by keys against tools/host: the basket the host is
 // asked to authorise, the purchase, the day's count, journal, advice and
 // receipt; the answers and keys that stop it; the bread-list inquiry.
-#include "goods_env.h"
+#include <string.h>
+
+#include "HostEntries.h"
+#include "Journal.h"
+#include "PurchasePending.h"
+#include "Startup.h"
+#include "TranObj.h"
+#include "TransEntries.h"
+#include "flow_env.h"
 
 #include "CfgAccess.h"
 #include "DeviceStatus.h"
@@ -9,7 +17,7 @@
 
 namespace {
 
-using goods::Step;
+using flows::Step;
 
 std::string Unhex(const std::string &hex) {
   std::string out;
@@ -31,7 +39,7 @@ int32_t JournalQty(const TranObj &t, int line) {
   return q;
 }
 
-class Bread : public goods::Flow {
+class Bread : public flows::Flow {
  protected:
   void Start(const std::string &script) {
     Flow::Start(script, TRANS_NAAN_AUTH);
@@ -52,10 +60,10 @@ class Bread : public goods::Flow {
   }
 };
 
-using goods::Keys;
-using goods::Steps;
-using goods::operator+;
-Steps Kind(int k) { return goods::Pick(k); }
+using flows::Keys;
+using flows::Steps;
+using flows::operator+;
+Steps Kind(int k) { return flows::Pick(k); }
 // A kind and its quantity, then the basket screen's choice (27 shop on, 13 pay).
 Steps Loaf(int k, int qty, int then) {
   std::vector<int> typed;
@@ -120,8 +128,8 @@ TEST_F(Bread, ApprovedBasketAuthorisedThenBought) {
     WaitPendingTrans();
     EXPECT_TRUE(host_->WaitLines(1, "recv", {"mti=0220"}));
     EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
-    EXPECT_EQ(goods::Printed(), printed_ + r.jobs);
-    const std::string text = goods::PrintedText(printed_);
+    EXPECT_EQ(flows::Printed(), printed_ + r.jobs);
+    const std::string text = flows::PrintedText(printed_);
     EXPECT_NE(text.find(std::string("شماره:") + r.counterAfter), std::string::npos) << text;
     EXPECT_NE(text.find("3 عدد"), std::string::npos) << text;
     TearDown();
@@ -186,7 +194,7 @@ TEST_F(Bread, AnswersAndKeysThatEndIt) {
     Start(r.script);
     EXPECT_EQ(Sale(r.steps), r.result);
     EXPECT_EQ(host_->Lines("recv", {"mti=0"}).size(), r.requests);
-    EXPECT_EQ(goods::Printed(), printed_ + r.receipts);
+    EXPECT_EQ(flows::Printed(), printed_ + r.receipts);
     EXPECT_EQ(JournalCount(JOURNAL_TRAN), 0);
     EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), r.reversals);
     char counter[8] = "";

@@ -2,7 +2,15 @@
 // payment), the gas purchase (inquiry with the lists, authorisation, payment)
 // by cylinders and by kilograms, the balance and the inquiry; what each sends,
 // journals and prints, and the answers and keys that stop it.
-#include "goods_env.h"
+#include <string.h>
+
+#include "HostEntries.h"
+#include "Journal.h"
+#include "PurchasePending.h"
+#include "Startup.h"
+#include "TranObj.h"
+#include "TransEntries.h"
+#include "flow_env.h"
 
 #include "CfgAccess.h"
 #include "HostLists.h"
@@ -10,10 +18,10 @@
 
 namespace {
 
-using goods::Keys;
-using goods::Pick;
-using goods::Steps;
-using goods::operator+;
+using flows::Keys;
+using flows::Pick;
+using flows::Steps;
+using flows::operator+;
 
 std::string Hex(const std::string &text) {
   std::string hex;
@@ -41,7 +49,7 @@ Steps Typed(const std::string &digits) {
   return Keys(keys);
 }
 
-class Fuel : public goods::Flow {
+class Fuel : public flows::Flow {
  protected:
   void Start(const std::string &script) {
     Flow::Start(script, TRANS_FUEL_SALE);
@@ -85,8 +93,8 @@ TEST_F(Fuel, PetrolInquiredThenPaid) {
   // Fuel payments are neither reversed nor advised.
   EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
   EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
-  EXPECT_EQ(goods::Printed(), printed_ + 1);
-  EXPECT_NE(goods::PrintedText(printed_).find("250,000"), std::string::npos) << goods::PrintedText(printed_);
+  EXPECT_EQ(flows::Printed(), printed_ + 1);
+  EXPECT_NE(flows::PrintedText(printed_).find("250,000"), std::string::npos) << flows::PrintedText(printed_);
 }
 
 // Each row: the host's script, the screens, the result, requests, receipts and journalled records.
@@ -120,7 +128,7 @@ TEST_F(Fuel, PetrolAnswersEntriesAndCancels) {
       EXPECT_EQ(result & 0xFF, r.result);
     }
     EXPECT_EQ(host_->Lines("recv", {"mti=0"}).size(), r.requests);
-    EXPECT_EQ(goods::Printed(), printed_ + r.receipts);
+    EXPECT_EQ(flows::Printed(), printed_ + r.receipts);
     EXPECT_EQ(JournalCount(JOURNAL_TRAN), r.journalled);
     EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
     TearDown();
@@ -177,7 +185,7 @@ TEST_F(Gas, ByCylindersAndByKilograms) {
     EXPECT_EQ(rec.nQuantity, r.quantity);
     EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
     EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
-    EXPECT_EQ(goods::Printed(), printed_ + 1);
+    EXPECT_EQ(flows::Printed(), printed_ + 1);
     TearDown();
   }
 }
@@ -218,7 +226,7 @@ TEST_F(Gas, AnswersEntriesAndCancels) {
     Start(r.script);
     EXPECT_EQ(Sale(r.steps), 22);
     EXPECT_EQ(host_->Lines("recv", {"mti=0"}).size(), r.requests);
-    EXPECT_EQ(goods::Printed(), printed_ + r.receipts);
+    EXPECT_EQ(flows::Printed(), printed_ + r.receipts);
     EXPECT_EQ(JournalCount(JOURNAL_TRAN), 0);
     TearDown();
   }
@@ -250,9 +258,9 @@ TEST_F(Fuel, BalanceAndInquiry) {
     ASSERT_EQ(recv.size(), 1u);
     EXPECT_EQ(RecordMti(recv[0]), "0100");
     EXPECT_EQ(RecordField(recv[0], 3), r.pc);
-    EXPECT_EQ(goods::Printed(), printed_ + r.receipts);
+    EXPECT_EQ(flows::Printed(), printed_ + r.receipts);
     if (r.shown) {
-      EXPECT_NE(goods::PrintedText(printed_).find(r.shown), std::string::npos) << goods::PrintedText(printed_);
+      EXPECT_NE(flows::PrintedText(printed_).find(r.shown), std::string::npos) << flows::PrintedText(printed_);
     }
     EXPECT_EQ(JournalCount(JOURNAL_TRAN), 0);
     TearDown();

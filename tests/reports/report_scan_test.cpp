@@ -49,10 +49,17 @@ Totals Tally(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, int nc,
 
 }  // namespace
 
-int PrintShiftReportHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
-                          uint8_t titleFlag, const char *date, const char *time, uint8_t hourRange, const char *,
-                          const char *, int nc, int64_t ns, int fc, int64_t fs, const char *heading,
-                          const char *terminal, int64_t fq) {
+// What the scans hand the sheet printers, in place of printing (wrapped at link time).
+int SheetHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t titleFlag,
+               const char *date, const char *time, uint8_t hourRange, const char *, const char *, int nc, int64_t ns,
+               int fc, int64_t fs, const char *heading, const char *terminal, int64_t fq) __asm__(SHEET_HOURS);
+int SheetTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t titleFlag,
+               const char *date, const char *time, int shiftNo, int shiftTimes, uint8_t hourRange, const char *,
+               const char *, int nc, int64_t ns, int fc, int64_t fs) __asm__(SHEET_TIMES);
+
+int SheetHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t titleFlag,
+               const char *date, const char *time, uint8_t hourRange, const char *, const char *, int nc, int64_t ns,
+               int fc, int64_t fs, const char *heading, const char *terminal, int64_t fq) {
   EXPECT_EQ(dateLine, 1);
   EXPECT_EQ(hourRange, 0);
   g_sheets.push_back({false, Tally(pc, ps, tc, ts, bc, bs, nc, ns, fc, fs, fq), titleFlag, 0, 0, date, time,
@@ -60,9 +67,9 @@ int PrintShiftReportHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_
   return g_printed;
 }
 
-int PrintShiftReportTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
-                          uint8_t titleFlag, const char *date, const char *time, int shiftNo, int shiftTimes,
-                          uint8_t hourRange, const char *, const char *, int nc, int64_t ns, int fc, int64_t fs) {
+int SheetTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t titleFlag,
+               const char *date, const char *time, int shiftNo, int shiftTimes, uint8_t hourRange, const char *,
+               const char *, int nc, int64_t ns, int fc, int64_t fs) {
   EXPECT_EQ(dateLine, 1);
   EXPECT_EQ(hourRange, 0);
   // This sheet has no quantity line: compared without it.

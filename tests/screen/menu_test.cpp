@@ -171,7 +171,7 @@ TEST(ImageDialogs, KeysAndTouchBoxes) {
       {"bill", [] { return DispBillInput("قبض", "ورود", nullptr); }, KEY_ENTER, 1, 100, 150, 0},
       {"type", [] { return SelectVoucherType("شارژ", "x", "y", nullptr, nullptr, 1); }, '1', 0, 100, 150, 1},
       {"type2", [] { return SelectVoucherType("شارژ", "x", nullptr, nullptr, nullptr, 2); }, '2', 1, 200, 150, 0},
-      {"fuel", [] { return DispFuelBalance("000000150000", "x", "000000050000", "x"); }, KEY_ENTER, 1, 100, 150, 0},
+      {"fuel", [] { return DispFuelBalance("000000150000", "x", "000000050000", "000000100000"); }, KEY_ENTER, 1, 100, 150, 0},
       {"goods", [] { return DispGoodsConfirm("کالا", "1000", "12", "3"); }, KEY_ENTER, 1, 250, 200, 1},
       {"goods-no", [] { return DispGoodsConfirm("کالا", "1000", "12", "3"); }, KEY_CANCEL, 0, 40, 200, 0},
   };

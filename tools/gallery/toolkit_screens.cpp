@@ -125,11 +125,7 @@ GALLERY_SCREENS(toolkit_4_dialog) {
     snprintf(g_TranObj.szTopupMobile, sizeof g_TranObj.szTopupMobile, "09351234567");
     SelectVoucherType("شارژ", "09351234567", nullptr, "خیر", "بلی", 3);
   });
-  add("fuel-balance", [] {
-    snprintf(g_TranObj.szFuelCardAmt, sizeof g_TranObj.szFuelCardAmt, "000000600000");
-    char remaining[16] = "";
-    DispFuelBalance("000001500000", "", "000000900000", remaining);
-  });
+  add("fuel-balance", [] { DispFuelBalance("000001500000", "", "000000900000", "000000600000"); });
   add("fuel-balance-insufficient", [] { DispFuelBalance("000001500000", "", nullptr, nullptr); });
   add("goods-confirm", [] { DispGoodsConfirm("خرید کالا", "1,250,000", "120045", "3"); });
   add("terminal-info", [] { DispTerminalInfo("اطلاعات سرور", "پایانه", "12345678", "123456789012345", "6000300000", "0300"); });

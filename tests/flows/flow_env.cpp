@@ -1,4 +1,4 @@
-#include "bills_env.h"
+#include "flow_env.h"
 
 #include <stdio.h>
 #include <unistd.h>
@@ -15,11 +15,17 @@
 #include "Startup.h"
 #include "TranObj.h"
 #include "ZAVUIDisplay.h"
+#include "layer_probe.h"
 #include "magcard.h"
 #include "magstripe.h"
 #include "varn.h"
 
-namespace bills {
+namespace flows {
+
+Steps operator+(Steps a, const Steps &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 std::vector<int> Typed(const std::string &digits, bool enter) {
   std::vector<int> keys(digits.begin(), digits.end());
@@ -27,11 +33,47 @@ std::vector<int> Typed(const std::string &digits, bool enter) {
   return keys;
 }
 
+Steps Keys(std::vector<int> keys, size_t afterSent) { return {{std::move(keys), afterSent, nullptr}}; }
+
+Steps Pick(int k) {
+  if (k <= 4) return Keys({'0' + k});
+  std::vector<int> keys(k - 1, 0xF003);
+  keys.push_back(13);
+  return Keys(keys);
+}
+
+Steps Swipe(const char *track2) { return {{{}, 0, track2}}; }
+
+int Printed() {
+  int n = 0;
+  char name[64];
+  for (;; ++n) {
+    snprintf(name, sizeof name, "/printed/%04d.png", n + 1);
+    if (access((st::root() + name).c_str(), F_OK) != 0) return n;
+  }
+}
+
+std::string PrintedText(int from) {
+  std::string all;
+  char name[64];
+  for (int n = from + 1; n <= Printed(); ++n) {
+    snprintf(name, sizeof name, "/printed/%04d.txt", n);
+    std::ifstream f(st::root() + name);
+    std::stringstream s;
+    s << f.rdbuf();
+    all += s.str();
+  }
+  return all;
+}
+
 void Flow::SetUpTestSuite() {
   // The receipt fonts beside the screen's, and the canvas as start-up makes it.
   const std::string fonts = st::root() + "/home/user0/fonts/";
-  for (const char *f : {"titr.ttf", "yekan.ttf", "code128.ttf"})
-    if (symlink((std::string(ZAV_BINARY_DIR "/fonts/") + f).c_str(), (fonts + f).c_str()) != 0) perror(f);
+  for (const char *f : {"titr.ttf", "yekan.ttf", "code128.ttf"}) {
+    const std::string to = fonts + f;
+    if (access(to.c_str(), F_OK) != 0 && symlink((std::string(ZAV_BINARY_DIR "/fonts/") + f).c_str(), to.c_str()) != 0)
+      perror(f);
+  }
   InitPrinterCanvas();
   simMagCreate("/dev/magcard0");
   magOpen();
@@ -46,9 +88,9 @@ void Flow::Start(const std::string &script, int type) {
       {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"}, {"ACQS._1.HOST.TID", "12345678"},
       {"ACQS._1.HOST.MID", "123456789012345"}, {"ACQS._1.HOST.NII", "0123"},
       {"ACQS._1.HOST.TPDU", "6001230000"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
-      {"TERMINAL.FIRSTPRINT", "0"}, {"SALE_ALGORITHM.NO", "0"}, {"TRANSACTION.PINPAD", "0"},
-      {"TRANSACTION.PCPOS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
-      {"TERMINAL.SECONDPRINT", "0"}, {"TERMINAL.SECONDPRINTBILL", "0"},
+      {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.SECONDPRINT", "0"}, {"TERMINAL.SECONDPRINTFAST", "0"},
+      {"TERMINAL.SECONDPRINTBILL", "0"}, {"SALE_ALGORITHM.NO", "0"}, {"TRANSACTION.PINPAD", "0"},
+      {"TRANSACTION.PCPOS", "0"}, {"MUlTIMERCHANT.STATUS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
       {"TRANSACTION.CONFIRMATIONMSG.BILLPAY", "NONE"}, {"TRANSACTION.CONFIRMATIONMSG.VOUCHER", "NONE"},
       {"SALE_ALGORITHM.DATA1", "60379912"}, {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"},
       {"TERMINAL.NEEDTMS", "1"}, {"TRANSACTION.PCPOSPLOVEN", "0"}, {"CARDBINS.COUNT", "1"},
@@ -78,76 +120,42 @@ void Flow::TearDown() {
   host_.reset();
 }
 
-int Flow::Drive(int (*fn)(), const std::vector<Answer> &answers) {
+int Flow::Drive(const std::function<int()> &fn, const Steps &steps) {
   UIDispCls();
   UIDispFlip();
   std::atomic<bool> done{false};
   std::vector<st::Shot> shots;
+  // The cleared screen, taken before fn can draw over it.
   st::Shot before = st::shot();
-  std::thread watcher([&] {
-    for (const Answer &a : answers) {
-      if (a.swipe) {
+  std::thread driver([&] {
+    for (const Step &step : steps) {
+      if (step.swipe) {
         // The reader keeps the record until the card wait reads it.
-        SimMagTrack t[3] = {{nullptr, 0}, {a.swipe, 0}, {nullptr, 0}};
+        SimMagTrack t[3] = {{nullptr, 0}, {step.swipe, 0}, {nullptr, 0}};
         simMagFeed("/dev/magcard0", t);
         continue;
       }
-      if (a.afterSent > 0) {
-        if (!host_->WaitLines(a.afterSent, "sent")) return;
-        // The exchange's box may stand a while on a loaded machine: the next
-        // screen is the one that differs from it, or this one after 5 s.
-        before = st::shot();
-      }
-      st::Shot last = before;
-      bool settled = false;
-      for (unsigned start = st::now(); !done && st::now() - start < 30000;) {
-        usleep(60 * 1000);
-        st::Shot s = st::shot();
-        const bool moved = !ps::sameScreen(s, before) || (a.afterSent > 0 && st::now() - start > 5000);
-        if (moved && ps::sameScreen(s, last)) {
-          settled = true;
-          break;
-        }
-        last = s;
-      }
-      if (done || !settled) return;
-      before = last;
-      shots.push_back(last);
-      probe::awaitKeyWait(5000);
-      st::sendKeys(a.keys);
+      if (step.afterSent > 0 && !host_->WaitLines(step.afterSent, "sent")) return;
+      // Boxes that only stand for a while look for no key: the next screen that does is the step's.
+      st::Shot now;
+      if (!probe::awaitNewScreen(before, now, done)) return;
+      before = now;
+      shots.push_back(now);
+      for (int key : step.keys)
+        if (!probe::sendKeyWhenAsked(key, done)) return;
     }
   });
   const int r = fn();
   done = true;
-  watcher.join();
+  driver.join();
   shots_ = shots;
   return r;
 }
 
-int Flow::Printed() const {
-  int n = 0;
-  char name[64];
-  for (;; ++n) {
-    snprintf(name, sizeof name, "/printed/%04d.png", n + 1);
-    if (access((st::root() + name).c_str(), F_OK) != 0) return n;
-  }
-}
+int Flow::JournalCount(int id) { return Journal_Count(id) > 0 ? Journal_Count(id) : 0; }
 
-std::string Flow::PrintedText(int from) const {
-  std::string all;
-  char name[64];
-  for (int n = from + 1; n <= Printed(); ++n) {
-    snprintf(name, sizeof name, "/printed/%04d.txt", n);
-    std::ifstream f(st::root() + name);
-    std::stringstream s;
-    s << f.rdbuf();
-    all += s.str();
-  }
-  return all;
-}
-
-int Flow::Journalled() const { return Journal_Count(JOURNAL_TRAN) > 0 ? Journal_Count(JOURNAL_TRAN) : 0; }
+int Flow::Journalled() const { return JournalCount(JOURNAL_TRAN); }
 
 st::Shot Drawn(int (*fn)()) { return ps::runShown(fn, {27}).shot; }
 
-}  // namespace bills
+}  // namespace flows
