@@ -111,6 +111,8 @@ static int TransListAllowed(void) {
   return PromptForUserPassword("نمایش تراکنش ها") == 0;
 }
 
+int IdleKeyZero(void) { return OnKeyZero(); }
+
 void QrKeySale(void) {
   if (CheckVelmorCardBin() != 0) {
     VelmorQRSale();

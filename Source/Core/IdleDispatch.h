@@ -11,3 +11,6 @@ int IdleKeyDispatch(void);
 
 // The QR key: the Velmor QR sale for a card of its range, the QR payments otherwise.
 void QrKeySale(void);
+// Key "0" of the idle screen: the purchase when the customer menu's first item
+// is on (sale algorithm 38 has none); the flow's result, or 22.
+int IdleKeyZero(void);

@@ -41,4 +41,7 @@ void ReopenMagReader(void);
 // The variant serves one request: 0 served, -1 serial, -2 MID, -3 TID, -4 type 3
 // or nothing within 5 s, -5 type 4, -6 other refusals, a port error | 0x100000.
 int PCPOSSerialLoop(void);
-void ExternalDeviceLoop(void);
+// The calculator mode serves one amount message or one key: 0 served, -1 an
+// empty message, 1048577 one too short for its block, -7 or 22 after keys, a
+// port error | 0x100000.
+int ExternalDeviceLoop(void);

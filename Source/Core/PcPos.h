@@ -8,8 +8,13 @@
 // Serves one request (or one key) of the cash-register mode and returns.
 int PCPOSCycle(void);
 
-// The device-mode idle screens: the picture, the date and the terminal's name.
-void DispDeviceModeIdle(const char *picture);
+// The device-mode idle screens: the picture, the date and the terminal's name
+// (or the insurance name under sale algorithm 21, when algorithmName).
+void DispDeviceModeIdle(const char *picture, bool algorithmName = true);
+// The idle maintenance of one wait pass of a device mode (terminal management,
+// the operator's retry once per run, configuration check, journal size,
+// scheduled reversals and advices), each followed by redraw.
+void DeviceModeMaintenance(bool *trayDone, void (*redraw)(void));
 extern const char *Bmp_Display_pc_pos;
 
 // Cash-register purchases with sale data and the medicine purchase.

@@ -178,16 +178,16 @@ int OnKey(Cycle &c, int key) {
   return 0;
 }
 
-// The idle maintenance of one wait pass (terminal management, configuration
-// check, journal size, scheduled reversals and advices).
-void Maintenance(bool *trayDone) {
+}  // namespace
+
+void DeviceModeMaintenance(bool *trayDone, void (*redraw)(void)) {
   const IdleLoopState &s = g_IdleLoop;
   if (s.makerPeriod && IsTimeoutExpired(&m_timeoutZAVTMS)) {
     CheckNeedUpdateTMS(0, 1);
     if (GetCfgInt("TRANSACTION.PCPOS") == 0) sysReset();
     DisconnectHostWithMsg(1);
     StartTimeout(&m_timeoutZAVTMS, s.makerPeriod);
-    DispPCPOSIdle();
+    redraw();
   }
   if (IsTMSUpdatePending() && IsTimeoutExpired(&m_timeoutZAVTrayAgainConfig) && !*trayDone) {
     SetMediaLast();
@@ -196,7 +196,7 @@ void Maintenance(bool *trayDone) {
     ResetTran();
     DisconnectHostWithMsg(0);
     *trayDone = true;
-    DispPCPOSIdle();
+    redraw();
   }
   if (s.operatorPeriod && IsTimeoutExpired(&m_timeoutZAVConfig)) {
     DoBORLUTMS(0, 0);
@@ -215,16 +215,18 @@ void Maintenance(bool *trayDone) {
     CheckJournalRecordCount();
     // Once a period, as start-up arms it: every pass would redraw for nothing.
     StartTimeout(&m_timeoutCheckRecordCount, 80000);
-    DispPCPOSIdle();
+    redraw();
   }
   if (IsScheduleReverse() && ShowPendingIcon() && IsTimeoutExpired(&m_timeoutReversVerify)) {
     if (SendPendingReversal(1) != 0) StartTimeout(&m_timeoutReversVerify, 150000);
     if (SendPendingVerify(1) != 0) StartTimeout(&m_timeoutReversVerify, 150000);
     DisconnectHostWithMsg(1);
     ResetTran();
-    DispPCPOSIdle();
+    redraw();
   }
 }
+
+namespace {
 
 // A swiped card starts an ordinary sale while the terminal waits.
 void SwipePoll() {
@@ -493,7 +495,7 @@ int PCPOSCycle(void) {
   for (;;) {
     ClearTranObjs();
     if (GetCfgInt("TRANSACTION.PCPOSSWIPE") != 0) SwipePoll();
-    Maintenance(&trayDone);
+    DeviceModeMaintenance(&trayDone, DispPCPOSIdle);
     if (kbhit()) {
       sysDelayMs(1000);
       return OnKey(c, kbGetKey());

@@ -47,7 +47,7 @@ int FindMerchantTID(const char *tid) {
   return 1;
 }
 
-void DispDeviceModeIdle(const char *picture) {
+void DispDeviceModeIdle(const char *picture, bool algorithmName) {
   UIDispSetFont(UIDispGetFont("../fonts/koodakbd.ttf", 20));
   UIDispCls();
   char date[9] = "";
@@ -59,7 +59,7 @@ void DispDeviceModeIdle(const char *picture) {
   GetCfgData("TERMINAL.NAME", left, sizeof left);
   char alg[4] = "";
   GetCfgData("SALE_ALGORITHM.NO", alg, sizeof alg);
-  if (atoi(alg) == 21) snprintf(left, sizeof left, "%s", "بیمه zov");
+  if (algorithmName && atoi(alg) == 21) snprintf(left, sizeof left, "%s", "بیمه zov");
   if (GetCfgInt("TERMINAL.PINPADMODE") != 0) snprintf(left, sizeof left, "%s", "صفحه کلید");
 
   UIDispSetBgColor(kWhite);

@@ -15,7 +15,7 @@
 #include "Pinpad.h"
 
 // External amount device: the amount it reports, 0 for none.
-long TakeExtDevAmount(void);
+#include "AmountDevice.h"
 
 // Sale IDs, sale types and merchant-specific sale data.
 #include "Instalments.h"

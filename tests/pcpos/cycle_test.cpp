@@ -155,25 +155,6 @@ std::vector<std::string> Split(const std::string &text) {
   return f;
 }
 
-// The customer at the terminal once a request has been taken (its beep is in
-// the log since mark): the card into the swipe box, then the PIN. The success
-// screen is left to end by itself.
-void CardAndPin(size_t mark, const st::Shot &before, const std::atomic<bool> &stop) {
-  auto end = Clock::now() + std::chrono::seconds(60);
-  bool beeped = false;
-  while (!beeped && !stop && Clock::now() < end) {
-    for (auto &l : st::logSince(mark)) beeped = beeped || l.find("beep 2580 500") != std::string::npos;
-    if (!beeped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(beeped);
-  st::Shot swipeBox, pinScreen;
-  ASSERT_TRUE(probe::awaitNewScreen(before, swipeBox, stop));
-  SimMagTrack tracks[3] = {{nullptr, 0}, {"6037991234567890=25121010000012345678", 0}, {nullptr, 0}};
-  ASSERT_EQ(simMagFeed("/dev/magcard0", tracks), 0);
-  ASSERT_TRUE(probe::awaitNewScreen(swipeBox, pinScreen, stop));
-  for (int k : {int('1'), int('2'), int('3'), int('4'), 13}) ASSERT_TRUE(probe::sendKeyWhenAsked(k, stop));
-}
-
 class Cycle : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -320,7 +301,7 @@ TEST_F(Cycle, PurchaseRepliedWithTheHostsAnswer) {
   std::thread peer([&] {
     EXPECT_TRUE(reg->Open());
     reg->Send("\x02" + WithCheck(Request("1", kTail, "00012345"), "000000150000", "12345") + "\x04");
-    CardAndPin(mark, idle, stop);
+    ps::cardAndPin(mark, idle, stop);
     answer = reg->Answer(100, '\x04', 120000);
   });
   PCPOSCycle();
@@ -392,7 +373,7 @@ TEST_F(Cycle, ForeignAnswerIsNoApproval) {
   std::thread peer([&] {
     EXPECT_TRUE(reg->Open());
     reg->Send("\x02" + Request("0") + "\x04");
-    CardAndPin(mark, idle, stop);
+    ps::cardAndPin(mark, idle, stop);
     answer = reg->Answer(6, '\x04', 120000);
   });
   PCPOSCycle();
@@ -420,7 +401,7 @@ class SerialVariant : public Cycle {
     std::atomic<bool> stop{false};
     std::thread peer([&] {
       reg.Send(request);
-      if (customer) CardAndPin(mark, idle, stop);
+      if (customer) ps::cardAndPin(mark, idle, stop);
       *answer = reg.Answer(atLeast, 0);
     });
     result = PCPOSSerialLoop();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "TranObj.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
+#include "magstripe.h"
 
 namespace ps {
 
@@ -116,6 +118,22 @@ std::string stdoutOf(const std::function<void()> &fn) {
   testing::internal::CaptureStdout();
   fn();
   return testing::internal::GetCapturedStdout();
+}
+
+void cardAndPin(size_t mark, const st::Shot &before, const std::atomic<bool> &stop) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool beeped = false;
+  while (!beeped && !stop && std::chrono::steady_clock::now() < end) {
+    for (auto &l : st::logSince(mark)) beeped = beeped || l.find("beep 2580 500") != std::string::npos;
+    if (!beeped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(beeped);
+  st::Shot swipeBox, pinScreen;
+  ASSERT_TRUE(probe::awaitNewScreen(before, swipeBox, stop));
+  SimMagTrack tracks[3] = {{nullptr, 0}, {"6037991234567890=25121010000012345678", 0}, {nullptr, 0}};
+  ASSERT_EQ(simMagFeed("/dev/magcard0", tracks), 0);
+  ASSERT_TRUE(probe::awaitNewScreen(swipeBox, pinScreen, stop));
+  for (int k : {int('1'), int('2'), int('3'), int('4'), 13}) ASSERT_TRUE(probe::sendKeyWhenAsked(k, stop));
 }
 
 }  // namespace ps

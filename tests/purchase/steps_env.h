@@ -2,6 +2,7 @@
 // record, and a run of a blocking screen whose picture is kept once it waits
 // for keys, before the keys that answer it are typed.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ void startPrinting();
 // Print jobs written so far, and the transcript of job n (from 1).
 int jobCount();
 std::string jobText(int n);
+
+// The customer at the terminal once a device-mode request has been taken (its
+// beep is in the log since mark): the card into the swipe box, then PIN 1234.
+// The success screen is left to end by itself.
+void cardAndPin(size_t mark, const st::Shot &before, const std::atomic<bool> &stop);
 
 // Runs fn and returns what it printed on standard output.
 std::string stdoutOf(const std::function<void()> &fn);
