@@ -15,6 +15,7 @@
 #include "MenuEntries.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
+#include "IdleDispatch.h"
 #include "Passwords.h"
 #include "PcPos.h"
 #include "ReportScreens.h"
@@ -32,23 +33,17 @@
 namespace {
 
 const int kPort = 0;
-const int kPortError = 0x100000;
 const int kMessageMax = 200;
 const char *const kTitle = "ارتباط با ماشین حساب";
 
 int OnKey(int key) {
-  TranObj &t = g_TranObj;
   switch (key) {
     case KEY_BACKSPACE:
       QrKeySale();
       return -7;
     case KEY_ENTER:
     case KEY_TOUCH:
-      t.bFromPcPos = 0;
-      MainMenuNoSale();
-      WaitPendingTrans();
-      ResetTran();
-      StartThreadDCNetwork();
+      DeviceModeMainMenu();
       DispCalcIdle();
       return -7;
     case KEY_CANCEL:
@@ -92,11 +87,7 @@ int OnKey(int key) {
       if (GetLimitShowTranWithPass() == 0 || PromptForUserPassword("نمایش تراکنش ها") == 0) ShowLastTran();
       return 22;
     case KEY_ALPHA:
-      if (m_CounterOfReset == 10) {
-        m_CounterOfReset = 0;
-        if (PromptForFactoryPassword("تنظیمات کارخانه") == 0) RestoreConfigBackup();
-      }
-      m_CounterOfReset++;
+      FactoryKeyPress();
       return 22;
     case KEY_FUNC:
       CommMediaEntry();
@@ -144,14 +135,9 @@ int ExternalDeviceLoop(void) {
       sysDelayMs(1000);
       return OnKey(kbGetKey());
     }
-    int r = portCheckRecvBuf(kPort);
+    int r = DeviceModePortPoll(kPort);
     if (r == 1) break;
-    if (r != 0) {
-      // A port that does not open or read: the next run tries again, not at once.
-      sysDelayMs(500);
-      return r | kPortError;
-    }
-    sysDelayMs(20);
+    if (r != 0) return r;
   }
 
   unsigned char msg[kMessageMax];

@@ -113,6 +113,14 @@ static int TransListAllowed(void) {
 
 int IdleKeyZero(void) { return OnKeyZero(); }
 
+void FactoryKeyPress(void) {
+  if (m_CounterOfReset == 10) {
+    m_CounterOfReset = 0;
+    if (PromptForFactoryPassword("تنظیمات کارخانه") == 0) RestoreConfigBackup();
+  }
+  m_CounterOfReset++;
+}
+
 void QrKeySale(void) {
   if (CheckVelmorCardBin() != 0) {
     VelmorQRSale();
@@ -183,11 +191,7 @@ int IdleKeyDispatch(void) {
       if (TransListAllowed()) ShowLastTran();
       return 22;
     case KEY_ALPHA:
-      if (m_CounterOfReset == 10) {
-        m_CounterOfReset = 0;
-        if (PromptForFactoryPassword("تنظیمات کارخانه") == 0) RestoreConfigBackup();
-      }
-      m_CounterOfReset++;
+      FactoryKeyPress();
       return 22;
     case KEY_FUNC:
       m_CounterOfReset = 0;

@@ -14,3 +14,6 @@ void QrKeySale(void);
 // Key "0" of the idle screen: the purchase when the customer menu's first item
 // is on (sale algorithm 38 has none); the flow's result, or 22.
 int IdleKeyZero(void);
+// The alpha key: its 11th press asks the factory password and restores the
+// configuration backup.
+void FactoryKeyPress(void);

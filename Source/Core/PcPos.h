@@ -15,6 +15,12 @@ void DispDeviceModeIdle(const char *picture, bool algorithmName = true);
 // the operator's retry once per run, configuration check, journal size,
 // scheduled reversals and advices), each followed by redraw.
 void DeviceModeMaintenance(bool *trayDone, void (*redraw)(void));
+// The main menu reached from a device mode (without its sale entry), then the
+// link released in the background.
+void DeviceModeMainMenu(void);
+// One poll of a device mode's port: 1 bytes wait, 0 none (after a short pause
+// between polls), or the port's error | 0x100000 (after a longer one).
+int DeviceModePortPoll(int port);
 extern const char *Bmp_Display_pc_pos;
 
 // Cash-register purchases with sale data and the medicine purchase.

@@ -110,18 +110,13 @@ void RestartChannel(Cycle &c, bool restartServer) {
 }
 
 int OnKey(Cycle &c, int key) {
-  TranObj &t = g_TranObj;
   switch (key) {
     case KEY_BACKSPACE:
       QrKeySale();
       break;
     case KEY_ENTER:
     case KEY_TOUCH:
-      t.bFromPcPos = 0;
-      MainMenuNoSale();
-      WaitPendingTrans();
-      ResetTran();
-      StartThreadDCNetwork();
+      DeviceModeMainMenu();
       RestartChannel(c, false);
       break;
     case KEY_CANCEL:
@@ -162,11 +157,7 @@ int OnKey(Cycle &c, int key) {
       if (GetLimitShowTranWithPass() == 0 || PromptForUserPassword("نمایش تراکنش ها") == 0) ShowLastTran();
       break;
     case KEY_ALPHA:
-      if (m_CounterOfReset == 10) {
-        m_CounterOfReset = 0;
-        if (PromptForFactoryPassword("تنظیمات کارخانه") == 0) RestoreConfigBackup();
-      }
-      m_CounterOfReset++;
+      FactoryKeyPress();
       break;
     case KEY_FUNC:
       CommMediaEntry();

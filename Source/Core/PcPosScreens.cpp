@@ -5,13 +5,17 @@
 #include <string.h>
 
 #include "DeviceStatus.h"
+#include "HostEntries.h"
 #include "Jalali.h"
 #include "MenuEntries.h"
+#include "OnlineEngine.h"
 #include "PcPos.h"
 #include "TranObj.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
+#include "system.h"
+#include "uart.h"
 
 const char *Bmp_Display_pc_pos = "../images/usb.png";
 
@@ -70,6 +74,26 @@ void DispDeviceModeIdle(const char *picture, bool algorithmName) {
   const char *visual = ConvTextForDisp(left);
   if (visual) UIDispText(0, 196, 320, 18, kAlignLeft, visual, kWhite, 0);
   UIDispFlip();
+}
+
+void DeviceModeMainMenu(void) {
+  g_TranObj.bFromPcPos = 0;
+  MainMenuNoSale();
+  WaitPendingTrans();
+  ResetTran();
+  StartThreadDCNetwork();
+}
+
+int DeviceModePortPoll(int port) {
+  int r = portCheckRecvBuf(port);
+  if (r == 1) return 1;
+  if (r != 0) {
+    // A port that does not open or read: the loop around tries again, not at once.
+    sysDelayMs(500);
+    return r | 0x100000;
+  }
+  sysDelayMs(20);
+  return 0;
 }
 
 void DispPCPOSIdle() { DispDeviceModeIdle(Bmp_Display_pc_pos); }

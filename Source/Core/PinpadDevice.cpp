@@ -202,14 +202,9 @@ int PinpadDeviceLoop(void) {
   for (;;) {
     ClearTranObjs();
     Keys();
-    int r = portCheckRecvBuf(kPort);
+    int r = DeviceModePortPoll(kPort);
     if (r == 1) break;
-    if (r != 0) {
-      // A port that does not open: start-up runs the loop again, not at once.
-      sysDelayMs(500);
-      return r | kPortError;
-    }
-    sysDelayMs(20);
+    if (r != 0) return r;
   }
   char text[kCommandMax + 1];
   size_t len = 0;

@@ -197,14 +197,7 @@ TEST_F(Calculator, MessageRunsThePurchaseOfItsAmount) {
   ASSERT_GT(host.port(), 0);
   ps::purchaseSettings(host.port());
   ps::put("TERMINAL.ExternalDeviceTYPE", "3");
-  ps::put("CARDBINS.COUNT", "1");
-  ps::put("CARDBINS.RANGE_1.LOW", "603799");
-  ps::put("CARDBINS.RANGE_1.HIGH", "603799");
-  ps::put("ACQS.COUNT", "1");
-  ps::put("ACQS._1.ISSUERS.COUNT", "1");
-  ps::put("ACQS._1.ISSUERS._1.ID", "MELLI");
-  ps::put("ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1");
-  ps::put("ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1");
+  ps::oneCardRange();
   magReset();
   EXPECT_EQ(Run(CalcMessage(), true), 0);
   WaitPendingTrans();

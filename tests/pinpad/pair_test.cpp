@@ -166,14 +166,7 @@ class PinpadPair : public ::testing::Test {
     ps::purchaseSettings(0);
     ps::put("TRANSACTION.PINPAD", "1");
     ps::put("TERMINAL.PINPADWAIT", "");
-    ps::put("CARDBINS.COUNT", "1");
-    ps::put("CARDBINS.RANGE_1.LOW", "603799");
-    ps::put("CARDBINS.RANGE_1.HIGH", "603799");
-    ps::put("ACQS.COUNT", "1");
-    ps::put("ACQS._1.ISSUERS.COUNT", "1");
-    ps::put("ACQS._1.ISSUERS._1.ID", "MELLI");
-    ps::put("ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1");
-    ps::put("ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1");
+    ps::oneCardRange();
     ps::newRecord(TRANS_SALE, "", "000000150000");
     ClearTimeout(&m_timeoutPinpad);
   }

@@ -47,6 +47,15 @@ void purchaseSettings(int port) {
   put("ACQS._1.HOST.ETH._1.PORT", std::to_string(port));
 }
 
+void oneCardRange() {
+  const char *keys[][2] = {
+      {"CARDBINS.COUNT", "1"},       {"CARDBINS.RANGE_1.LOW", "603799"},       {"CARDBINS.RANGE_1.HIGH", "603799"},
+      {"ACQS.COUNT", "1"},           {"ACQS._1.ISSUERS.COUNT", "1"},            {"ACQS._1.ISSUERS._1.ID", "MELLI"},
+      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"}, {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
+  };
+  for (auto &kv : keys) put(kv[0], kv[1]);
+}
+
 void swipedCard() {
   newRecord(TRANS_SALE, "6037991234567890", "");
   snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F35), 40, "%s", "6037991234567890=25121010000012345678");

@@ -32,6 +32,8 @@ using probe::sameScreen;
 // The purchase's settings with the acquirer at 127.0.0.1:port; no first print,
 // print limit or merchant copy.
 void purchaseSettings(int port);
+// The card range 603799 served by the first acquirer's issuer MELLI.
+void oneCardRange();
 // A swiped card of range 603799 in a fresh purchase record.
 void swipedCard();
 // The receipt fonts beside the screen's and the print canvas, as start-up makes them (once).
