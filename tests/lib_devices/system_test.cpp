@@ -57,7 +57,9 @@ Expiry waitExpired(unsigned n) {
     usleep(1000);
   }
   e.firstOut = monoMs();
-  while (sysTimerCheck(n) != 0 && monoMs() - e.firstOut < 10000) usleep(1000);
+  // A timer in its last millisecond reads 0 too: only 0 read once that
+  // millisecond is surely past means the thread cleared it.
+  while ((sysTimerCheck(n) != 0 || monoMs() - e.firstOut < 2) && monoMs() - e.firstOut < 10000) usleep(1000);
   EXPECT_EQ(sysTimerCheck(n), 0) << "timer " << n << " not cleared by the thread";
   return e;
 }
