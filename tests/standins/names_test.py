@@ -20,7 +20,7 @@ DOC = """# Overview
 
 - Printer device of the terminal platform: `printer_open`, `printer_close`.
 
-# Part 1.201: Widgets
+# §1.201: Widgets
 
 **Interfaces**
 
@@ -39,7 +39,7 @@ DOC = """# Overview
 
 `WidgetHelper` (a helper, see 1.201) is not called by the live program and needs no implementation.
 
-# Part 5.201: Flows
+# §5.201: Flows
 
 **Interfaces**
 
@@ -47,6 +47,8 @@ DOC = """# Overview
 - `g_Flow`: the record of the flow.
 - `FlowA`, `FlowB`: the two halves.
 """
+# The section headings in the design document's own form.
+DOC = DOC.replace("# §", names.HEADING_PREFIX)
 
 
 class Rules(unittest.TestCase):
