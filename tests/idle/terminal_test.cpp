@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -16,6 +15,7 @@
 
 #include "TranObj.h"
 #include "ZAVPOS.h"
+#include "sim_terminal.h"
 #include "stan_journal.h"
 #include "text_files.h"
 
@@ -25,17 +25,7 @@ using textfiles::Count;
 using textfiles::ReadFile;
 using textfiles::SleepMs;
 
-// The output of a shell command, and its exit status in *status.
-std::string Output(const std::string &cmd, int *status = nullptr) {
-  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = p ? pclose(p) : -1;
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
+using simterm::Output;
 
 class Term : public ::testing::Test {
  protected:
@@ -55,8 +45,7 @@ class Term : public ::testing::Test {
 
   // Runs tools/terminal with these arguments; its output.
   std::string Terminal(const std::string &args, int *status = nullptr) {
-    return Output("env TERMINAL_DIR='" + dir_ + "' ZAVPOS_BUILD_DIR='" ZAV_BINARY_DIR "' '" ZAV_SOURCE_DIR
-                  "/tools/terminal' " + args, status);
+    return simterm::Terminal(dir_, args, status);
   }
   void Start(const std::string &configLines) {
     std::string conf = dir_ + "/test.conf";

@@ -26,6 +26,7 @@
 #include "serial.h"
 #include "uart.h"
 #include "steps_env.h"
+#include "text_files.h"
 
 namespace {
 
@@ -35,15 +36,7 @@ const char kTrack[] = "6037991234567890=25121010000012345678";
 
 std::string Text(const std::string &frame) { return frame.substr(0, frame.find('\0')); }
 
-std::string Hex(const char *p, size_t n) {
-  std::string s;
-  char b[3];
-  for (size_t i = 0; i < n; ++i) {
-    snprintf(b, sizeof b, "%02X", (unsigned char)p[i]);
-    s += b;
-  }
-  return s;
-}
+using textfiles::Hex;
 
 class PinpadMaster : public ::testing::Test {
  protected:

@@ -10,7 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "TranObj.h"
 #include "ZAVPOS.h"
 #include "serial.h"
+#include "sim_terminal.h"
 #include "steps_env.h"
 #include "text_files.h"
 
@@ -34,16 +34,7 @@ const char kKey[] = "9E3F61BD27C5A04D";
 const char kPan[] = "6037991234567890";
 const char kTrack[] = "6037991234567890=25121010000012345678";
 
-std::string Output(const std::string &cmd, int *status = nullptr) {
-  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = p ? pclose(p) : -1;
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
+using simterm::Output;
 
 // ISO 9564 format 0 of the PIN and card number, enciphered by openssl.
 std::string OpensslBlock(const std::string &pin, const std::string &pan) {
@@ -59,15 +50,7 @@ std::string OpensslBlock(const std::string &pin, const std::string &pan) {
   return out;
 }
 
-std::string Hex(const char *p, size_t n) {
-  std::string s;
-  char b[3];
-  for (size_t i = 0; i < n; ++i) {
-    snprintf(b, sizeof b, "%02X", (unsigned char)p[i]);
-    s += b;
-  }
-  return s;
-}
+using textfiles::Hex;
 
 void Raw(int fd) {
   termios t;
@@ -173,8 +156,7 @@ class PinpadPair : public ::testing::Test {
   void TearDown() override { WaitPreDial(); }
 
   static std::string Terminal(const std::string &args, int *status = nullptr) {
-    return Output("env TERMINAL_DIR='" + *dir_ + "' ZAVPOS_BUILD_DIR='" ZAV_BINARY_DIR "' '" ZAV_SOURCE_DIR
-                  "/tools/terminal' " + args, status);
+    return simterm::Terminal(*dir_, args, status);
   }
   // The PIN pad's screen looks for keys, other than the one marked before.
   static void NewScreen() {
