@@ -15,7 +15,6 @@
 #include "MenuEntries.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
-#include "IdleDispatch.h"
 #include "Passwords.h"
 #include "PcPos.h"
 #include "ReportScreens.h"
@@ -172,10 +171,6 @@ int ExternalDeviceLoop(void) {
   sysDelayMs(1000);
   portClose(kPort);
   SalePCPOS(0);
-  t.bFromPcPos = 0;
-  t.bSaleWithID = 0;
-  WaitPendingTrans();
-  ResetTran();
-  DisconnectHostWithMsg(1);
+  DeviceModeRequestDone(1);
   return 0;
 }

@@ -18,6 +18,10 @@ void DeviceModeMaintenance(bool *trayDone, void (*redraw)(void));
 // The main menu reached from a device mode (without its sale entry), then the
 // link released in the background.
 void DeviceModeMainMenu(void);
+// The end of a device mode's request: the record's cash-register marks cleared,
+// the pending work awaited, the record reset and the link released
+// (DisconnectHostWithMsg's force).
+void DeviceModeRequestDone(int force);
 // One poll of a device mode's port: 1 bytes wait, 0 none (after a short pause
 // between polls), or the port's error | 0x100000 (after a longer one).
 int DeviceModePortPoll(int port);

@@ -438,7 +438,6 @@ void ServeRequest(const Cycle &c, const char *text, size_t len) {
   bool answered = false;
   int afterReply = RunRequest(c, r, alg, amount, &answered);
   if (answered) return;
-  TranObj &t = g_TranObj;
   if (PcPosNoAnswer()) {
     ErrorAnswer(c, "-200", NULL);
   } else {
@@ -454,11 +453,7 @@ void ServeRequest(const Cycle &c, const char *text, size_t len) {
     if (n > 0) SendAnswer(c, reply, (size_t)n);
     if (afterReply) SalePCPOS(0);
   }
-  t.bFromPcPos = 0;
-  t.bSaleWithID = 0;
-  WaitPendingTrans();
-  ResetTran();
-  DisconnectHostWithMsg(1);
+  DeviceModeRequestDone(1);
 }
 
 bool g_InModeLoop;

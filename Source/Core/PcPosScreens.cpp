@@ -1,5 +1,6 @@
-// The cash-register mode's idle screen and the test whether a merchant or
-// terminal identifier sent from outside belongs to this terminal.
+// What the device modes share: their idle screen, main menu, port poll and the
+// end of a request, and the test whether a merchant or terminal identifier sent
+// from outside belongs to this terminal.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -82,6 +83,14 @@ void DeviceModeMainMenu(void) {
   WaitPendingTrans();
   ResetTran();
   StartThreadDCNetwork();
+}
+
+void DeviceModeRequestDone(int force) {
+  g_TranObj.bFromPcPos = 0;
+  g_TranObj.bSaleWithID = 0;
+  WaitPendingTrans();
+  ResetTran();
+  DisconnectHostWithMsg(force);
 }
 
 int DeviceModePortPoll(int port) {

@@ -110,13 +110,7 @@ void Reply(const PcPosRequest &r) {
   x.time[0] = 0;
   GetDateTime(NULL, x.time);
   char frame[300];
-  if (PcPosBuildSerialReply(&f, frame) == 300) {
-    Reopen();
-    portSends(kPort, frame, 300);
-    portCheckSendBuf(kPort);
-    sysDelayMs(1000);
-    portClose(kPort);
-  }
+  if (PcPosBuildSerialReply(&f, frame) == 300) Answer(frame, 300);
 }
 
 }  // namespace
@@ -215,13 +209,7 @@ int PCPOSSerialLoop(void) {
       break;
   }
   Reply(req);
-  if (afterReply) {
-    SalePCPOS(0);
-    t.bFromPcPos = 0;
-    t.bSaleWithID = 0;
-  }
-  WaitPendingTrans();
-  ResetTran();
-  DisconnectHostWithMsg(0);
+  if (afterReply) SalePCPOS(0);
+  DeviceModeRequestDone(0);
   return 0;
 }
