@@ -201,6 +201,27 @@ class Cycle : public ::testing::Test {
     while (TcpClientHeld() == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return answer;
   }
+  // One cycle here while the register sends a purchase over TCP and the
+  // customer swipes and types the PIN; its answer once the purchase is done.
+  std::string Purchase(const std::string &request, size_t atLeast) {
+    std::unique_ptr<Register> reg = MakeRegister(kTcp);
+    std::string answer;
+    std::atomic<bool> stop{false};
+    size_t mark = st::logMark();
+    st::Shot idle = st::shot();
+    std::thread peer([&] {
+      EXPECT_TRUE(reg->Open());
+      reg->Send(request);
+      ps::cardAndPin(mark, idle, stop);
+      answer = reg->Answer(atLeast, '\x04', 120000);
+    });
+    PCPOSCycle();
+    stop = true;
+    peer.join();
+    WaitPendingTrans();
+    DisconnectHostWithMsg(1);
+    return answer;
+  }
 };
 
 struct Refusal {
@@ -293,22 +314,8 @@ TEST_F(Cycle, PurchaseRepliedWithTheHostsAnswer) {
   ASSERT_GT(host.port(), 0);
   PurchaseSettings(host);
   ps::put("TERMINAL.PCPOSMD5", "1");
-  std::unique_ptr<Register> reg = MakeRegister(kTcp);
-  std::string answer;
-  std::atomic<bool> stop{false};
-  size_t mark = st::logMark();
-  st::Shot idle = st::shot();
-  std::thread peer([&] {
-    EXPECT_TRUE(reg->Open());
-    reg->Send("\x02" + WithCheck(Request("1", kTail, "00012345"), "000000150000", "12345") + "\x04");
-    ps::cardAndPin(mark, idle, stop);
-    answer = reg->Answer(100, '\x04', 120000);
-  });
-  PCPOSCycle();
-  stop = true;
-  peer.join();
-  WaitPendingTrans();
-  DisconnectHostWithMsg(1);
+  std::string answer =
+      Purchase("\x02" + WithCheck(Request("1", kTail, "00012345"), "000000150000", "12345") + "\x04", 100);
 
   ASSERT_GE(answer.size(), 2u);
   ASSERT_EQ(answer.front(), '\x02');
@@ -365,23 +372,7 @@ TEST_F(Cycle, ForeignAnswerIsNoApproval) {
   HostProc host("always 0200 wrongstan\nalways 0400 silence\n");
   ASSERT_GT(host.port(), 0);
   PurchaseSettings(host);
-  std::unique_ptr<Register> reg = MakeRegister(kTcp);
-  std::string answer;
-  std::atomic<bool> stop{false};
-  size_t mark = st::logMark();
-  st::Shot idle = st::shot();
-  std::thread peer([&] {
-    EXPECT_TRUE(reg->Open());
-    reg->Send("\x02" + Request("0") + "\x04");
-    ps::cardAndPin(mark, idle, stop);
-    answer = reg->Answer(6, '\x04', 120000);
-  });
-  PCPOSCycle();
-  stop = true;
-  peer.join();
-  WaitPendingTrans();
-  DisconnectHostWithMsg(1);
-  EXPECT_EQ(answer, "\x02-200\x04");
+  EXPECT_EQ(Purchase("\x02" + Request("0") + "\x04", 6), "\x02-200\x04");
   EXPECT_TRUE(host.WaitLines(1, "recv", {"0200"}));
   EXPECT_LE(Journal_Count(JOURNAL_TRAN), 0);
 }
