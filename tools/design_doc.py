@@ -7,7 +7,11 @@ TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def find(marker):
-    for path in sorted(glob.glob(os.path.join(TOP, "..", "shared", "**", "*.md"), recursive=True)):
+    # Beside the clone, or beside the directory of worktrees.
+    paths = []
+    for up in (("..",), ("..", "..")):
+        paths += sorted(glob.glob(os.path.join(TOP, *up, "shared", "**", "*.md"), recursive=True))
+    for path in paths:
         with open(path, encoding="utf-8") as f:
             if marker in f.read():
                 return path
