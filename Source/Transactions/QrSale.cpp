@@ -94,10 +94,13 @@ void ReadMobile(const char *key, char *slot, size_t size) {
 }
 
 // The mobile texts of a new purchase: their first 11 characters zeros.
-void ZeroMobile(const char *key, char *slot, size_t size) {
+void ZeroMobile(char *slot, size_t size) {
   const size_t n = strnlen(slot, size - 1);
   memset(slot, '0', 11 < size - 1 ? 11 : size - 1);
   if (n > 11) slot[n] = 0;
+}
+
+void StoreMobile(const char *key, const char *slot, size_t size) {
   PutCfgData(key, slot, (int)strnlen(slot, size - 1));
 }
 
@@ -127,8 +130,8 @@ int NewPurchase() {
   TranObj &t = g_TranObj;
   int r = GetAmount(1, 0);
   if (r != 0) return r;
-  ZeroMobile("QRTRANSACTION.MOBILE1", t.szQRMobile1, sizeof t.szQRMobile1);
-  ZeroMobile("QRTRANSACTION.MOBILE2", t.szQRMobile2, sizeof t.szQRMobile2);
+  ZeroMobile(t.szQRMobile1, sizeof t.szQRMobile1);
+  ZeroMobile(t.szQRMobile2, sizeof t.szQRMobile2);
   const int room = InvoiceRoom();
   if (room < 1) {
     DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", "خطا در پردازش", NULL, 2000);
@@ -137,6 +140,9 @@ int NewPurchase() {
   char invoice[16] = "";
   r = GetInput(kTitle, "شماره فاکتور را وارد کنید", "* شماره فاکتور تکراری نباشد *", 1, 0, 1, room, invoice);
   if (r != 0) return r;
+  // Stored only once the purchase goes ahead: a cancelled entry leaves them as they were.
+  StoreMobile("QRTRANSACTION.MOBILE1", t.szQRMobile1, sizeof t.szQRMobile1);
+  StoreMobile("QRTRANSACTION.MOBILE2", t.szQRMobile2, sizeof t.szQRMobile2);
   memset(t.szInvoiceNo, 0, sizeof t.szInvoiceNo);
   memcpy(t.szInvoiceNo, invoice, strnlen(invoice, sizeof t.szInvoiceNo - 1));
   t.TransType = TRANS_QR;

@@ -147,29 +147,34 @@ TEST_F(QrFlow, StopsAndAnswers) {
     int result;
     std::vector<std::string> codes;
     int receipts;
+    bool mobilesZeroed;  // the stored mobile texts: zeroed once a request went out
   } rows[] = {
-      {"menu left", "", "60", {{0, {27}}}, 22, {}, 0},
-      {"amount cancelled", "", "60", {{0, {'1'}}, {0, {27}}}, 25, {}, 0},
-      {"invoice cancelled", "", "60", {{0, {'1'}}, {0, Digits("150000")}, {0, {27}}}, -3, {}, 0},
-      {"request declined", "pc=999001 decline 51\n", "60", toCode, 0, {"999001"}, 0},
-      {"request unanswered", "always pc=999001 silence\n", "60", toCode, 0, {"999001"}, 0},
-      {"code left: its receipt", request, "60", with(toCode, {1, {27}, kPayload}), 0, {"999001"}, 1},
-      {"nobody answers the code", request, "1", toCode, 0, {"999001"}, 0},
+      {"menu left", "", "60", {{0, {27}}}, 22, {}, 0, false},
+      {"amount cancelled", "", "60", {{0, {'1'}}, {0, {27}}}, 25, {}, 0, false},
+      {"invoice cancelled", "", "60", {{0, {'1'}}, {0, Digits("150000")}, {0, {27}}}, -3, {}, 0, false},
+      {"request declined", "pc=999001 decline 51\n", "60", toCode, 0, {"999001"}, 0, true},
+      {"request unanswered", "always pc=999001 silence\n", "60", toCode, 0, {"999001"}, 0, true},
+      {"code left: its receipt", request, "60", with(toCode, {1, {27}, kPayload}), 0, {"999001"}, 1, true},
+      {"nobody answers the code", request, "1", toCode, 0, {"999001"}, 0, true},
       {"not paid, then stopped", request + "pc=999002 decline 25 f61=" + kPayload + "\n", "60",
-       with(with(toCode, {1, {13}, kPayload}), {2, {27}, kPayload}), 0, {"999001", "999002"}, 1},
+       with(with(toCode, {1, {13}, kPayload}), {2, {27}, kPayload}), 0, {"999001", "999002"}, 1, true},
       {"check declined", request + "pc=999002 decline 51\n", "60", with(toCode, {1, {13}, kPayload}), 0,
-       {"999001", "999002"}, 0},
+       {"999001", "999002"}, 0, true},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     memset(QRTranRRN_, 0, sizeof QRTranRRN_);
-    Start(r.script, TRANS_SALE, {{"QRTRANSACTION.QUESTIONTIMEOUT", r.timeout}});
+    Start(r.script, TRANS_SALE,
+          {{"QRTRANSACTION.QUESTIONTIMEOUT", r.timeout}, {"QRTRANSACTION.MOBILE1", "09121111111"},
+           {"QRTRANSACTION.MOBILE2", "091222222229"}});
     EXPECT_EQ(Drive([] { return ManageQRTrans(); }, r.steps), r.result);
     const auto recv = Requests({"mti=0100"});
     std::vector<std::string> codes;
     for (auto &l : recv) codes.push_back(RecordField(l, 3));
     EXPECT_EQ(codes, r.codes);
     EXPECT_EQ(Printed(), printed_ + r.receipts);
+    EXPECT_EQ(Cfg("QRTRANSACTION.MOBILE1"), r.mobilesZeroed ? "00000000000" : "09121111111");
+    EXPECT_EQ(Cfg("QRTRANSACTION.MOBILE2"), r.mobilesZeroed ? "000000000009" : "091222222229");
     TearDown();
   }
 }
