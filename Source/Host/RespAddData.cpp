@@ -75,9 +75,18 @@ void FuelCardData() {
   if (n > 28) memcpy(t.szFuelRemain, item + 28, n - 28 < 13 ? n - 28 : 13);
 }
 
-int TwoDigits(const char *p) {
-  const bool ok = p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9';
-  return ok ? (p[0] - '0') * 10 + (p[1] - '0') : (p[0] >= '0' && p[0] <= '9' ? p[0] - '0' : 0);
+int TwoDigits(const char *p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+bool AllDigits(const char *p, int n) {
+  for (int i = 0; i < n; ++i)
+    if (p[i] < '0' || p[i] > '9') return false;
+  return true;
+}
+
+// An entry the receipt can print as it stands: both types two digits, sign
+// "C" or "D", a 12-digit balance. Anything else would print another meaning.
+bool BalanceEntry(const char *e) {
+  return AllDigits(e, 4) && (e[7] == 'C' || e[7] == 'D') && AllDigits(e + 8, 12);
 }
 
 void Balances() {
@@ -86,10 +95,15 @@ void Balances() {
   const int n = FindAnswerItem(IsoSlot(Img(), 63), IsoSlotMaxLen(63), "KH26", item, sizeof item);
   if (n < 0) return;
   printf("kh26 De #%d , len:%d \n", T().TransType == TRANS_BALANCE ? 1 : 2, n);
-  const int count = n / 20 < 4 ? n / 20 : 4;
-  for (int k = 0; k < count; ++k) {
+  const int entries = n / 20 < 4 ? n / 20 : 4;
+  int count = 0;
+  for (int k = 0; k < entries; ++k) {
     const char *e = item + 20 * k;
-    BalanceRow &r = g_BalanceTranObj.rows[k];
+    if (!BalanceEntry(e)) {
+      printf("kh26 entry %d refused\n", k + 1);
+      continue;
+    }
+    BalanceRow &r = g_BalanceTranObj.rows[count++];
     r.nAccountType = TwoDigits(e);
     r.nBalanceType = TwoDigits(e + 2);
     r.nSign = e[7] == 'C' ? 1 : 0;

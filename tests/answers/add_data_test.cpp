@@ -121,6 +121,7 @@ TEST_F(AddData, BalancesFromTheKH26Item) {
     int type, entryMode;
     Bytes f63;
     int count;
+    const char *second = nullptr;  // the balance of the second row kept
   } rows[] = {
       // One 20-character entry fills the field to its last byte.
       {"one entry alone", TRANS_BALANCE, 0, Item("KH26", e1), 1},
@@ -137,6 +138,18 @@ TEST_F(AddData, BalancesFromTheKH26Item) {
       {"length with the tag, last item", TRANS_BALANCE, 0, B("99") + B({0x00, 24}) + B("KH26") + B(e1), 1},
       {"no item", TRANS_BALANCE, 0, Item("KH21", e1), 0},
       {"credit purchase", TRANS_SALE, 1, Item("KH26", e1 + e2), 2},
+      // Entries the receipt would print with another meaning are left out.
+      {"a letter in a balance", TRANS_BALANCE, 0, Item("KH26", e1 + Entry("01", "01", 'C', "00000ABC4567") + e2), 2,
+       "000000000777"},
+      {"blanks for digits", TRANS_BALANCE, 0, Item("KH26", e1 + Entry("01", "01", 'C', "1234567     ") + e2), 2,
+       "000000000777"},
+      {"a sign neither C nor D", TRANS_BALANCE, 0, Item("KH26", Entry("03", "05", 'X', "000000009999") + e1 + e2), 2,
+       "000000000777"},
+      {"a type not two digits", TRANS_BALANCE, 0, Item("KH26", e1 + Entry(" 1", "02", 'C', "000000001000") + e2), 2,
+       "000000000777"},
+      {"zeros where the entry ends early", TRANS_BALANCE, 0,
+       Item("KH26", e1 + std::string("0102xyzC1234") + std::string(8, '\0')), 1},
+      {"none well formed", TRANS_BALANCE, 0, Item("KH26", Entry("01", "02", 'C', "-00000012345")), 0},
   };
   for (const Row &r : rows) {
     Type(r.type);
@@ -144,6 +157,9 @@ TEST_F(AddData, BalancesFromTheKH26Item) {
     Answer().Data(63, r.f63).Apply();
     EXPECT_EQ(g_BalanceTranObj.nCount, r.count) << r.name;
     for (int k = r.count; k < 4; ++k) EXPECT_EQ(g_BalanceTranObj.rows[k].szBalance[0], 0) << r.name;
+    if (r.second) {
+      EXPECT_STREQ(g_BalanceTranObj.rows[1].szBalance, r.second) << r.name;
+    }
   }
   ASSERT_EQ(rows[3].f63.size(), 200u);
   ASSERT_EQ(rows[6].f63.size(), 2u + 2 + 4 + 40 + 2 + 8);

@@ -98,6 +98,29 @@ TEST_F(Balance, FourEntriesEachOnTheReceipt) {
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
+// Malformed entries stay off the receipt; one entry well formed prints alone, none
+// at all prints the answer's balance.
+TEST_F(Balance, MalformedEntriesLeftOffTheReceipt) {
+  struct Row {
+    const char *name, *items;
+    std::vector<std::string> shown, absent;
+  } rows[] = {
+      {"a letter and a bad sign beside a good one",
+       "KH26:0102000C0000012345670101000C00000ABC45670305000X000000009999", {"1,234,567", "مانده دسترس"},
+       {"A,BC", "ABC", "9,999", "بدهی", "مانده واقعی"}},
+      {"none well formed", "KH26:0102000C00000012345X", {"50,000"}, {"12,345", "مانده دسترس"}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Start(std::string("0100 approve f4=000000050000 f63items=") + r.items + "\n");
+    EXPECT_EQ(Run({{13}}), 22);
+    const std::string text = PrintedText(printed_);
+    for (const std::string &s : r.shown) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    for (const std::string &s : r.absent) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+    TearDown();
+  }
+}
+
 // Each row: the host's script, the keys after the PIN, the result, receipts printed.
 TEST_F(Balance, AnswersThatEndIt) {
   struct Row {
