@@ -50,6 +50,13 @@ int FlowConfirmStep(const char *key, const char *title) {
   return r == 1 ? -1 : r;
 }
 
+int AmountEntryResult(int r) {
+  if (r != 0 && r != 25) DispMsgBox(MSGBOX_ERROR, NULL, "مبلغ ورودی اشتباه است", NULL, 1000);
+  return r;
+}
+
+int PurchaseAmountStep(int tip) { return AmountEntryResult(GetAmount(1, (unsigned char)tip)); }
+
 int FlowPinStep(int mode) {
   TranObj &t = g_TranObj;
   if (GetPinpadMode() == 0) {

@@ -13,6 +13,11 @@ int FlowSpecialRangeStep(void);
 // The configured confirmation text of key under title; any answer but 1 ends
 // the flow with that answer.
 int FlowConfirmStep(const char *key, const char *title);
+// The purchase's amount on the keypad with the tip flag: 0 to go on, 25 when
+// cancelled, else the entry's result after the wrong-amount box.
+int PurchaseAmountStep(int tip);
+// The result of an amount entry as PurchaseAmountStep gives it.
+int AmountEntryResult(int r);
 // The PIN on the keypad or the external PIN pad (mode: its request's mode value).
 int FlowPinStep(int mode);
 // The text of a 12-digit amount field: no leading zeros, grouped by three.

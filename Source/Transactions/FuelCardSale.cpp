@@ -50,13 +50,6 @@ void Digits12(int64_t v, char *dst) {
   dst[12] = 0;
 }
 
-int AskAmount(int tip) {
-  const int r = GetAmount(1, (unsigned char)tip);
-  if (r == 0 || r == 25) return r;
-  DispMsgBox(MSGBOX_ERROR, NULL, "مبلغ ورودی اشتباه است", NULL, 1000);
-  return r;
-}
-
 void ResultScreen() {
   if (!g_TranObj.bRespMismatch) DisplayResp();
 }
@@ -106,7 +99,7 @@ int FuelCardSaleTrans(void) {
   if (r != -1) return r;
   if (strcmp(pan, fuelCard) != 0) CopySlot(bankPan, sizeof bankPan, pan, 21);
   if (!(t.TransType == TRANS_GOODS_SALE || IsSaleType2() || IsSaleType5() || IsSaleType6() || IsSaleType8Alg5())) {
-    r = AskAmount(tip);
+    r = PurchaseAmountStep(tip);
     if (r != 0) return r;
   }
   CfgText("RECEIPT.HEADER.LN1", t.szMerchantName, sizeof t.szMerchantName);

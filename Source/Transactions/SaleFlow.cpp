@@ -52,13 +52,6 @@ void HeaderLineAsMerchantName() {
   CopyKey("RECEIPT.HEADER.LN1", g_TranObj.szMerchantName, sizeof g_TranObj.szMerchantName);
 }
 
-int AskAmount(int tip) {
-  int r = GetAmount(1, (unsigned char)tip);
-  if (r == 0 || r == 25) return r;
-  DispMsgBox(MSGBOX_ERROR, NULL, "مبلغ ورودی اشتباه است", NULL, 1000);
-  return r;
-}
-
 // The purchase ID of algorithm 40; -1 when the flow goes on.
 int PurchaseIdAlg40() {
   TranObj &t = g_TranObj;
@@ -87,7 +80,7 @@ int Alg40Steps(int tip) {
     if (r != -1) return r;
   }
   t.bSaleType = 0;
-  int r = AskAmount(tip);
+  int r = PurchaseAmountStep(tip);
   return r == 0 ? -1 : r;
 }
 
@@ -197,10 +190,8 @@ int AmountStep(int alg, int tip, int market) {
   } else {
     r = GetAmount(1, (unsigned char)tip);
   }
-  if (r == 0) return -1;
-  if (r == 25) return 25;
-  DispMsgBox(MSGBOX_ERROR, NULL, "مبلغ ورودی اشتباه است", NULL, 1000);
-  return r;
+  r = AmountEntryResult(r);
+  return r == 0 ? -1 : r;
 }
 
 }  // namespace

@@ -36,12 +36,8 @@ int AnbarSaleTrans(int preDial) {
 
   int r = WaitForCardSwipeTrans(1, 30);
   if (r != 0) return r;
-  r = GetAmount(0, 0);
-  if (r == 25) return 25;
-  if (r != 0) {
-    DispMsgBox(MSGBOX_ERROR, NULL, "مبلغ ورودی اشتباه است", NULL, 1000);
-    return r;
-  }
+  r = AmountEntryResult(GetAmount(0, 0));
+  if (r != 0) return r;
   if (!ProcessSaleID()) {
     DispMsgBox(MSGBOX_ERROR, "شناسه خرید", "خطا در ورود شناسه", NULL, 1000);
     return 253;
