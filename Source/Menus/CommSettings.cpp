@@ -83,13 +83,6 @@ void ReinitComms() {
   Comms_Initialize(block);
 }
 
-// A stored "NONE" (any case) is offered as an empty field.
-void Prefill(const char *key, char *buf, int size) {
-  memset(buf, 0, (size_t)size);
-  GetCfgData(key, buf, size);
-  if (strcasecmp(buf, "NONE") == 0) buf[0] = 0;
-}
-
 bool OnlyFrom(const char *text, const char *allowed) {
   for (const char *p = text; *p; p++)
     if (!strchr(allowed, *p)) return false;
@@ -141,7 +134,7 @@ bool EditKey(const char *key, const char *title, const char *line1, const char *
   char buf[64];
   for (;;) {
     // A refused text is not offered again: the stored value is.
-    Prefill(key, buf, maxLen + 1);
+    MenuCfgShown(key, buf, maxLen + 1);
     int r = alpha ? GetInputAlpha(title, line1, line2, 2, symbols, minLen, maxLen, buf)
                   : GetInput(title, line1, line2, 2, symbols, minLen, maxLen, buf);
     if (r != 0) return false;
@@ -270,7 +263,7 @@ void SetGprsApn() {
 
 void SetTerminalIdTMS() {
   char tid[9];
-  Prefill("ACQS._1.HOST.TID", tid, sizeof tid);
+  MenuCfgShown("ACQS._1.HOST.TID", tid, sizeof tid);
   if (GetInput("شماره ترمینال", "", "شماره پایانه تی ام اس ", 2, 1, 8, 8, tid) != 0) return;
   PutCfgData("ACQS._1.HOST.TID", tid, (int)strlen(tid));
   PutCfgData("VOUCHER.HOST.TID", tid, (int)strlen(tid));

@@ -1,4 +1,5 @@
 #include <string.h>
+#include <strings.h>
 
 #include "CfgAccess.h"
 #include "Journal.h"
@@ -37,3 +38,9 @@ bool HaveHardware(const char *name) {
 void MenuCfgText(const char *key, char *buf, int size) { CfgText(key, buf, size); }
 
 int MenuPutText(const char *key, const char *text) { return PutCfgData(key, text, (int)strlen(text)); }
+
+void MenuCfgShown(const char *key, char *buf, int size) {
+  memset(buf, 0, (size_t)size);
+  GetCfgData(key, buf, size);
+  if (strcasecmp(buf, "NONE") == 0) buf[0] = 0;
+}

@@ -49,6 +49,16 @@ void ShiftStatusMenu();
 void DispShiftInfo();
 void ReceiptSettingsMenu2();
 void AccountManageMenu();
+// Menus that nothing opens. The reports' records on screen: 22.
+int DisplayMenu();
+// SHIFT.AUTOCHANGE on at an hour of 0 to 23, or off.
+void AutoShiftChangeMenu(void);
+// One page per configured acquirer, up to ACQS.COUNT; cancel or 30 quiet
+// seconds leave, any other key turns the page.
+void AcquirerInfoMenu(void);
+// Behind the admin password: the older remote download and the communication
+// settings; 22.
+int SupervisorMenu(void);
 // 1 when the own terminal's shift transactions were deleted.
 int DeleteTransByTid();
 // Deletes every stored transaction after the per-terminal reports: 1, or 0 when

@@ -24,6 +24,8 @@ bool HaveHardware(const char *name);
 
 // The setting's text within size bytes ("" when missing or too long).
 void MenuCfgText(const char *key, char *buf, int size);
+// The setting as a screen offers it: a stored "NONE" (any case) is empty text.
+void MenuCfgShown(const char *key, char *buf, int size);
 // Writes text as the key's value; 0 when stored.
 int MenuPutText(const char *key, const char *text);
 

@@ -16,6 +16,7 @@
 #include "Passwords.h"
 #include "ReportRange.h"
 #include "ReportScan.h"
+#include "ReportScreens.h"
 #include "Reprints.h"
 #include "Startup.h"
 #include "TransEntries.h"
@@ -32,7 +33,13 @@ int g_reportChoice = 1;
 int g_shiftChoice = 1;
 int g_shiftStatusChoice = 1;
 int g_receiptChoice = 1;
+int g_displayChoice = 1;
 int g_accountChoice = 0;  // 0: not opened yet, the setting decides
+
+// The report menu's items; the display menu repeats them.
+const char *const kReportItems[] = {"تراکنش آخر",      "ستونی با پیگیری", "ستونی با مرجع",
+                                    "سر جمع تاریخ تا تاریخ", "سر جمع با ساعت", "از تاریخ تا تاریخ",
+                                    "ساعت تا ساعت",    "چاپ با مرجع",     "چاپ با پیگیری"};
 
 const char *const kDeleteTitle = "حذف تراکنش ها";
 const char *const kDeletedText = "تراکنش ها پاک شد ";
@@ -71,11 +78,8 @@ void ShiftRow(int y, int h, const char *label, const char *value) {
 }  // namespace
 
 int ReportMenu() {
-  static const char *const kItems[] = {"تراکنش آخر",      "ستونی با پیگیری", "ستونی با مرجع",
-                                       "سر جمع تاریخ تا تاریخ", "سر جمع با ساعت", "از تاریخ تا تاریخ",
-                                       "ساعت تا ساعت",    "چاپ با مرجع",     "چاپ با پیگیری"};
   for (;;) {
-    switch (MenuChoose(g_reportChoice, "گزارشات", kItems, 9)) {
+    switch (MenuChoose(g_reportChoice, "گزارشات", kReportItems, 9)) {
       case -1: return 22;
       case 1: ReprintLast(); break;
       case 2: ReportColumnTrace(); break;
@@ -86,6 +90,28 @@ int ReportMenu() {
       case 7: ReportTranByDate(); break;
       case 8: ReprintByRRN(); break;
       case 9: ReprintByTrace(); break;
+      default: break;
+    }
+  }
+}
+
+// Each report's records on screen instead of on paper. The column reports list
+// purchases: the purchase list and the purchase browser; the totals: the browser
+// of every kind and the one by hours; the others by the browser that asks as
+// their report does.
+int DisplayMenu() {
+  for (;;) {
+    switch (MenuChoose(g_displayChoice, "نمایش", kReportItems, 9)) {
+      case -1: return 22;
+      case 1: ShowLastTran(); break;
+      case 2: ShowLastSales(); break;
+      case 3: ShowTranByDate(1); break;
+      case 4: ShowTranByDate(0); break;
+      case 5: ShowTranByDateTime(1); break;
+      case 6: ShowTranDateToDate(); break;
+      case 7: ShowTranByDateTime(0); break;
+      case 8: ShowTranByRRN(); break;
+      case 9: ShowTranByTrace(); break;
       default: break;
     }
   }

@@ -6,6 +6,7 @@
 #include "CfgAccess.h"
 #include "DeviceStatus.h"
 #include "ImageDialogs.h"
+#include "InputDialogs.h"
 #include "IsoCodec.h"
 #include "Jalali.h"
 #include "ListMenu.h"
@@ -19,6 +20,11 @@
 namespace {
 
 const int kMerchantSlots = 8;
+int g_autoShiftChoice = 1;
+
+// SHIFT.AUTOCHANGE: "0" off; on, 100 plus the hour of the change ("100" to
+// "123"), so that the number is non-zero whenever it is on, at hour 0 too.
+const int kAutoShiftOn = 100;
 
 }  // namespace
 
@@ -50,6 +56,27 @@ void ChangeShiftMenu(void) {
   } else {
     DispMsgBox(MSGBOX_INFO, title, "شماره شیفت تغییر نکرد", NULL, 1000);
   }
+}
+
+void AutoShiftChangeMenu(void) {
+  const char *title = "تغییر شیفت خودکار";
+  int stored = GetShiftAutoChange();
+  bool on = stored >= kAutoShiftOn && stored <= kAutoShiftOn + 23;
+  g_autoShiftChoice = on ? 1 : 2;
+  static const char *const kItems[] = {"روشن", "خاموش"};
+  int r = MenuChoose(g_autoShiftChoice, title, kItems, 2);
+  if (r == 2) MenuPutText("SHIFT.AUTOCHANGE", "0");
+  if (r != 1) return;
+  char hour[3];
+  for (;;) {
+    // A refused hour is not offered again: the stored one is.
+    hour[0] = 0;
+    if (on) snprintf(hour, sizeof hour, "%d", stored - kAutoShiftOn);
+    if (GetInput(title, NULL, "ساعت تغییر", 1, 0, 1, 2, hour) != 0) return;
+    if (hour[0] && TextToInt(hour) <= 23) break;
+    DispMsgBox(MSGBOX_ERROR, title, "ساعت باید از 0 تا 23 باشد", NULL, 2000);
+  }
+  SetCfgInt("SHIFT.AUTOCHANGE", kAutoShiftOn + TextToInt(hour));
 }
 
 // The list shows the enabled entries only; the position chosen selects the

@@ -183,12 +183,3 @@ TEST_F(Comm, WarehouseSaleOverAMediumOfItsOwn) {
 }
 
 }  // namespace
-
-int AnbarSaleTrans(int predial) {
-  g_anbar.calls++;
-  g_anbar.predial = predial;
-  g_anbar.media = Get("TRANSACTION.MEDIA");
-  g_anbar.label = gszMediaAnbar;
-  g_TranObj.bAnbar = 1;
-  return 22;
-}

@@ -23,6 +23,9 @@ int restarts = 0;
 int parameterDownloads = 0;
 int pinpadLogon = 1;
 int updateCheck = 1;
+int reboots = 0;
+int adminAnswer = 0;
+std::vector<std::string> adminTitles;
 
 void Prepare() {
   static bool done = false;
@@ -39,7 +42,9 @@ void Reset() {
   Prepare();
   absent.clear();
   serial = "5000000001";
-  restarts = parameterDownloads = 0;
+  restarts = parameterDownloads = reboots = 0;
+  adminAnswer = 0;
+  adminTitles.clear();
   pinpadLogon = 1;
   updateCheck = 1;
   for (int id : {JOURNAL_TRAN, JOURNAL_ADVICE, JOURNAL_LASTTKT, JOURNAL_REVERSAL}) Journal_Clear(id);
@@ -111,13 +116,21 @@ int sysReset(void) {
   return 0;
 }
 
-// The exchanges with the hosts.
-int SendPendingReversal(unsigned char) { return 0; }
-int SendPendingVerify(unsigned char) { return 0; }
-void DisconnectHostWithMsg(int) {}
-int DoBORLUTMS(int, int) {
+// The exchanges with the hosts, the older download and the admin password,
+// wrapped at link time.
+extern "C" {
+int __wrap__Z19SendPendingReversalh(unsigned char) { return 0; }
+int __wrap__Z17SendPendingVerifyh(unsigned char) { return 0; }
+void __wrap__Z21DisconnectHostWithMsgi(int) {}
+int __wrap__Z10DoBORLUTMSii(int, int) {
   mt::parameterDownloads++;
   return 0;
 }
-int CheckNeedUpdateTMS(int, int) { return mt::updateCheck; }
+int __wrap__Z18CheckNeedUpdateTMSii(int, int) { return mt::updateCheck; }
+void __wrap__Z14RebootTerminalv(void) { mt::reboots++; }
+int __wrap__Z22PromptForAdminPasswordPKc(const char *title) {
+  mt::adminTitles.push_back(title ? title : "");
+  return mt::adminAnswer;
+}
+}
 int SendPinpadLogon(void) { return mt::pinpadLogon; }

@@ -4,6 +4,7 @@
 #pragma once
 #include <set>
 #include <string>
+#include <vector>
 
 #include "driver.h"
 
@@ -19,11 +20,16 @@ extern int parameterDownloads;
 extern int pinpadLogon;
 // What the maker's update check answers: 0 when its host was not reached.
 extern int updateCheck;
+// Calls of the older remote download.
+extern int reboots;
+// What the admin password answers (0 accepted), and the titles it was asked under.
+extern int adminAnswer;
+extern std::vector<std::string> adminTitles;
 
 // Once per process: the print canvas, the receipt fonts and the journals.
 void Prepare();
-// Hardware all present, serial 5000000001, counters zero, journals empty, the
-// printer ready, the model one with a printer.
+// Hardware all present, serial 5000000001, counters zero, the admin password
+// accepted, journals empty, the printer ready, the model one with a printer.
 void Reset();
 
 std::string Get(const char *key);

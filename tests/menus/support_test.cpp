@@ -104,5 +104,3 @@ TEST_F(Support, PendingReversalDeletedOnlyWhenConfirmedAgain) {
 }
 
 }  // namespace
-
-int PromptForAdminPassword(const char *) { return 0; }

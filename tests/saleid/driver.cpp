@@ -18,7 +18,8 @@ const unsigned kDeadlineMs = 30000;
 // The step has returned: a last key (a cancel) need not change the screen.
 std::atomic<bool> g_stepDone{false};
 
-bool Same(const st::Shot &a, const st::Shot &b) { return a.px == b.px; }
+// The status bar's clock and icons change on their own.
+bool Same(const st::Shot &a, const st::Shot &b) { return probe::sameScreen(a, b); }
 
 // Returns once the step looks for a key and finds none, three times since the
 // call: its screen is drawn and whatever came before it is flushed. False when
@@ -64,6 +65,7 @@ Act More(int key) { return {Act::MORE, "", key}; }
 Act Ask(int key) { return {Act::ASK, "", key}; }
 Act Mark() { return {Act::MARK, "", 0}; }
 Act Back() { return {Act::BACK, "", 0}; }
+Act Shoot(st::Shot *into) { return {Act::SHOOT, "", 0, into}; }
 
 void Blank() {
   UIDispSetBgColor(2);
@@ -87,6 +89,9 @@ int Play(const std::vector<Act> &acts, const std::function<int()> &step) {
         case Act::ASK: Press(a.key); break;
         case Act::MARK:
           if (Waiting()) marked = st::shot();
+          break;
+        case Act::SHOOT:
+          if (Waiting()) *a.into = st::shot();
           break;
         case Act::BACK: {
           // Away from the marked screen, then back on it and waiting for keys.

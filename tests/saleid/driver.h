@@ -11,9 +11,10 @@
 namespace drv {
 
 struct Act {
-  enum Kind { TYPE, MENU, MORE, ASK, MARK, BACK } kind;
+  enum Kind { TYPE, MENU, MORE, ASK, MARK, BACK, SHOOT } kind;
   std::string keys;  // TYPE: digits, '\r' Enter, '\x1b' cancel
   int key = 0;       // MENU, ASK
+  st::Shot *into = nullptr;  // SHOOT
 };
 // Keys for an entry field, each once the entry waits for it.
 Act Type(const std::string &keys);
@@ -25,8 +26,11 @@ Act More(int key);
 Act Ask(int key);
 // Remembers the screen that waits for a key now.
 Act Mark();
-// Waits until the screen has left the remembered one and shows it again.
+// Waits until the screen has left the remembered one and shows it again (the
+// status bar aside).
 Act Back();
+// Keeps the screen that waits for a key now in *into (read it once Play returned).
+Act Shoot(st::Shot *into);
 
 // The key store and the record as the steps read and leave them.
 using Str = std::string;

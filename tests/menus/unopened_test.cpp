@@ -1,0 +1,170 @@
+// The menus nothing opens: the automatic shift change, the display menu, the
+// acquirers' pages and the supervisor's menu, each driven by keys.
+#include "ImageDialogs.h"
+#include "IsoCodec.h"
+#include "Journal.h"
+#include "MenuEntries.h"
+#include "ReportScreens.h"
+#include "TranObj.h"
+#include "ZAVPOS.h"
+#include "menus_env.h"
+
+using namespace drv;
+
+namespace {
+
+class Unopened : public ::testing::Test {
+ protected:
+  void SetUp() override { mt::Reset(); }
+};
+
+TEST_F(Unopened, AutoShiftChangeKeepsOnAndTheHourOrOff) {
+  const struct Row {
+    const char *before;
+    std::vector<Act> acts;
+    const char *after;
+  } rows[] = {
+      {"0", {Menu('1'), Type("7\r")}, "107"},
+      {"0", {Menu('1'), Type("0\r")}, "100"},
+      {"0", {Menu('1'), Type("23\r")}, "123"},
+      {"115", {Menu('1'), Type("\r")}, "115"},  // the stored hour is offered
+      {"115", {Menu('2')}, "0"},
+      {"115", {Menu(KEY_CANCEL)}, "115"},
+      {"0", {Menu('1'), Type("\x1b")}, "0"},
+      // Out of range: the error box, then the entry again; nothing is stored.
+      {"0", {Menu('1'), Type("24\r"), Ask(KEY_ENTER), Type("\x1b")}, "0"},
+      {"108", {Menu('1'), Type("99\r"), Ask(KEY_ENTER), Type("\x1b")}, "108"},
+      {"0", {Menu('1'), Type("24\r"), Ask(KEY_ENTER), Type("6\r")}, "106"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(testing::Message() << "stored " << r.before << ", row to " << r.after);
+    Put("SHIFT.AUTOCHANGE", r.before);
+    size_t mark = st::logMark();
+    Play(r.acts, [] { AutoShiftChangeMenu(); return 0; });
+    EXPECT_EQ(Get("SHIFT.AUTOCHANGE"), r.after);
+    bool refused = r.acts.size() > 2;
+    EXPECT_EQ(mt::LogCount(mark, "beep 2580 300") > 0, refused) << "the error box";
+  }
+}
+
+TEST_F(Unopened, AutoShiftChangeReadsAnOddStoredValueAsOff) {
+  // Not one of the stored forms: the menu starts on "off" and offers no hour.
+  Put("SHIFT.AUTOCHANGE", "7");
+  Play({Menu('1'), Type("5\r")}, [] { AutoShiftChangeMenu(); return 0; });
+  EXPECT_EQ(Get("SHIFT.AUTOCHANGE"), "105");
+}
+
+// A journal of a top-up (oldest) and two purchases: the browsers over every kind
+// start on the top-up, those over purchases on a purchase.
+void TopUpThenPurchases() {
+  TranObj t;
+  memset(&t, 0, sizeof t);
+  t.TransType = TRANS_TOPUP;
+  memcpy(t.RespCode, "00", 2);
+  IsoSetText(t.IsoImage, 4, "000000020000");
+  IsoSetText(t.IsoImage, 41, "12345678");
+  Journal_Insert(JOURNAL_TRAN, &t);
+  mt::WritePurchases(2);
+  ASSERT_EQ(Journal_Count(JOURNAL_TRAN), 3);
+}
+
+// Keys enough to leave any of the browsers and the menu after it; those left
+// over once the step has returned are not sent.
+std::vector<Act> Leave(std::vector<Act> acts) {
+  for (int i = 0; i < 6; i++) acts.push_back(Ask(KEY_CANCEL));
+  return acts;
+}
+
+TEST_F(Unopened, DisplayMenuItemsOpenTheirBrowsers) {
+  TopUpThenPurchases();
+  const struct Row {
+    int item;
+    std::function<void()> browser;
+  } rows[] = {
+      {1, [] { ShowLastTran(); }},          {2, [] { ShowLastSales(); }},
+      {3, [] { ShowTranByDate(1); }},       {4, [] { ShowTranByDate(0); }},
+      {5, [] { ShowTranByDateTime(1); }},   {6, [] { ShowTranDateToDate(); }},
+      {7, [] { ShowTranByDateTime(0); }},   {8, [] { ShowTranByRRN(); }},
+      {9, [] { ShowTranByTrace(); }},
+  };
+  std::vector<st::Shot> direct;
+  for (const Row &r : rows) {
+    st::Shot s;
+    Play(Leave({Shoot(&s)}), [&] { r.browser(); return 0; });
+    direct.push_back(s);
+  }
+  // Items 5 and 7 differ only in the records they go on to show.
+  for (size_t i = 0; i < direct.size(); i++)
+    for (size_t j = 0; j < i; j++)
+      if (!(rows[j].item == 5 && rows[i].item == 7)) {
+        EXPECT_FALSE(probe::sameScreen(direct[i], direct[j])) << "items " << rows[j].item << " and " << rows[i].item;
+      }
+  for (size_t i = 0; i < direct.size(); i++) {
+    const Row &r = rows[i];
+    SCOPED_TRACE(testing::Message() << "item " << r.item);
+    st::Shot s;
+    EXPECT_EQ(Play(Leave({Menu('0' + r.item), Shoot(&s)}), [] { return DisplayMenu(); }), 22);
+    EXPECT_TRUE(probe::sameScreen(s, direct[i])) << "the browser's first screen";
+  }
+  EXPECT_EQ(mt::JobCount(), 0) << "nothing is printed";
+}
+
+TEST_F(Unopened, AcquirerPagesOneKeyEach) {
+  Put("ACQS.COUNT", "2");
+  const struct Acq {
+    const char *name, *tid, *mid, *tpdu, *nii, *tpduShown, *niiShown;
+  } acqs[] = {{"بانک اول", "12345678", "123456789012345", "6000120000", "012", "6000120000", "012"},
+              {"بانک دوم", "87654321", "543210987654321", "NONE", "none", "", ""}};
+  std::vector<st::Shot> expected;
+  int n = 1;
+  for (const Acq &a : acqs) {
+    Put(ConfigPath("ACQS._%d.NAME", n), a.name);
+    Put(ConfigPath("ACQS._%d.HOST.TID", n), a.tid);
+    Put(ConfigPath("ACQS._%d.HOST.MID", n), a.mid);
+    Put(ConfigPath("ACQS._%d.HOST.TPDU", n), a.tpdu);
+    Put(ConfigPath("ACQS._%d.HOST.NII", n), a.nii);
+    n++;
+    DispTerminalInfo("پذیرنده", a.name, a.tid, a.mid, a.tpduShown, a.niiShown);
+    expected.push_back(st::shot());
+  }
+  ASSERT_FALSE(probe::sameScreen(expected[0], expected[1]));
+
+  st::Shot first, second;
+  Play({Shoot(&first), Ask(KEY_ENTER), Shoot(&second), Ask('5')}, [] { AcquirerInfoMenu(); return 0; });
+  EXPECT_TRUE(probe::sameScreen(first, expected[0]));
+  EXPECT_TRUE(probe::sameScreen(second, expected[1]));
+
+  // Cancel on the first page leaves at once: the second one never shows.
+  unsigned start = st::now();
+  st::Shot after;
+  Play({Shoot(&first), Ask(KEY_CANCEL)}, [] { AcquirerInfoMenu(); return 0; });
+  EXPECT_LT(st::now() - start, 20000u) << "no page waited for another key";
+  EXPECT_TRUE(probe::sameScreen(first, expected[0]));
+
+  // A count beyond the configured acquirers stops at the last one there.
+  Put("ACQS.COUNT", "9");
+  start = st::now();
+  Play({Ask(KEY_ENTER), Ask(KEY_ENTER)}, [] { AcquirerInfoMenu(); return 0; });
+  EXPECT_LT(st::now() - start, 20000u) << "no page of an acquirer that is not there";
+}
+
+TEST_F(Unopened, SupervisorMenuBehindTheAdminPassword) {
+  // Refused: nothing opens.
+  mt::adminAnswer = 253;
+  st::Shot before = st::shot();
+  EXPECT_EQ(SupervisorMenu(), 22);
+  EXPECT_EQ(mt::adminTitles, std::vector<std::string>{"سوپروایزور"});
+  EXPECT_TRUE(probe::sameScreen(before, st::shot())) << "no menu was drawn";
+
+  mt::adminAnswer = 0;
+  EXPECT_EQ(Play({Menu('1'), More('1'), Menu(KEY_CANCEL)}, [] { return SupervisorMenu(); }), 22);
+  EXPECT_EQ(mt::reboots, 2) << "item 1 is the older download, once per choice";
+
+  st::Shot comm, direct;
+  Play({Shoot(&direct), Ask(KEY_CANCEL)}, [] { CommSettingsMenu(); return 0; });
+  EXPECT_EQ(Play({Menu('2'), Shoot(&comm), Ask(KEY_CANCEL), Menu(KEY_CANCEL)}, [] { return SupervisorMenu(); }), 22);
+  EXPECT_TRUE(probe::sameScreen(comm, direct)) << "item 2 is the communication settings";
+  EXPECT_EQ(mt::reboots, 2);
+}
+
+}  // namespace
