@@ -13,24 +13,19 @@ namespace {
 
 int g_supervisorChoice = 1;
 
-// An acquirer is configured when the store holds its name or its terminal.
-bool AcquirerExists(int n) {
-  char probe[2];
-  return GetCfgData(ConfigPath("ACQS._%d.NAME", n), probe, sizeof probe) >= 0 ||
-         GetCfgData(ConfigPath("ACQS._%d.HOST.TID", n), probe, sizeof probe) >= 0;
-}
-
 }  // namespace
 
 void AcquirerInfoMenu(void) {
   int count = GetCfgInt("ACQS.COUNT");
-  for (int n = 1; n <= count && AcquirerExists(n); n++) {
-    char name[64], tid[16], mid[24], tpdu[16], nii[8];
+  for (int n = 1; n <= count; n++) {
+    char name[128], tid[16], mid[24], tpdu[16], nii[8];
     MenuCfgShown(ConfigPath("ACQS._%d.NAME", n), name, sizeof name);
     MenuCfgShown(ConfigPath("ACQS._%d.HOST.TID", n), tid, sizeof tid);
     MenuCfgShown(ConfigPath("ACQS._%d.HOST.MID", n), mid, sizeof mid);
     MenuCfgShown(ConfigPath("ACQS._%d.HOST.TPDU", n), tpdu, sizeof tpdu);
     MenuCfgShown(ConfigPath("ACQS._%d.HOST.NII", n), nii, sizeof nii);
+    // A count beyond the acquirers there shows no empty pages.
+    if (!name[0] && !tid[0]) return;
     DispTerminalInfo("پذیرنده", name, tid, mid, tpdu, nii);
     UIFlushKeys();
     int key = UIWaitKeyMs(30000);

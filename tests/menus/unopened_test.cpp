@@ -1,5 +1,6 @@
 // The menus nothing opens: the automatic shift change, the display menu, the
 // acquirers' pages and the supervisor's menu, each driven by keys.
+#include "DeviceStatus.h"
 #include "ImageDialogs.h"
 #include "IsoCodec.h"
 #include "Journal.h"
@@ -43,7 +44,7 @@ TEST_F(Unopened, AutoShiftChangeKeepsOnAndTheHourOrOff) {
     Play(r.acts, [] { AutoShiftChangeMenu(); return 0; });
     EXPECT_EQ(Get("SHIFT.AUTOCHANGE"), r.after);
     bool refused = r.acts.size() > 2;
-    EXPECT_EQ(mt::LogCount(mark, "beep 2580 300") > 0, refused) << "the error box";
+    EXPECT_EQ(mt::LogCount(mark, "beep 2700 600") > 0, refused) << "the error box";
   }
 }
 
@@ -54,17 +55,24 @@ TEST_F(Unopened, AutoShiftChangeReadsAnOddStoredValueAsOff) {
   EXPECT_EQ(Get("SHIFT.AUTOCHANGE"), "105");
 }
 
-// A journal of a top-up (oldest) and two purchases: the browsers over every kind
-// start on the top-up, those over purchases on a purchase.
+// A journal of today's top-up (oldest) and two purchases: the browsers over
+// every kind start on the top-up, those over purchases on a purchase.
 void TopUpThenPurchases() {
-  TranObj t;
-  memset(&t, 0, sizeof t);
-  t.TransType = TRANS_TOPUP;
-  memcpy(t.RespCode, "00", 2);
-  IsoSetText(t.IsoImage, 4, "000000020000");
-  IsoSetText(t.IsoImage, 41, "12345678");
-  Journal_Insert(JOURNAL_TRAN, &t);
-  mt::WritePurchases(2);
+  char today[9] = {0};
+  GetDateTime(today, nullptr);
+  for (int type : {TRANS_TOPUP, TRANS_SALE, TRANS_SALE}) {
+    TranObj t;
+    memset(&t, 0, sizeof t);
+    t.TransType = type;
+    memcpy(t.RespCode, "00", 2);
+    memcpy(t.szTranDate, today, 8);
+    IsoSetText(t.IsoImage, 4, type == TRANS_TOPUP ? "000000020000" : "000000150000");
+    IsoSetText(t.IsoImage, 11, type == TRANS_TOPUP ? "000011" : "000012");
+    IsoSetText(t.IsoImage, 12, "100000");
+    IsoSetText(t.IsoImage, 13, today + 4);
+    IsoSetText(t.IsoImage, 41, "12345678");
+    Journal_Insert(JOURNAL_TRAN, &t);
+  }
   ASSERT_EQ(Journal_Count(JOURNAL_TRAN), 3);
 }
 
@@ -75,36 +83,57 @@ std::vector<Act> Leave(std::vector<Act> acts) {
   return acts;
 }
 
+// The keys of a list menu's item n from its first item: a digit on the first page.
+std::vector<Act> Item(int n) {
+  if (n <= 4) return {Menu('0' + n)};
+  std::vector<Act> keys{Menu(KEY_DOWN)};
+  for (int i = 2; i < n; i++) keys.push_back(More(KEY_DOWN));
+  keys.push_back(More(KEY_ENTER));
+  return keys;
+}
+
 TEST_F(Unopened, DisplayMenuItemsOpenTheirBrowsers) {
   TopUpThenPurchases();
+  // Each row's keys lead its browser to a screen that tells it from the others
+  // that the same keys reach: the prefilled date and hours are taken as offered.
+  const std::vector<Act> none, date{Ask(KEY_ENTER)}, dateAndHours{Ask(KEY_ENTER), Ask(KEY_ENTER), Ask(KEY_ENTER)};
   const struct Row {
     int item;
+    std::vector<Act> keys;
     std::function<void()> browser;
   } rows[] = {
-      {1, [] { ShowLastTran(); }},          {2, [] { ShowLastSales(); }},
-      {3, [] { ShowTranByDate(1); }},       {4, [] { ShowTranByDate(0); }},
-      {5, [] { ShowTranByDateTime(1); }},   {6, [] { ShowTranDateToDate(); }},
-      {7, [] { ShowTranByDateTime(0); }},   {8, [] { ShowTranByRRN(); }},
-      {9, [] { ShowTranByTrace(); }},
+      {1, none, [] { ShowLastTran(); }},
+      {2, none, [] { ShowLastSales(); }},
+      {3, none, [] { ShowTranByDate(1); }},
+      {4, none, [] { ShowTranByDate(0); }},
+      {5, dateAndHours, [] { ShowTranByDateTime(1); }},
+      {6, date, [] { ShowTranDateToDate(); }},
+      {7, dateAndHours, [] { ShowTranByDateTime(0); }},
+      {8, none, [] { ShowTranByRRN(); }},
+      {9, none, [] { ShowTranByTrace(); }},
   };
   std::vector<st::Shot> direct;
   for (const Row &r : rows) {
+    std::vector<Act> acts = r.keys;
     st::Shot s;
-    Play(Leave({Shoot(&s)}), [&] { r.browser(); return 0; });
+    acts.push_back(Shoot(&s));
+    Play(Leave(acts), [&] { r.browser(); return 0; });
     direct.push_back(s);
   }
-  // Items 5 and 7 differ only in the records they go on to show.
   for (size_t i = 0; i < direct.size(); i++)
     for (size_t j = 0; j < i; j++)
-      if (!(rows[j].item == 5 && rows[i].item == 7)) {
+      if (rows[i].keys.size() == rows[j].keys.size()) {
         EXPECT_FALSE(probe::sameScreen(direct[i], direct[j])) << "items " << rows[j].item << " and " << rows[i].item;
       }
   for (size_t i = 0; i < direct.size(); i++) {
     const Row &r = rows[i];
     SCOPED_TRACE(testing::Message() << "item " << r.item);
+    std::vector<Act> acts = Item(r.item);
+    acts.insert(acts.end(), r.keys.begin(), r.keys.end());
     st::Shot s;
-    EXPECT_EQ(Play(Leave({Menu('0' + r.item), Shoot(&s)}), [] { return DisplayMenu(); }), 22);
-    EXPECT_TRUE(probe::sameScreen(s, direct[i])) << "the browser's first screen";
+    acts.push_back(Shoot(&s));
+    EXPECT_EQ(Play(Leave(acts), [] { return DisplayMenu(); }), 22);
+    EXPECT_TRUE(probe::sameScreen(s, direct[i])) << "the browser's screen";
   }
   EXPECT_EQ(mt::JobCount(), 0) << "nothing is printed";
 }
