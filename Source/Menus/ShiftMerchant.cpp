@@ -67,7 +67,7 @@ void AutoShiftChangeMenu(void) {
   int r = MenuChoose(g_autoShiftChoice, title, kItems, 2);
   if (r == 2) MenuPutText("SHIFT.AUTOCHANGE", "0");
   if (r != 1) return;
-  char hour[3];
+  char hour[12];
   for (;;) {
     // A refused hour is not offered again: the stored one is.
     hour[0] = 0;

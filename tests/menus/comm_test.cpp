@@ -9,9 +9,6 @@
 #include "menus_env.h"
 #include "steps_env.h"
 
-// The warehouse sale as the test sees it: the medium and receipt label it ran with.
-int AnbarSaleTrans(int predial);
-
 using namespace drv;
 
 namespace {
@@ -183,3 +180,13 @@ TEST_F(Comm, WarehouseSaleOverAMediumOfItsOwn) {
 }
 
 }  // namespace
+
+// The warehouse sale, wrapped at link time: the medium and receipt label it ran with.
+extern "C" int __wrap__Z14AnbarSaleTransi(int predial) {
+  g_anbar.calls++;
+  g_anbar.predial = predial;
+  g_anbar.media = Get("TRANSACTION.MEDIA");
+  g_anbar.label = gszMediaAnbar;
+  g_TranObj.bAnbar = 1;
+  return 22;
+}

@@ -12,14 +12,21 @@
 namespace {
 
 std::string g_ran;
-int g_adminAnswer = -1;
+
+// What ran, the password questions included: the support menu shows itself by
+// its own.
+std::string Ran() {
+  std::string ran = g_ran;
+  for (const std::string &title : mt::adminTitles) ran += title == "پشتیبان" ? "settings" : "admin";
+  return ran;
+}
 
 class MainMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mt::Reset();
     g_ran.clear();
-    g_adminAnswer = -1;
+    mt::adminAnswer = -1;
   }
 };
 
@@ -44,10 +51,11 @@ TEST_F(MainMenuTest, TouchAreasInTheirOrderAndKeys) {
   for (const Row &r : rows) {
     SCOPED_TRACE(testing::Message() << "touch " << r.touchX << "," << r.touchY << " key " << r.key);
     g_ran.clear();
+    mt::adminTitles.clear();
     ps::Shown s = r.touchX >= 0 ? ps::runTouched([] { return MainMenu(1); }, r.touchX, r.touchY)
                                 : ps::runShown([] { return MainMenu(1); }, {r.key});
     EXPECT_EQ(s.result, r.result);
-    EXPECT_EQ(g_ran, r.ran);
+    EXPECT_EQ(Ran(), r.ran);
   }
 }
 
@@ -58,7 +66,7 @@ TEST_F(MainMenuTest, TimeOutAfterTenQuietSeconds) {
   EXPECT_EQ(ps::runTouched([] { return MainMenu(0); }, 319, 185).result, 254);
   unsigned quiet = st::now() - t0;
   EXPECT_GE(quiet, 10000u);
-  EXPECT_EQ(g_ran, "");
+  EXPECT_EQ(Ran(), "");
   // Keys the menu does not know, each sent once it waits for one, for three
   // seconds: the ten seconds run from the last of them.
   std::atomic<bool> returned{false};
@@ -90,7 +98,7 @@ TEST_F(MainMenuTest, ExitWithThePasswordEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        g_adminAnswer = 0;
+        mt::adminAnswer = 0;
         g_exitMark = st::logMark();
         atexit(PrintLogAtExit);
         static std::atomic<bool> never{false};
@@ -103,26 +111,20 @@ TEST_F(MainMenuTest, ExitWithThePasswordEndsTheProgram) {
 
 }  // namespace
 
-// The actions of the menu.
-int SaleEntry(int contactless) {
+// The actions of the menu, wrapped at link time.
+extern "C" {
+int __wrap__Z9SaleEntryi(int contactless) {
   g_ran += "sale";
   return contactless ? 0 : 22;
 }
-int DoTransaction(void) { return 22; }
-void WaitPendingTrans(void) {}
-int MerchantMenu() {
+int __wrap__Z13DoTransactionv(void) { return 22; }
+void __wrap__Z16WaitPendingTransv(void) {}
+int __wrap__Z12MerchantMenuv(void) {
   g_ran += "merchant";
   return 22;
 }
-int InitialSettingsMenu() {
-  g_ran += "settings";
-  return 22;
-}
-int ManageQRTrans(void) {
+int __wrap__Z13ManageQRTransv(void) {
   g_ran += "qr";
   return 22;
 }
-int PromptForAdminPassword(const char *) {
-  g_ran += "admin";
-  return g_adminAnswer;
 }
