@@ -101,6 +101,20 @@ TEST_F(Voucher, SeriesStopsAtADecline) {
   }
 }
 
+// The host's charge code, enciphered under the terminal's key, comes out on the receipt
+// with its serial; a product code with a dialling code prints it.
+TEST_F(Voucher, ReceiptCarriesTheChargeCode) {
+  Start("0200 approve voucher=09123456789:123456789012:3A5C7E91B2D4F608\n");
+  ps::put("VOUCHER.PINKEY", "3A5C7E91B2D4F608");
+  ps::put("VOUCHER.PRODUCT._1.ID", "0000000000935");
+  EXPECT_EQ(Drive(VoucherFlow, Vouchers("1")), 22);
+  ASSERT_EQ(Printed(), printed_ + 1);
+  const std::string text = PrintedText(printed_);
+  for (const char *shown : {"09123456789", "123456789012", "رمز شارژ", "*141*PIN#"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_EQ(text.find("خطا در پردازش"), std::string::npos) << text;
+}
+
 TEST_F(Voucher, TopupCarriesTheMobileNumber) {
   struct Row {
     const char *name;
