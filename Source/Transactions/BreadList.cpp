@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BreadKinds.h"
+#include "FlowSteps.h"
 #include "HostEntries.h"
 #include "ListMenu.h"
 #include "MsgBox.h"
@@ -41,9 +42,7 @@ void DoNaanInquiry(void) {
   if (r == 0 && strncmp(t.RespCode, "00", 2) == 0) {
     NaanItemListMenu();
     UIWaitKeyMs(1000);
-  } else if (t.RespCode[0]) {
-    char line[64];
-    snprintf(line, sizeof line, "شماره خطا%.2s", t.RespCode);
-    DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", line, NULL, 2000);
+  } else {
+    FlowErrorNumberBox();
   }
 }
