@@ -209,7 +209,8 @@ int SalePCPOSMedicine(int preDial) {
   m_ucRetComm = (unsigned char)r;
   if (GetPinpadMode() != 0) SendPinpadRescode();
   const char firstPrint = GetCfgChar("TERMINAL.FIRSTPRINT");
-  if (firstPrint == '1') PrintNow(r);
+  // The head went to paper while the host answered: the rest follows it.
+  if (firstPrint == '1') PrintTransaction(r);
   const bool approvedAnswer = Approved() && ApprovedType();
   if (!t.bRespMismatch && !((r == 0 || r == 7) && approvedAnswer && firstPrint != '1')) DisplayResp();
   if (r == 0 || r == 5 || r == 7 || r == 23) {
