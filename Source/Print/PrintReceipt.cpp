@@ -550,9 +550,9 @@ int PrintTransaction(int result) {
     PrintYektaLine();
     PrintShiftLine(GetShiftNo());
     if (type != 12) PrintCardLine(Customer_Copy == 0 ? t.szIssuerName : "شماره کارت");
-  } else {
-    compact = type == 1 && strcmp(FieldText(3), "000000") == 0;
   }
+  // A pre-printed head is never the compact one (that one is left to this
+  // print whole), so the body carries the date and time itself.
   bool answered;
   if (t.bRespRecv) {
     answered = AnsweredMti() && !(t.RespCode[0] == '9' && t.RespCode[1] == '1');

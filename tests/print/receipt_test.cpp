@@ -218,20 +218,36 @@ TEST_F(Receipt, CashRegisterSaleSerialLine) {
   EXPECT_TRUE(j.has("SN/V 5000000042/002/A/P"));
 }
 
+// The rest after a pre-printed head: no head again, and the date and time
+// that the head did not carry (a purchase with a title too).
 TEST_F(Receipt, PrePrintedHeadIsNotPrintedAgain) {
-  g_TranObj.TransType = 5;
-  g_TranObj.bBalanceFromMenu = 1;
-  int before = pt::jobCount();
-  PrePrintTrans(5);
-  ASSERT_EQ(pt::jobCount(), before + 1);
-  Job head = pt::job(pt::jobCount());
-  ExpectInOrder(head, {"فروشگاه نمونه - تهران", "موجودی     --------------  رسید مشتری", "12345678", "شماره پایانه",
-                       "603799******7890", "بانک ملی"});
-  EXPECT_EQ(g_PrePrintFlag, 1);
-  Job j = PrintOne();
-  EXPECT_FALSE(j.has("شماره پایانه"));
-  ExpectInOrder(j, {"موجودی", "--------***تراکنش موفق***--------"});
-  EXPECT_EQ(g_PrePrintFlag, 0);
+  struct Row {
+    int type;
+    bool balanceFromMenu, medicine;
+    const char *title, *amountLabel;
+  } rows[] = {
+      {5, true, false, "موجودی     --------------  رسید مشتری", "موجودی"},
+      {1, false, true, "دارو پرداخت     -------  رسید مشتری", "مبلغ"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.title);
+    pt::approvedPurchase();
+    g_TranObj.TransType = r.type;
+    g_TranObj.bBalanceFromMenu = r.balanceFromMenu;
+    g_TranObj.bIsAsanKharidDarou = r.medicine;
+    int before = pt::jobCount();
+    PrePrintTrans(r.type);
+    ASSERT_EQ(pt::jobCount(), before + 1);
+    Job head = pt::job(pt::jobCount());
+    ExpectInOrder(head, {"فروشگاه نمونه - تهران", r.title, "12345678", "شماره پایانه", "603799******7890", "بانک ملی"});
+    EXPECT_FALSE(head.has("10:20:30"));
+    EXPECT_EQ(g_PrePrintFlag, 1);
+    Job j = PrintOne();
+    EXPECT_FALSE(j.has("شماره پایانه"));
+    EXPECT_FALSE(j.has(r.title));
+    ExpectInOrder(j, {"10:20:30", "123/612345678901", r.amountLabel, "--------***تراکنش موفق***--------"});
+    EXPECT_EQ(g_PrePrintFlag, 0);
+  }
 }
 
 }  // namespace
