@@ -2,6 +2,9 @@
 // point with its restart, checked addresses, ports and numbers.
 #include <string.h>
 
+#include <atomic>
+#include <thread>
+
 #include "MenuEntries.h"
 #include "Menus.h"
 #include "PrintPending.h"
@@ -68,11 +71,27 @@ TEST_F(Comm, MediumChooserSkipsMissingHardwareAndReopensTheLibrary) {
 TEST_F(Comm, MediumChosenByTouch) {
   ASSERT_TRUE(st::touchReady());
   mt::absent.insert("modem");
-  // The top-left quadrant is the missing modem's: discarded; the wired one is taken.
-  ps::runScreens([] { SelectCommMedia(0); return 0; }, {{-(40 << 12 | 40)}});
-  EXPECT_EQ(Get("TRANSACTION.MEDIA"), "DIAL") << "a touch on a missing medium chooses nothing";
-  ps::runScreens([] { SelectCommMedia(0); return 0; }, {{-(250 << 12 | 60)}});
+  // One chooser, two touches, each once the chooser asks: the top-left quadrant
+  // is the missing modem's and is discarded, the chooser asking again as it
+  // was; the wired one's is taken.
+  Blank();
+  st::Shot blank = st::shot(), chooser;
+  std::atomic<bool> returned{false};
+  bool asked = false, askedAgain = false;
+  std::thread hand([&] {
+    if (!probe::awaitNewScreen(blank, chooser, returned)) return;
+    asked = true;
+    st::touch(40, 40);
+    askedAgain = probe::awaitKeyWait() && !returned && probe::sameScreen(st::shot(), chooser);
+    if (askedAgain) st::touch(250, 60);
+  });
+  SelectCommMedia(0);
+  returned = true;
+  hand.join();
+  ASSERT_TRUE(asked) << "the chooser never asked";
+  EXPECT_TRUE(askedAgain) << "a touch on a missing medium chooses nothing";
   EXPECT_EQ(Get("TRANSACTION.MEDIA"), "IP");
+  EXPECT_EQ(Get("TMS.SETTING.MEDIA"), "IP");
 }
 
 TEST_F(Comm, AccessPointRestartsOnlyWhenItChanged) {
