@@ -31,6 +31,7 @@ TEST_F(Options, StoredValueOpensItsItemAndEnterWritesIt) {
       {OPT_PCPOS_MD5, "0", 1},     {OPT_PCPOS_MD5, "1", 2},     {OPT_PCPOS_MD5, "2", 2},
       {OPT_SECOND_PRINT, "1", 1},  {OPT_SECOND_PRINT, "0", 2},  {OPT_SECOND_PRINT_BILL, "x", 2},
       {OPT_PCPOS_PINPAD, "0", 1},  {OPT_PCPOS_TYPE, "0", 1},    {OPT_PCPOS_TYPE, "1", 2},
+      {OPT_PCPOS_TYPE, "7", 1},    {OPT_PCPOS_TYPE, "2147483647", 1}, {OPT_PCPOS_TYPE, "-3", 1},
       {OPT_PCPOS_VER, "27", 2},    {OPT_PCPOS_VER, "21", 1},    {OPT_BARCODE, "0", 6},
       {OPT_BARCODE, "4", 4},       {OPT_QR_CODE, "1", 1},       {OPT_EXTERNAL_DEVICE, "0", 4},
       {OPT_EXTERNAL_DEVICE, "2", 2}, {OPT_EXTERNAL_DEVICE, "9", 1}, {OPT_TWO_LINES, "0", 2},
