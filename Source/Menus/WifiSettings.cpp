@@ -45,9 +45,13 @@ int WifiPowerOn() { return wifi_power_control_force(1) >= 0 ? 1 : 0; }
 
 int WifiScan(WifiScanRecord *records, int *count) {
   if (!records || !count || *count < 1) return -1;
-  std::vector<unsigned char> area((size_t)*count * WIFI_SCAN_ENTRY_SIZE);
+  const int room = *count;
+  std::vector<unsigned char> area((size_t)room * WIFI_SCAN_ENTRY_SIZE);
   int r = wifi_scan_ssid(area.data(), count);
   if (r != 0) return r;
+  // The library tells how many it found; no more than the room were written.
+  if (*count > room) *count = room;
+  if (*count < 0) *count = 0;
   for (int i = 0; i < *count; i++) {
     const unsigned char *e = area.data() + (size_t)i * WIFI_SCAN_ENTRY_SIZE;
     WifiScanRecord &rec = records[i];

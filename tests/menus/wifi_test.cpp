@@ -77,6 +77,30 @@ TEST_F(Wifi, ConnectionBlockByteForByte) {
   EXPECT_EQ(WifiScan(found, nullptr), -1);
 }
 
+// The library's scan with the number it reports found changed by g_countSkew.
+int g_countSkew = 0;
+
+TEST_F(Wifi, ScanTakesNoMoreThanItsRoom) {
+  // A library that reports more networks than the room it was given, or a
+  // negative number: only what fits is read.
+  const struct {
+    int skew, room, count;
+  } rows[] = {{40, 2, 2}, {40, WIFI_SCAN_ROOM, WIFI_SCAN_ROOM}, {-10, 3, 0}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(testing::Message() << "skew " << r.skew << " room " << r.room);
+    WifiScanRecord found[WIFI_SCAN_ROOM];
+    memset(found, 0x55, sizeof found);
+    int count = r.room;
+    g_countSkew = r.skew;
+    EXPECT_EQ(WifiScan(found, &count), 0);
+    g_countSkew = 0;
+    EXPECT_EQ(count, r.count);
+    if (r.count >= 2) {
+      EXPECT_STREQ(found[1].name, "shop");
+    }
+  }
+}
+
 TEST_F(Wifi, ChosenNetworkIsTheOneShownBehindHiddenNames) {
   size_t mark = st::logMark();
   // No forgetting; the second network shown (the hidden one is not); an open network.
@@ -135,3 +159,10 @@ TEST_F(Wifi, WirelessAttachTriesUntilItsDeadline) {
 }
 
 }  // namespace
+
+extern "C" int __real_wifi_scan_ssid(void *entries, int *count);
+extern "C" int __wrap_wifi_scan_ssid(void *entries, int *count) {
+  int r = __real_wifi_scan_ssid(entries, count);
+  if (r == 0) *count += g_countSkew;
+  return r;
+}
