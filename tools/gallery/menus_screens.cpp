@@ -31,4 +31,15 @@ GALLERY_SCREENS(menus) {
   add("menu-option-external-device", [] { RunOptionDialog(OPT_EXTERNAL_DEVICE); });
   add("menu-sim-card", [] { SetGprsApn(); });
   add("menu-modem-speed", [] { SetDialSpeed(); });
+  add("menu-auto-shift", [] { AutoShiftChangeMenu(); });
+  add("menu-display", [] { DisplayMenu(); });
+  add("menu-acquirer-info", [] {
+    put("ACQS.COUNT", "1");
+    put("ACQS._1.NAME", "بانک ملی ایران");
+    put("ACQS._1.HOST.TID", "12345678");
+    put("ACQS._1.HOST.MID", "123456789012345");
+    put("ACQS._1.HOST.TPDU", "6000120000");
+    put("ACQS._1.HOST.NII", "NONE");
+    AcquirerInfoMenu();
+  });
 }
