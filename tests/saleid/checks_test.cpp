@@ -203,7 +203,6 @@ struct Routine {
 const std::vector<int> W15 = {15, 14, 13, 12, 11, 10, 9, 1, 2, 3, 4, 5, 6, 7, 8};
 const std::vector<int> W8 = {1, 2, 3, 4, 5, 6, 7, 8};
 
-// The account and amount routines read this configuration.
 // IDs drawn for each model: fewer under the sanitizers, which find a bad read
 // in any of them and run many times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -212,6 +211,7 @@ const int kDraws = 20000;
 const int kDraws = 100000;
 #endif
 
+// The account and amount routines read this configuration.
 const char *kAccount = "4071234568", *kAmount = "000012345600", *kSaleData = "87654", *kZamyad = "9988776655443";
 
 std::function<int(const Str &)> C(int (*f)(const char *)) {
