@@ -141,10 +141,10 @@ def request(line, binary=False):
 
 # ---------------------------------------------------------------- layout
 
-def config_lines(config_file):
+def config_lines(config_file, with_defaults=True):
     lines = []
     defaults = os.path.join(TOP, "tools", "terminal-defaults.txt")
-    for name in ([defaults] + ([config_file] if config_file else [])):
+    for name in (([defaults] if with_defaults else []) + ([config_file] if config_file else [])):
         try:
             with open(name, encoding="utf-8") as f:
                 for n, line in enumerate(f.read().splitlines(), 1):
@@ -173,7 +173,10 @@ def lay_out(config_file, serial):
     program = os.path.join(build_dir(), "Source", "zavpos")
     if not os.access(program, os.X_OK):
         raise Fail("no program at %s: build it first (tools/terminal demo builds it)" % program)
-    lines = config_lines(config_file)
+    # The defaults are the delivery of a new terminal: once its store exists they would
+    # set back its counters (the STAN) and the merchant's own settings on every start.
+    laid_out = os.path.exists(os.path.join(install_dir(), "INTERNALCFG.XML"))
+    lines = config_lines(config_file, with_defaults=not laid_out)
     if serial is not None and not (1 <= len(serial) <= 12 and serial.isalnum()):
         raise Fail("the serial number must be 1 to 12 letters or digits: %r" % serial)
     for d in ("home/user0/ZAVPOS", "home/user0/images", "home/user0/fonts", "home/user0/appcfg",
@@ -196,8 +199,9 @@ def lay_out(config_file, serial):
                    check=True)
     subprocess.run([sys.executable, os.path.join(TOP, "tools", "make-print-pictures"), path("home", "user0", "images")],
                    check=True)
-    with open(path("home", "user0", "appcfg", "ZAVPOS.txt"), "w", encoding="utf-8") as f:
-        f.write("".join(line + "\n" for line in lines))
+    if lines:
+        with open(path("home", "user0", "appcfg", "ZAVPOS.txt"), "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in lines))
     conf = path("terminal.conf")
     kept = []
     if os.path.exists(conf):

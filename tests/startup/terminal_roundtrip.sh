@@ -61,6 +61,11 @@ grep -q '^serial=5123456789$' "$TERMINAL_DIR/terminal.conf" || fail "serial numb
 refuses "not running" key 1
 [ ! -e "$TERMINAL_DIR/zavpos.pid" ] || fail "pid file left behind"
 
+# A later start keeps the store's counters: only a new terminal gets the defaults.
+store=$TERMINAL_DIR/home/user0/ZAVPOS/INTERNALCFG.XML
+sed -i 's|"TRANSACTION.STAN" value="[0-9]*"|"TRANSACTION.STAN" value="41"|' "$store"
+grep -q '"TRANSACTION.STAN" value="41"' "$store" || fail "no STAN in the store"
+
 # A terminal restart: the program ends with the restart status and the driver
 # starts it again. The stand-in program restarts once, then runs the real one.
 fake=$TERMINAL_DIR-build
@@ -75,5 +80,6 @@ ZAVPOS_BUILD_DIR=$fake "$terminal" start >/dev/null || fail "start with a restar
 "$terminal" log | grep -q "supervisor: terminal restart, starting the program again" || fail "restart not logged"
 "$terminal" screen "$TERMINAL_DIR/after-restart.png" >/dev/null || fail "screen after the restart"
 "$terminal" stop >/dev/null || fail "stop after the restart"
+grep -q '"TRANSACTION.STAN" value="41"' "$store" || fail "a later start set the store's STAN back"
 rm -rf "$TERMINAL_DIR" "$fake"
 echo "round trip passed"
