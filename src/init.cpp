@@ -103,6 +103,7 @@ void lcdSurfaceResize(int w, int h) {
 }
 
 static void releaseAll(void) {
+  kbEndKeyWaits();
   if (global_events) global_events->Release(global_events);
   if (bgsurface) bgsurface->Release(bgsurface);
   if (global_window) global_window->Release(global_window);

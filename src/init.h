@@ -75,6 +75,10 @@ extern IDirectFBFont *global_hei_28;
 #ifdef __cplusplus
 }
 
+// Caller may hold the screen lock: wakes the key waits of other threads out of
+// the event buffer and returns once none is inside it.
+void kbEndKeyWaits(void);
+
 // Holds the screen lock for a scope.
 struct LcdLockGuard {
   LcdLockGuard() { lcdLock(); }

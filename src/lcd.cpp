@@ -557,6 +557,8 @@ int lcd_restore(IDirectFBSurface *snapshot) {
 
 namespace {
 std::atomic<unsigned> g_keysTaken, g_emptyPolls;
+// Key waits inside the event buffer, outside the lock.
+std::atomic<int> g_keyWaits;
 
 int symbolOf(const DFBEvent &ev) {
   int sym = ev.window.key_symbol;
@@ -589,10 +591,18 @@ int waitKeyEvent(int type) {
       }
     }
     g_emptyPolls++;
-    // Another reader may take what woke us; then we just wait again.
-    IDirectFBEventBuffer *b = global_events;
-    if (!b) return 0;
+    // Another reader may take what woke us; then we just wait again. The wait
+    // is counted under the lock, so that the library's stop lets the buffer go
+    // only once no wait is inside it.
+    IDirectFBEventBuffer *b;
+    {
+      LcdLockGuard g;
+      b = global_events;
+      if (!b) return 0;
+      g_keyWaits++;
+    }
     b->WaitForEventWithTimeout(b, 0, 100);
+    g_keyWaits--;
   }
 }
 
@@ -639,6 +649,14 @@ int takeKeyIfWaiting() {
 }
 }  // namespace
 
+void kbEndKeyWaits(void) {
+  LcdLockGuard g;
+  while (global_events && g_keyWaits > 0) {
+    global_events->WakeUp(global_events);
+    usleep(1000);
+  }
+}
+
 unsigned kbKeysTaken(void) { return g_keysTaken; }
 unsigned kbEmptyPolls(void) { return g_emptyPolls; }
 
@@ -666,7 +684,10 @@ int kbGetKeyMs(int ms) {
     for (;;) {
       int k = takeKeyIfWaiting();
       if (k) return k;
-      if (!global_events) return 0;
+      {
+        LcdLockGuard g;
+        if (!global_events) return 0;
+      }
       sched_yield();
     }
   }

@@ -1,7 +1,12 @@
 // The library stops with its last exit, leaves every call safe while it is
 // stopped, and starts again.
 #include <string.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include "kb_watch.h"
 #include "screen_env.h"
 
 using namespace vt;
@@ -34,4 +39,25 @@ TEST(Lifecycle, LastExitStopsAndAStartComesBack) {
   EXPECT_EQ(shot().app(100, 100), 0xFF0A141Eu);
   sendKey('5');
   EXPECT_EQ(kbGetKey(), '5');
+}
+
+// A key wait on another thread when the last exit stops the library ends with
+// no key, and the library starts again afterwards.
+TEST(Lifecycle, LastExitEndsAKeyWaitOnAnotherThread) {
+  stopLibrary();
+  std::atomic<int> got{-1};
+  const unsigned polls = kbEmptyPolls();
+  std::thread reader([&] { got = kbGetKey(); });
+  // Waiting: it has looked and found nothing, more than once.
+  for (int waited = 0; waited < 60000 && kbEmptyPolls() - polls < 2; waited++) usleep(1000);
+  ASSERT_GE(kbEmptyPolls() - polls, 2u);
+  application_exit();
+  for (int waited = 0; waited < 60000 && got < 0; waited++) usleep(1000);
+  EXPECT_EQ(got, 0);
+  reader.join();
+  EXPECT_EQ(dfb_get_directfb(), nullptr);
+
+  startLibrary();
+  sendKey('7');
+  EXPECT_EQ(kbGetKey(), '7');
 }
