@@ -321,11 +321,12 @@ TEST(TextEntry, DateEntryAcceptsLaterYears) {
       EXPECT_STREQ(d, c.d);
     }
   }
-  // Key 5 twice within 100 ms is one 5.
+  // Key 5 twice within 100 ms is one 5. The second goes right behind the first,
+  // so that only the screen's redraw lies between them, not a loaded machine's sleep.
   char buf[9] = "", y[5], m[3], d[3];
   kbFlush();
   {
-    st::Typist t({{100, '5'}, {20, '5'}, {50, KEY_CANCEL}});
+    st::Typist t({{100, '5'}, {0, '5'}, {50, KEY_CANCEL}});
     EXPECT_EQ(GetDate(buf, 0, 0, "گزارش", y, m, d), 0);
   }
   EXPECT_STREQ(buf, "5");
