@@ -295,9 +295,17 @@ int ReceiptSettingsMenu() {
 }
 
 void SetPCPOSPort() {
-  char port[6] = "";
-  MenuCfgText("TERMINAL.PCPOSPORT", port, sizeof port);
-  if (GetInput("شماره پورت را وارد کنید", "", "شماره پورت", 2, 0, 2, 5, port) == 0) Put("TERMINAL.PCPOSPORT", port);
+  static const char kTitle[] = "شماره پورت را وارد کنید";
+  char port[6];
+  for (;;) {
+    // A refused number is not offered again: the stored one is.
+    MenuCfgText("TERMINAL.PCPOSPORT", port, sizeof port);
+    if (GetInput(kTitle, "", "شماره پورت", 2, 0, 2, 5, port) != 0) return;
+    // The cash-register link listens on this port: 0 and numbers past 65535 are none.
+    if (ValidPort(port)) break;
+    DispMsgBox(MSGBOX_ERROR, kTitle, "شماره پورت نامعتبر است", NULL, 2000);
+  }
+  Put("TERMINAL.PCPOSPORT", port);
 }
 
 void SetQRMobiles() {

@@ -47,6 +47,42 @@ TEST_F(Options, StoredValueOpensItsItemAndEnterWritesIt) {
   EXPECT_EQ(Get("ACQS_ANBAR._1.HOST.ETH._1.SSL"), "Y") << "the warehouse host follows the SSL choice";
 }
 
+TEST_F(Options, CashRegisterPortIsOneTo65535) {
+  // The refusal is the communication settings' port box; after it the entry
+  // asks again with the stored number, and a cancel then stores nothing.
+  const struct Row {
+    const char *stored;
+    std::vector<Act> acts;
+    const char *after;
+    bool refused;
+  } rows[] = {
+      {"", {Type("8080\r")}, "8080", false},
+      {"", {Type("65535\r")}, "65535", false},
+      {"", {Type("01\r")}, "01", false},
+      {"3000", {Type("\r")}, "3000", false},  // the stored number is offered
+      {"3000", {Type("\x1b")}, "3000", false},
+      {"", {Type("00\r"), Ask(KEY_ENTER), Type("\x1b")}, "", true},
+      {"", {Type("65536\r"), Ask(KEY_ENTER), Type("\x1b")}, "", true},
+      {"", {Type("99999\r"), Ask(KEY_ENTER), Type("9100\r")}, "9100", true},
+      {"70000", {Type("\r"), Ask(KEY_ENTER), Type("\x1b")}, "70000", true},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(testing::Message() << "stored \"" << r.stored << "\", row to \"" << r.after << "\"");
+    Put("TERMINAL.PCPOSPORT", r.stored);
+    size_t mark = st::logMark();
+    Play(r.acts, [] { SetPCPOSPort(); return 0; });
+    EXPECT_EQ(Get("TERMINAL.PCPOSPORT"), r.after);
+    EXPECT_EQ(mt::LogCount(mark, "beep 2700 600") > 0, r.refused) << "the error box";
+  }
+  // Reached from the cash-register link's "LAN": the same check.
+  Put("TERMINAL.PCPOSTYPE", "0");
+  Put("TERMINAL.PCPOSPORT", "");
+  Play({Menu('3'), Type("00\r"), Ask(KEY_ENTER), Type("1024\r")},
+       [] { return RunOptionDialog(OPT_PCPOS_TYPE); });
+  EXPECT_EQ(Get("TERMINAL.PCPOSTYPE"), "2");
+  EXPECT_EQ(Get("TERMINAL.PCPOSPORT"), "1024");
+}
+
 TEST_F(Options, RememberedChoiceWhereTheValueSaysNothing) {
   const OptionDialog &d = *FindOptionDialog(OPT_BARCODE);
   EXPECT_EQ(OptionInitialItem(d, "7", 3), 3);
