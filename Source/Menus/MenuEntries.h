@@ -129,3 +129,11 @@ void SelectBillType();
 int CustomerMenu2();
 // 1 purchase, 2 balance, 0 left.
 int SelectVelmorType();
+// Menus that nothing opens. The top-up kind: false only for the second item.
+bool SelectTopUpKind();
+// 1 around the clock, 2 a time window, 0 left.
+int SelectTopUpPeriod();
+// Iranian goods purchase or its credit balance: 0 with the record set, 22 left.
+int IranianGoodsMenu();
+// Card number and track 2 cleared from the record's field image.
+void ClearCardFields();

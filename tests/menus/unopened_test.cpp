@@ -1,10 +1,14 @@
 // The menus nothing opens: the automatic shift change, the display menu, the
-// acquirers' pages and the supervisor's menu, each driven by keys.
+// acquirers' pages, the supervisor's menu and the small choice menus, each
+// driven by keys.
+#include <algorithm>
+
 #include "DeviceStatus.h"
 #include "ImageDialogs.h"
 #include "IsoCodec.h"
 #include "Journal.h"
 #include "MenuEntries.h"
+#include "Menus.h"
 #include "ReportScreens.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
@@ -194,6 +198,61 @@ TEST_F(Unopened, SupervisorMenuBehindTheAdminPassword) {
   EXPECT_EQ(Play({Menu('2'), Shoot(&comm), Ask(KEY_CANCEL), Menu(KEY_CANCEL)}, [] { return SupervisorMenu(); }), 22);
   EXPECT_TRUE(probe::sameScreen(comm, direct)) << "item 2 is the communication settings";
   EXPECT_EQ(mt::reboots, 2);
+}
+
+TEST_F(Unopened, SmallChoiceMenusAnswerOrSetTheRecord) {
+  const char *const kTopUp = "نوع شارژ را انتخاب کنید؟";
+  const struct Row {
+    const char *name;
+    std::function<int()> menu;
+    const char *title, *items[2];
+    int key, result, transType;  // transType -1: the record is not touched
+  } rows[] = {
+      {"top-up kind", [] { return (int)SelectTopUpKind(); }, kTopUp, {"معمولی", "شگفت انگیز"}, '1', 1, -1},
+      {"top-up kind", [] { return (int)SelectTopUpKind(); }, kTopUp, {"معمولی", "شگفت انگیز"}, '2', 0, -1},
+      {"top-up kind", [] { return (int)SelectTopUpKind(); }, kTopUp, {"معمولی", "شگفت انگیز"}, KEY_CANCEL, 1, -1},
+      {"top-up period", SelectTopUpPeriod, kTopUp, {"24 ساعت شبانه روز", "بازه زمانی"}, '1', 1, -1},
+      {"top-up period", SelectTopUpPeriod, kTopUp, {"24 ساعت شبانه روز", "بازه زمانی"}, '2', 2, -1},
+      {"top-up period", SelectTopUpPeriod, kTopUp, {"24 ساعت شبانه روز", "بازه زمانی"}, KEY_CANCEL, 0, -1},
+      {"Iranian goods", IranianGoodsMenu, "کالای ایرانی", {"خرید کالای ایرانی", "مانده اعتبار"}, '1', 0,
+       TRANS_GOODS_SALE},
+      {"Iranian goods", IranianGoodsMenu, "کالای ایرانی", {"خرید کالای ایرانی", "مانده اعتبار"}, '2', 0,
+       TRANS_GOODS_BALANCE},
+      {"Iranian goods", IranianGoodsMenu, "کالای ایرانی", {"خرید کالای ایرانی", "مانده اعتبار"}, KEY_CANCEL, 22,
+       -1},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(testing::Message() << r.name << ", key " << r.key);
+    // The menu as the shared list menu draws its title and items, opening on the first.
+    st::Shot direct, shown;
+    Play({Shoot(&direct), Menu(KEY_CANCEL)}, [&] {
+      int first = 1;
+      return MenuChoose(first, r.title, r.items, 2);
+    });
+    ClearTranObjs();
+    g_TranObj.TransType = TRANS_TOPUP;
+    EXPECT_EQ(Play({Shoot(&shown), Menu(r.key)}, r.menu), r.result);
+    EXPECT_TRUE(probe::sameScreen(shown, direct)) << "its title and items";
+    EXPECT_EQ(g_TranObj.TransType, r.transType < 0 ? TRANS_TOPUP : r.transType);
+  }
+}
+
+TEST_F(Unopened, CardFieldsClearedAndTheRestKept) {
+  ClearTranObjs();
+  unsigned char *image = g_TranObj.IsoImage;
+  IsoSetText(image, 2, "6037991234567890");
+  IsoSetText(image, 35, "6037991234567890=99121010000000000000");
+  IsoSetText(image, 3, "000000");
+  IsoSetText(image, 34, "1234");
+  IsoSetText(image, 37, "123456789012");
+  ClearCardFields();
+  for (int field : {2, 35}) {
+    const unsigned char *slot = IsoSlot(image, field);
+    int len = IsoSlotMaxLen(field) + 2;
+    EXPECT_EQ(std::count(slot, slot + len, 0), len) << "field " << field;
+  }
+  for (auto kept : {std::make_pair(3, "000000"), std::make_pair(34, "1234"), std::make_pair(37, "123456789012")})
+    EXPECT_STREQ((const char *)IsoSlot(image, kept.first), kept.second) << "field " << kept.first;
 }
 
 }  // namespace
