@@ -102,6 +102,10 @@ void SetExternalDevice();
 void SetTwoLines();
 void SetAutoSwitch();
 void SetFirstPrint();
+// Nothing opens these: the older second-receipt dialog, which does not read
+// its key first, and the automatic reference number.
+void SetSecondPrintOld();
+void SetAutoRRN();
 // Their submenus; ReceiptSettingsMenu gives 1 after its item, 0 when left.
 void SecondPrintMenu();
 void BarcodeMenu();
@@ -112,6 +116,10 @@ void SetPCPOSPort();
 void SetQRMobiles();
 void ChangeUserPassword();
 void ResetUserPassword();
+// An hour, minute, day, month and year, each checked and asked again while it
+// is out of range; nothing is set with them. 0 when all five were given, else
+// the result of the entry that was left.
+int EnterDateTime();
 // SetKeyBeepTone and ApplyKeyboardBeep are declared with the PIN step that calls them.
 
 // Market and sale-ID list editors.

@@ -8,6 +8,7 @@
 #include "MenuEntries.h"
 #include "Menus.h"
 #include "Pinpad.h"
+#include "Reprints.h"
 #include "MsgBox.h"
 #include "OptionDialogs.h"
 #include "Passwords.h"
@@ -67,6 +68,11 @@ const OptionDialog kDialogs[] = {
      INIT_ONE_IS_ONE, 1},
     {OPT_FIRST_PRINT, "TERMINAL.FIRSTPRINT", "تنظیمات رسید اول", 2, {"چاپ رسید اول", "نمایش رسید اول"},
      {k10[0], k10[1]}, 2, INIT_ONE_IS_ONE, 1},
+    // The older second-receipt dialog does not read the key: it opens on its last choice.
+    {OPT_SECOND_PRINT_OLD, "TERMINAL.SECONDPRINT", "رسید دوم فعال شود؟", 2, {kYesNo[0], kYesNo[1]},
+     {k10[0], k10[1]}, 2, INIT_REMEMBERED, 1},
+    {OPT_AUTO_RRN, "TRANSACTION.AUTO_RRN", "تولید خودکار شماره مرجع", 2, {kYesNo[0], kYesNo[1]}, {k10[0], k10[1]}, 2,
+     INIT_ONE_IS_ONE, 1},
 };
 int g_memo[OPT_COUNT];
 
@@ -226,6 +232,8 @@ void SetTwoLines() { RunOptionDialog(OPT_TWO_LINES); }
 void SetAutoSwitch() { RunOptionDialog(OPT_AUTO_SWITCH); }
 void SetFirstPrint() { RunOptionDialog(OPT_FIRST_PRINT); }
 void SetExternalDevice() { RunOptionDialog(OPT_EXTERNAL_DEVICE); }
+void SetSecondPrintOld() { RunOptionDialog(OPT_SECOND_PRINT_OLD); }
+void SetAutoRRN() { RunOptionDialog(OPT_AUTO_RRN); }
 
 void SetKeyboardBeep() {
   int r = RunOptionDialog(OPT_KEY_BEEP);
@@ -329,4 +337,36 @@ void ChangeUserPassword() {
 void ResetUserPassword() {
   DispMsgBox(MSGBOX_WARNING, "پیغام سیستم", "رمز اولیه اعمال شد", NULL, 3000);
   CopyPasswordSetting(SETTING_PASSWORD_USER, SETTING_PASSWORD_FACTORY);
+}
+
+namespace {
+
+bool ValidHour(const char *t) { return AllDigits(t) && TextToInt(t) <= 23; }
+bool ValidMinute(const char *t) { return AllDigits(t) && TextToInt(t) <= 59; }
+bool ValidMonth(const char *t) { return IsValidMonth(t) == 1; }
+bool ValidDay(const char *t) { return IsValidDay(t) == 1; }
+bool ValidYear(const char *t) { return IsValidYear(t) == 1; }
+
+}  // namespace
+
+int EnterDateTime() {
+  static const struct {
+    const char *title;
+    int minLen, maxLen;
+    bool (*valid)(const char *);
+  } kEntries[] = {
+      {"ساعت را وارد کنید", 1, 2, ValidHour}, {"دقیقه را وارد کنید", 1, 2, ValidMinute},
+      {"روز", 1, 2, ValidDay},                {"ماه", 1, 2, ValidMonth},
+      {"سال", 4, 4, ValidYear},
+  };
+  for (const auto &e : kEntries) {
+    for (;;) {
+      char text[5] = "";
+      int r = GetInput(e.title, "", NULL, 2, 0, e.minLen, e.maxLen, text);
+      if (r != 0) return r;
+      if (e.valid(text)) break;
+      DispMsgBox(MSGBOX_ERROR, e.title, "خطا در پردازش", NULL, 1000);
+    }
+  }
+  return 0;
 }

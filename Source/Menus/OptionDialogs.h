@@ -20,6 +20,9 @@ enum OptionId {
   OPT_TWO_LINES,
   OPT_AUTO_SWITCH,
   OPT_FIRST_PRINT,
+  // Nothing opens these two.
+  OPT_SECOND_PRINT_OLD,
+  OPT_AUTO_RRN,
   OPT_COUNT
 };
 

@@ -2,6 +2,8 @@
 // status and the small choice menus, driven by keys on the headless display.
 #include <string.h>
 
+#include "DeviceStatus.h"
+#include "InputDialogs.h"
 #include "MenuEntries.h"
 #include "OptionDialogs.h"
 #include "Passwords.h"
@@ -36,6 +38,8 @@ TEST_F(Options, StoredValueOpensItsItemAndEnterWritesIt) {
       {OPT_BARCODE, "4", 4},       {OPT_QR_CODE, "1", 1},       {OPT_EXTERNAL_DEVICE, "0", 4},
       {OPT_EXTERNAL_DEVICE, "2", 2}, {OPT_EXTERNAL_DEVICE, "9", 1}, {OPT_TWO_LINES, "0", 2},
       {OPT_AUTO_SWITCH, "1", 1},   {OPT_FIRST_PRINT, "0", 2},   {OPT_FAST_SALE, "0", 1},
+      {OPT_AUTO_RRN, "1", 1},      {OPT_AUTO_RRN, "0", 2},
+      {OPT_SECOND_PRINT_OLD, "0", 1},  // not read: the last choice, item 1
   };
   for (const InitialRow &row : rows) {
     const OptionDialog &d = *FindOptionDialog(row.id);
@@ -83,6 +87,64 @@ TEST_F(Options, CashRegisterPortIsOneTo65535) {
   EXPECT_EQ(Get("TERMINAL.PCPOSPORT"), "1024");
 }
 
+TEST_F(Options, DateAndTimeEntriesCheckedEachAskedAgain) {
+  const char *const titles[] = {"ساعت را وارد کنید", "دقیقه را وارد کنید", "روز", "ماه", "سال"};
+  // Each entry as the shared entry dialog draws it, beside the one the screen shows.
+  std::vector<Act> walk;
+  std::vector<st::Shot> shown(5), direct(5);
+  const char *const good[] = {"9\r", "30\r", "15\r", "6\r", "1403\r"};
+  for (int i = 0; i < 5; i++) {
+    walk.push_back(Shoot(&shown[i]));
+    walk.push_back(Type(good[i]));
+    Play({Shoot(&direct[i]), Type("\x1b")}, [&] {
+      char text[5] = "";
+      return GetInput(titles[i], "", NULL, 2, 0, i == 4 ? 4 : 1, i == 4 ? 4 : 2, text);
+    });
+  }
+  char before[9] = {0}, after[9] = {0};
+  GetDateTime(before, nullptr);
+  EXPECT_EQ(Play(walk, EnterDateTime), 0);
+  for (int i = 0; i < 5; i++) EXPECT_TRUE(probe::sameScreen(shown[i], direct[i])) << titles[i];
+
+  // A bad value: the error box, then the same entry again. A text marked "!"
+  // is refused: a key closes its box.
+  const struct Row {
+    const char *name;
+    std::vector<std::string> typed;
+    int result;
+  } rows[] = {
+      {"lower limits", {"0", "0", "1", "1", "1394"}, 0},
+      {"upper limits", {"23", "59", "31", "12", "1408"}, 0},
+      {"hour 24", {"!24", "7", "0", "1", "1", "1400"}, 0},
+      {"minute 60, day 0", {"7", "!60", "5", "!0", "3", "1", "1400"}, 0},
+      {"day 32, months 13 and 00", {"7", "5", "!32", "3", "!13", "!00", "1", "1400"}, 0},
+      {"years 1409 and 1393", {"7", "5", "3", "1", "!1409", "!1393", "1400"}, 0},
+      {"left at the month", {"7", "5", "3", "\x1b"}, -3},
+      {"left after a bad year", {"7", "5", "3", "1", "!1409", "\x1b"}, -3},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<Act> acts;
+    int boxes = 0;
+    for (const std::string &t : r.typed) {
+      if (t == "\x1b") {
+        acts.push_back(Type(t));
+      } else if (t[0] == '!') {
+        acts.push_back(Type(t.substr(1) + "\r"));
+        acts.push_back(Ask(KEY_ENTER));
+        boxes++;
+      } else {
+        acts.push_back(Type(t + "\r"));
+      }
+    }
+    size_t mark = st::logMark();
+    EXPECT_EQ(Play(acts, EnterDateTime), r.result);
+    EXPECT_EQ(mt::LogCount(mark, "beep 2700 600"), boxes) << "error boxes";
+  }
+  GetDateTime(after, nullptr);
+  EXPECT_STREQ(after, before) << "the clock is not set";
+}
+
 TEST_F(Options, RememberedChoiceWhereTheValueSaysNothing) {
   const OptionDialog &d = *FindOptionDialog(OPT_BARCODE);
   EXPECT_EQ(OptionInitialItem(d, "7", 3), 3);
@@ -90,6 +152,7 @@ TEST_F(Options, RememberedChoiceWhereTheValueSaysNothing) {
   EXPECT_EQ(OptionInitialItem(d, "5", 1), 5);
   EXPECT_EQ(OptionInitialItem(*FindOptionDialog(OPT_PCPOS_VER), "30", 2), 2);
   EXPECT_EQ(OptionInitialItem(*FindOptionDialog(OPT_QR_INVOICE), "1", 2), 2);
+  EXPECT_EQ(OptionInitialItem(*FindOptionDialog(OPT_SECOND_PRINT_OLD), "1", 2), 2);
 }
 
 TEST_F(Options, LeftDialogWritesNothing) {
