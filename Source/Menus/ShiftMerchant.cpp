@@ -1,5 +1,6 @@
 // The shift counter and the shift change, and the choice of the active merchant
 // of a multi-merchant terminal.
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -38,7 +39,11 @@ void StampShiftStart() {
 }
 
 int NextShift(void) {
-  int n = GetShiftNo() + 1;
+  // The records keep the number as a signed 32-bit value and read 0 as no
+  // shift: after the largest number, and after a negative one, numbering
+  // starts again at 1.
+  int current = GetShiftNo();
+  int n = current >= 0 && current < INT_MAX ? current + 1 : 1;
   SetCfgInt("SHIFT.NO", n);
   StampShiftStart();
   return n;

@@ -48,6 +48,22 @@ TEST_F(Shifts, ChangeAsksAndWarnsOnTheFirstShifts) {
   }
 }
 
+TEST_F(Shifts, NumberGoesOneUpAndAfterTheLargestStartsAgain) {
+  const struct Row {
+    const char *no;
+    int next;
+  } rows[] = {{"0", 1},          {"41", 42},         {"2147483646", 2147483647},
+              {"2147483647", 1}, {"99999999999", 1}, {"-5", 1}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(testing::Message() << "shift " << r.no);
+    Put("SHIFT.NO", r.no);
+    Put("SHIFT.DATETIME", "14050101080000");
+    EXPECT_EQ(NextShift(), r.next);
+    EXPECT_EQ(Get("SHIFT.NO"), std::to_string(r.next));
+    EXPECT_NE(Get("SHIFT.DATETIME"), "14050101080000") << "the new shift's start";
+  }
+}
+
 TEST_F(Shifts, NewShiftFromTheMenuAfterItsReport) {
   Put("SHIFT.NO", "3");
   mt::WritePurchases(2, 3);
