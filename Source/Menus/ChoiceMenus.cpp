@@ -13,6 +13,14 @@
 
 namespace {
 int g_billChoice = 1;
+
+// A two-item menu opened on its first item: 1 or 2, or 0 when left.
+int ChooseOneOfTwo(const char *title, const char *first, const char *second) {
+  const char *const items[] = {first, second};
+  int memo = 1;
+  int r = MenuChoose(memo, title, items, 2);
+  return r == 1 || r == 2 ? r : 0;
+}
 }  // namespace
 
 void SelectBillType() {
@@ -43,30 +51,14 @@ int CustomerMenu2() {
   }
 }
 
-int SelectVelmorType() {
-  static const char *const kItems[] = {"خرید", "موجودی"};
-  int first = 1;
-  int r = MenuChoose(first, "ولمور", kItems, 2);
-  return r == 1 || r == 2 ? r : 0;
-}
+int SelectVelmorType() { return ChooseOneOfTwo("ولمور", "خرید", "موجودی"); }
 
-bool SelectTopUpKind() {
-  static const char *const kItems[] = {"معمولی", "شگفت انگیز"};
-  int first = 1;
-  return MenuChoose(first, "نوع شارژ را انتخاب کنید؟", kItems, 2) != 2;
-}
+bool SelectTopUpKind() { return ChooseOneOfTwo("نوع شارژ را انتخاب کنید؟", "معمولی", "شگفت انگیز") != 2; }
 
-int SelectTopUpPeriod() {
-  static const char *const kItems[] = {"24 ساعت شبانه روز", "بازه زمانی"};
-  int first = 1;
-  int r = MenuChoose(first, "نوع شارژ را انتخاب کنید؟", kItems, 2);
-  return r == 1 || r == 2 ? r : 0;
-}
+int SelectTopUpPeriod() { return ChooseOneOfTwo("نوع شارژ را انتخاب کنید؟", "24 ساعت شبانه روز", "بازه زمانی"); }
 
 int IranianGoodsMenu() {
-  static const char *const kItems[] = {"خرید کالای ایرانی", "مانده اعتبار"};
-  int first = 1;
-  switch (MenuChoose(first, "کالای ایرانی", kItems, 2)) {
+  switch (ChooseOneOfTwo("کالای ایرانی", "خرید کالای ایرانی", "مانده اعتبار")) {
     case 1:
       g_TranObj.TransType = TRANS_GOODS_SALE;
       return 0;
