@@ -1,12 +1,12 @@
 // The library stops with its last exit, leaves every call safe while it is
 // stopped, and starts again.
 #include <string.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
 #include "kb_watch.h"
+#include "layer_probe.h"
 #include "screen_env.h"
 
 using namespace vt;
@@ -49,10 +49,12 @@ TEST(Lifecycle, LastExitEndsAKeyWaitOnAnotherThread) {
   const unsigned polls = kbEmptyPolls();
   std::thread reader([&] { got = kbGetKey(); });
   // Waiting: it has looked and found nothing, more than once.
-  for (int waited = 0; waited < 60000 && kbEmptyPolls() - polls < 2; waited++) usleep(1000);
-  ASSERT_GE(kbEmptyPolls() - polls, 2u);
+  ASSERT_TRUE(probe::within(60000, [&] { return kbEmptyPolls() - polls >= 2; }));
   application_exit();
-  for (int waited = 0; waited < 60000 && got < 0; waited++) usleep(1000);
+  if (!probe::within(60000, [&] { return got >= 0; })) {
+    reader.detach();
+    FAIL() << "the key wait did not end";
+  }
   EXPECT_EQ(got, 0);
   reader.join();
   EXPECT_EQ(dfb_get_directfb(), nullptr);

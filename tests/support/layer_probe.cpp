@@ -73,17 +73,6 @@ void releaseProbes() {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-// Waits for the condition, polling every millisecond; false at the deadline.
-template <class F>
-bool within(int timeoutMs, F done) {
-  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 }  // namespace
 
 bool awaitKeyWait(int timeoutMs) {

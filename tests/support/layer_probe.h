@@ -3,10 +3,23 @@
 #include <directfb.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace probe {
+
+// Waits for the condition, polling every millisecond; false at the deadline.
+template <class F>
+bool within(int timeoutMs, F done) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // Starts the library as the program programName does, with its greeting on
 // standard output kept out of the test's.
