@@ -35,7 +35,7 @@ const char *GetGravePlaceName(int index);
 const char *GetFuelKindName(int code);
 bool FuelKindIsKilogram(int code);
 
-// Sections of Parts of special transactions.
+// Receipt sections of special transactions.
 bool PrintVoucherBody(int live, int compact, const JalaliDate &date, const char *time);
 void PrintVoucherEnd();
 void PrintCampaignSection(int type);

@@ -1,6 +1,4 @@
-// Entries of other subsystems that the purchase calls and that are not built
-// yet. Each has a weak stand-in in PurchasePending.cpp; whoever lands the real
-// one deletes its stand-in there.
+// The entries of other subsystems that the purchase and the other flows call.
 #pragma once
 
 // Host messaging: the online exchange, its result for the receipts, the receipt

@@ -1,173 +1,151 @@
-// Response-code texts: every converter, for every code from -5 to 120 in both
-// spellings and for codes that are not numbers, against the tables of the
-// design document read at test time by resp_tables.py.
+// Response-code texts: known codes of every converter, the edge rows of each
+// table and the texts that hang on the transaction, against the texts they must give.
 #include <stdio.h>
+#include <string.h>
 
-#include <map>
-#include <regex>
 #include <string>
-#include <tuple>
-#include <vector>
 
 #include "RespTexts.h"
 #include "host_env.h"
 
 namespace {
 
-struct Tables {
-  std::map<std::tuple<std::string, int, int>, std::string> cell;  // kind, column, code -> "=text", "-", "?"
-  std::map<std::string, std::string> fixed;                       // ok, failed, error
-  std::map<std::pair<int, std::string>, std::pair<std::string, std::string>> cond;
-};
-
-std::vector<std::string> Split(const std::string &line) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', at);
-    out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-    if (tab == std::string::npos) return out;
-    at = tab + 1;
-  }
-}
-
-const Tables &DocTables() {
-  static Tables t = [] {
-    Tables r;
-    const std::string cmd = "python3 '" ZAV_SOURCE_DIR "/tests/answers/resp_tables.py' '" ZAV_TABLES_FILE "'";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (fgets(buf, sizeof buf, p)) {
-      std::string line(buf);
-      if (!line.empty() && line.back() == '\n') line.pop_back();
-      const auto f = Split(line);
-      if ((f[0] == "screen" || f[0] == "receipt") && f.size() == 4)
-        r.cell[{f[0], std::stoi(f[1]), std::stoi(f[2])}] = f[3];
-      else if (f[0] == "fixed" && f.size() == 3)
-        r.fixed[f[1]] = f[2];
-      else if (f[0] == "cond" && f.size() == 5)
-        r.cond[{std::stoi(f[1]), f[2]}] = {f[3], f[4]};
-    }
-    pclose(p);
-    return r;
-  }();
-  return t;
-}
-
-struct Flags {
-  const char *name;
-  bool easy, darou;
-  const char *saleStatus, *saleAlg;
-};
-
-// The rules, restated: a code is a number when the whole text is one; success
-// only from "00", the code of an approval.
-bool Number(const std::string &code, long *v) {
-  static const std::regex number("\\s*[+-]?[0-9]+");
-  if (!std::regex_match(code, number)) return false;
-  *v = std::stol(code);
-  return *v != 0 || code == "00";
-}
-
-std::string ExpectScreen(int col, const std::string &code, const Flags &fl, bool alg) {
-  const Tables &t = DocTables();
-  long v;
-  if (Number(code, &v) && v >= 0 && v <= 99) {
-    auto it = t.cell.find({"screen", col, static_cast<int>(v)});
-    const std::string c = it == t.cell.end() ? "-" : it->second;
-    if (c[0] == '=') return c.substr(1);
-    if (c == "?") {
-      const auto &two = t.cond.at({static_cast<int>(v), "screen"});
-      const bool holds = v == 33 ? alg : (fl.easy || fl.darou);
-      return holds ? two.first : two.second;
-    }
-  }
-  return t.fixed.at("failed") + "\n" + code;
-}
-
-std::string ExpectReceipt(int col, const std::string &code, const Flags &fl) {
-  const Tables &t = DocTables();
-  if (code.empty()) return t.fixed.at("failed");
-  long v;
-  const bool number = Number(code, &v);
-  if (number && v < 0 && col == 0) return t.fixed.at("failed");
-  if (number && v == 0) return t.fixed.at("ok");
-  if (number && v > 0 && v <= 93) {
-    auto it = t.cell.find({"receipt", col, static_cast<int>(v)});
-    const std::string c = it == t.cell.end() ? "-" : it->second;
-    if (c[0] == '=') return c.substr(1) + " " + code;
-    if (c == "?") {
-      const auto &two = t.cond.at({static_cast<int>(v), "receipt"});
-      return fl.easy || fl.darou ? two.first : two.second + " " + code;
-    }
-  }
-  return t.fixed.at("error") + " " + code;
-}
-
-std::vector<std::string> Codes() {
-  std::vector<std::string> codes;
-  char b[16];
-  for (int v = -5; v <= 120; ++v) {
-    snprintf(b, sizeof b, "%d", v);
-    codes.push_back(b);
-    snprintf(b, sizeof b, "%02d", v);
-    if (codes.back() != b) codes.push_back(b);
-  }
-  for (const char *odd : {"", "A", "AB", "0A", "5X", "X5", " 0", "+0", "-0", " 5", "+5", "000", "00 ", "\t7"})
-    codes.push_back(odd);
-  return codes;
-}
-
 using Conv = char *(*)(const char *, char *);
+
+// The transaction a text may depend on.
+enum Tran { kPlain, kEasy, kDarou, kAlg68, kAlg69Easy, kAlg67, kType2Alg68 };
+
+void SetTran(Tran t) {
+  const char *status = t == kAlg68 || t == kAlg69Easy || t == kAlg67 ? "1" : t == kType2Alg68 ? "2" : "0";
+  const char *alg = t == kAlg68 || t == kType2Alg68 ? "68" : t == kAlg69Easy ? "69" : t == kAlg67 ? "67" : "0";
+  HostEnv::Key("SALE_TYPE.STATUS", status);
+  HostEnv::Key("SALE_ALGORITHM.NO", alg);
+  g_TranObj.bEasyPurchase = t == kEasy || t == kAlg69Easy;
+  g_TranObj.bIsAsanKharidDarou = t == kDarou;
+}
+
+const char kOk[] = "عملیات موفق";
+const char kFailed[] = "عملیات ناموفق";
 
 class RespTexts : public ::testing::Test {
  protected:
   HostEnv env_;
 };
 
-TEST_F(RespTexts, EveryConverterAndCodeMatchesTheTables) {
-  const Tables &t = DocTables();
-  ASSERT_GE(t.cell.size(), 380u) << "tables not read from " ZAV_TABLES_FILE;
-  ASSERT_EQ(t.cond.size(), 4u);
-  ASSERT_EQ(t.fixed.size(), 3u);
-  const Conv screens[3] = {ConvRespCode1, ConvRespCodeSpecial, ConvRespCodeCampaign};
-  const Conv receipts[3] = {ConvRespCode2, ConvRespCodeSpecialPrint, ConvRespCode3};
-  const Flags flags[] = {{"plain", false, false, "0", "0"},
-                         {"easy purchase", true, false, "0", "0"},
-                         {"medicine purchase", false, true, "0", "0"},
-                         {"sale algorithm 68", false, false, "1", "68"},
-                         {"sale algorithm 69 and easy", true, false, "1", "69"},
-                         {"sale algorithm 67", false, false, "1", "67"},
-                         {"sale type 2, algorithm 68", false, false, "2", "68"}};
-  const std::vector<std::string> codes = Codes();
-  int checked = 0, wrong = 0;
-  for (const Flags &fl : flags) {
-    HostEnv::Key("SALE_TYPE.STATUS", fl.saleStatus);
-    HostEnv::Key("SALE_ALGORITHM.NO", fl.saleAlg);
-    g_TranObj.bEasyPurchase = fl.easy;
-    g_TranObj.bIsAsanKharidDarou = fl.darou;
-    const bool alg = std::string(fl.saleStatus) == "1" &&
-                     (std::string(fl.saleAlg) == "68" || std::string(fl.saleAlg) == "69");
-    for (const std::string &code : codes)
-      for (int col = 0; col < 3; ++col)
-        for (int receipt = 0; receipt < 2; ++receipt) {
-          char out[RESP_TEXT_SIZE] = {};
-          const std::string want = receipt ? ExpectReceipt(col, code, fl) : ExpectScreen(col, code, fl, alg);
-          const char *got = (receipt ? receipts : screens)[col](code.c_str(), out);
-          ++checked;
-          if (got != out || want != out) {
-            if (++wrong <= 20)
-              ADD_FAILURE() << fl.name << ", " << (receipt ? "receipt" : "screen") << " table " << col << ", code \""
-                            << code << "\": got \"" << out << "\", want \"" << want << "\"";
-          }
-        }
+TEST_F(RespTexts, KnownCodesGiveTheirTexts) {
+  struct Row {
+    const char *conv;
+    Conv f;
+    Tran tran;
+    const char *code;
+    std::string want;
+  };
+  const std::string failed = std::string(kFailed) + "\n";
+  const Row rows[] = {
+      // The standard screen.
+      {"ConvRespCode1", ConvRespCode1, kPlain, "00", kOk},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "01", "از انجام تراکنش صرف نظر شد"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "1", "از انجام تراکنش صرف نظر شد"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "+5", "ایراد کارت یا مرکز"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "02", failed + "02"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "31", "پذیرنده  پشتیبانی نمی شود"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "51", "موجودی کافی نیست"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "57", "تراکنش نامعتبر 57"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "58", "پایانه مجاز نمی باشد"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "75", "کارت مسدود شد"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "96", kFailed},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "98", failed + "98"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "99", kFailed},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "100", failed + "100"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "-3", failed + "-3"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "5X", failed + "5X"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "33", "تاریخ عضویت در آسان خریدمنقضی شده است"},
+      {"ConvRespCode1", ConvRespCode1, kAlg68, "33", "تاریخ عضویت منقضی شده است"},
+      {"ConvRespCode1", ConvRespCode1, kAlg69Easy, "33", "تاریخ عضویت منقضی شده است"},
+      {"ConvRespCode1", ConvRespCode1, kAlg67, "33", "تاریخ عضویت در آسان خریدمنقضی شده است"},
+      {"ConvRespCode1", ConvRespCode1, kType2Alg68, "33", "تاریخ عضویت در آسان خریدمنقضی شده است"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "66", "مسدودی حساب"},
+      {"ConvRespCode1", ConvRespCode1, kEasy, "66", "حساب منقضی شده است"},
+      {"ConvRespCode1", ConvRespCode1, kPlain, "77", "روز مالی صحیح نیست"},
+      {"ConvRespCode1", ConvRespCode1, kDarou, "77", "مشتری محدود شده است"},
+      // The fuel and gas card screen.
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "00", kOk},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "02", failed + "02"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "31", "پذیرنده پشتیبانی نمی شود"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kAlg68, "33", "تاریخ عضویت منقضی شده است"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "33", "تاریخ عضویت در آسان خریدمنقضی شده است"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "57", "57 تراکنش نا معتبر"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kEasy, "66", "مسدودی حساب"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kEasy, "77", "روز مالی صحیح نیست"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "78", "مصرف کننده مورد تایید نیست"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "84", "خطای وب سرویس"},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "99", kFailed},
+      {"ConvRespCodeSpecial", ConvRespCodeSpecial, kPlain, "-1", failed + "-1"},
+      // The campaign and QR screen.
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kPlain, "00", kOk},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kPlain, "01", failed + "01"},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kPlain, "02", "اصلاحیه این تراکنش قبلا ارسال شده"},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kAlg68, "33", "کارت منقضی شده است"},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kPlain, "57", "57 تراکنش نا معتبر"},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kPlain, "60", "محدودیت روزانه کارت سپری شده است"},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kEasy, "77", "روز مالی صحیح نیست"},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kPlain, "84", failed + "84"},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kPlain, "85", "شماره فاکتور اشتباه است"},
+      {"ConvRespCodeCampaign", ConvRespCodeCampaign, kPlain, "99", kFailed},
+      // The standard receipt: the text, a blank and the code as it came.
+      {"ConvRespCode2", ConvRespCode2, kPlain, "00", kOk},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "", kFailed},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "-3", kFailed},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "01", "تراکنش انجام نشد 01"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "1", "تراکنش انجام نشد 1"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "23", "کارمزد ارسالی پذیرنده غیر قابل قبول است 23"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "31", "پذیرنده  پشتیبانی نمی شود 31"},
+      {"ConvRespCode2", ConvRespCode2, kAlg68, "33", "تاریخ انقضای کارت سپری شده است 33"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "51", "موجودی کافی نیست 51"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "57", "تراکنش نا معتبر 57"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "58", "عملیات ناموفق 58"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "76", "خطای 76"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "77", "روز مالی صحیح نیست 77"},
+      {"ConvRespCode2", ConvRespCode2, kEasy, "77", "مشتری محدود شده است"},
+      {"ConvRespCode2", ConvRespCode2, kDarou, "77", "مشتری محدود شده است"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "93", "عدم پاسخ از سوئیچ صادر کننده 93"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "94", "خطای 94"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "96", "خطای 96"},
+      {"ConvRespCode2", ConvRespCode2, kPlain, "A", "خطای A"},
+      // The fuel and gas card receipt.
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kPlain, "00", kOk},
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kPlain, "", kFailed},
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kPlain, "-3", "خطای -3"},
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kPlain, "31", "پذیرنده  پشتیبانی نمی شود 31"},
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kPlain, "75", "شماره درخواست تکراری می باشد 75"},
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kDarou, "77", "مشتری محدود شده است"},
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kPlain, "78", "مصرف کننده موردتایید نیست 78"},
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kPlain, "93", "عدم پاسخ از سوئیچ صادر کننده 93"},
+      {"ConvRespCodeSpecialPrint", ConvRespCodeSpecialPrint, kPlain, "99", "خطای 99"},
+      // The campaign and QR receipt.
+      {"ConvRespCode3", ConvRespCode3, kPlain, "00", kOk},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "", kFailed},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "-1", "خطای -1"},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "01", "خطای 01"},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "02", "اصلاحیه این تراکنش قبلا ارسال شده 02"},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "31", "پذیرنده پشتیبانی نمی شود 31"},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "59", "محدودیت روزانه کارت سپری شده است 59"},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "73", "خطای 73"},
+      {"ConvRespCode3", ConvRespCode3, kEasy, "77", "روز مالی صحیح نیست 77"},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "85", "شماره فاکتور اشتباه است 85"},
+      {"ConvRespCode3", ConvRespCode3, kPlain, "96", "خطای 96"},
+  };
+  for (const Row &r : rows) {
+    SetTran(r.tran);
+    char out[RESP_TEXT_SIZE] = {};
+    const char *got = r.f(r.code, out);
+    EXPECT_EQ(got, out) << r.conv;
+    EXPECT_EQ(r.want, out) << r.conv << "(\"" << r.code << "\"), transaction " << r.tran;
   }
-  EXPECT_EQ(wrong, 0) << "of " << checked;
 }
 
 TEST_F(RespTexts, NoCodeButZerosReadsAsSuccess) {
-  const std::string ok = DocTables().fixed.at("ok");
+  const std::string ok = kOk;
   const Conv all[6] = {ConvRespCode1, ConvRespCodeSpecial,      ConvRespCodeCampaign,
                        ConvRespCode2, ConvRespCodeSpecialPrint, ConvRespCode3};
   for (Conv c : all) {

@@ -250,4 +250,81 @@ TEST_F(Receipt, PrePrintedHeadIsNotPrintedAgain) {
   }
 }
 
+// The title line each kind of transaction prints, on the customer's and the
+// merchant's copy and on a duplicate.
+TEST_F(Receipt, TitleLineOfEachKind) {
+  struct Row {
+    const char *name;
+    void (*set)(TranObj &);
+    bool merchant, duplicate;
+    const char *title;
+  };
+  const Row rows[] = {
+      {"refund", [](TranObj &t) { t.bRefund = 1; }, false, false, "برگشت از خرید     -------  رسید مشتری"},
+      {"easy purchase", [](TranObj &t) { t.bEasyPurchase = 1; }, true, false, "آسان خرید  -------   رسید پذیرنده"},
+      {"fuel card purchase", [](TranObj &t) { t.bFuelCard = 1, t.nFuelOp = 1; }, false, false,
+       "خرید سوخت    ----------  رسید مشتری"},
+      {"gas card purchase", [](TranObj &t) { t.bGasCard = 1; }, false, false, "خرید سوخت     ---------  رسید مشتری"},
+      {"bread", [](TranObj &t) { t.TransType = 37, t.bNaan = 1; }, false, false, "خرید نان---------------رسید مشتری"},
+      {"balance", [](TranObj &t) { t.TransType = 5; }, true, false, "موجودی     --------------  رسید مشتری"},
+      {"fuel balance", [](TranObj &t) { t.TransType = 5, t.bFuelCard = 1, t.nFuelOp = 2; }, false, false,
+       "موجودی سوخت     ---------  رسید مشتری"},
+      {"fuel inquiry", [](TranObj &t) { t.TransType = 31; }, false, false, "استعلام سوخت     -------  رسید مشتری"},
+      {"top-up", [](TranObj &t) { t.TransType = 8; }, true, false, "خرید شارژ  --------------  رسید پذیرنده"},
+      {"water bill",
+       [](TranObj &t) {
+         t.TransType = 7;
+         snprintf(t.szBillID, sizeof t.szBillID, "%s", "1234567890113");
+       },
+       false, false, "قبض آب ------------ رسید مشتری"},
+      {"bill of an unknown service",
+       [](TranObj &t) {
+         t.TransType = 7;
+         snprintf(t.szBillID, sizeof t.szBillID, "%s", "1234567890193");
+       },
+       false, false, "پرداخت قبض ------------ رسید مشتری"},
+      {"duplicate purchase", [](TranObj &) {}, false, true, "خرید  -----------------   رسید مجدد"},
+      {"duplicate top-up", [](TranObj &t) { t.TransType = 8; }, false, true, "خرید شارژ  -------------  رسید مجدد"},
+      {"duplicate fuel balance", [](TranObj &t) { t.TransType = 5, t.bGasCard = 1; }, false, true,
+       "موجودی سوخت     ----------  رسید مشتری"},
+  };
+  for (const Row &r : rows) {
+    pt::approvedPurchase();
+    r.set(g_TranObj);
+    ResetReceiptState();
+    if (r.merchant) SetMerchantCopy();
+    const int before = pt::jobCount();
+    if (r.duplicate) PrintDuplicateTrans(g_TranObj.TransType, 0);
+    else PrintTransaction(0);
+    ASSERT_GT(pt::jobCount(), before) << r.name;
+    EXPECT_TRUE(pt::joinedSince(before).has(r.title)) << r.name << ": no line \"" << r.title << "\"";
+  }
+}
+
+TEST(ReceiptNames, FuelKindsAndGraveSections) {
+  struct Fuel {
+    int code;
+    const char *name;
+    bool kilogram;
+  };
+  for (const Fuel &f : {Fuel{1, "بنزین", false}, Fuel{4, "نفت کوره", false}, Fuel{6, "نفت سفید", false},
+                        Fuel{7, "گاز مایع خانوار", true}, Fuel{12, "گاز مایع خودرویی", true}, Fuel{5, "", false},
+                        Fuel{0, "", false}, Fuel{13, "", false}}) {
+    EXPECT_STREQ(GetFuelKindName(f.code), f.name) << f.code;
+    EXPECT_EQ(FuelKindIsKilogram(f.code), f.kilogram) << f.code;
+  }
+  pt::setCfg("SALE_TYPE.GARDEN2", "رضوان");
+  struct Grave {
+    int order, index;
+    const char *name;
+  };
+  for (const Grave &g : {Grave{0, 1, "صحن جمهوری اسلامی"}, Grave{0, 4, "محوطه باغ دوم رضوان"},
+                         Grave{0, 7, "سایر مبالغ"}, Grave{1, 4, "غرفات باغ دوم رضوان"}, Grave{1, 6, "سایر مبالغ"},
+                         Grave{1, 7, ""}, Grave{0, 8, ""}, Grave{0, 0, ""}}) {
+    g_TranObj.nDonationOrder = g.order;
+    EXPECT_STREQ(GetGravePlaceName(g.index), g.name) << "order " << g.order << ", index " << g.index;
+  }
+  g_TranObj.nDonationOrder = 0;
+}
+
 }  // namespace
