@@ -20,6 +20,13 @@ double Now() {
 
 volatile unsigned char g_sink;
 
+// One pack and one unpack of the purchase: what the codec's instruction count
+// (tools/bench.d/10-codec, under callgrind) is taken over.
+__attribute__((noinline)) void IsoPackUnpackOnce(unsigned char *msg, unsigned short *len, unsigned char *image) {
+  IsoPack(g_IsoFieldDefinition, g_TranObj.IsoImage, msg, len);
+  IsoUnpack(g_IsoFieldDefinition, msg, *len, image);
+}
+
 // The packed frame sent and one whole answer read on a plain socket.
 double RawRoundTrips(int port, const unsigned char *frame, int len, int n) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -49,7 +56,26 @@ double RawRoundTrips(int port, const unsigned char *frame, int len, int n) {
 
 }  // namespace
 
+// --iso-once: only the purchase packed and unpacked once, for callgrind.
+int IsoOnce() {
+  char tmpl[] = "/tmp/zav-bench-isoXXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  engine_test::SetUpTerminal(tmpl, 1, true);
+  engine_test::FillPurchase();
+  IsoSetText(g_TranObj.IsoImage, 11, "000123");
+  memcpy(IsoSlot(g_TranObj.IsoImage, 24), g_TranObj.NII, 2);
+  static TranObj image;
+  unsigned char msg[1024];
+  unsigned short len = 0;
+  IsoPackUnpackOnce(msg, &len, image.IsoImage);
+  printf("packed and unpacked a %u-byte purchase\n", len);
+  if (chdir("/") != 0) return 1;
+  std::string cmd = std::string("rm -rf ") + tmpl;
+  return system(cmd.c_str()) == 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
+  if (argc > 1 && strcmp(argv[1], "--iso-once") == 0) return IsoOnce();
   const int packs = argc > 1 ? atoi(argv[1]) : 20000;
   const int exchanges = argc > 2 ? atoi(argv[2]) : 200;
   char tmpl[] = "/tmp/zav-bench-engineXXXXXX";
