@@ -1,6 +1,7 @@
 #include "SaleIdChecks.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "AmountText.h"
@@ -286,12 +287,18 @@ int CheckSaleID_Alg25(const char *id) {
   if (DigitLen(id) != 8) return 0;
   FILE *f = fopen(SALEID25_FILE, "r");
   if (!f) return 0;
-  char line[64];
+  // Whole lines, however long: the tail of a long line, or what follows a
+  // stray CR or zero byte inside one, is no ID of the list.
+  char *line = NULL;
+  size_t room = 0;
+  ssize_t n;
   int found = 0;
-  while (!found && fgets(line, sizeof line, f)) {
-    line[strcspn(line, "\r\n")] = 0;
-    found = strcmp(line, id) == 0;
+  while (!found && (n = getline(&line, &room, f)) >= 0) {
+    if (n > 0 && line[n - 1] == '\n') --n;
+    if (n > 0 && line[n - 1] == '\r') --n;
+    found = n == 8 && memcmp(line, id, 8) == 0;
   }
+  free(line);
   fclose(f);
   return found;
 }

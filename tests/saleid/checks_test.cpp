@@ -364,6 +364,12 @@ TEST_F(Checks, PaddedAndListed) {
     ASSERT_FALSE(std::set<Str>(ids.begin(), ids.end()).count(bad));
     EXPECT_EQ(CheckSaleID_Alg25(bad), 0) << bad;
   }
+  // Only a whole line is an ID: not the tail of a long line, nor what comes
+  // before a stray CR or zero byte; a line may end in CR LF.
+  std::ofstream(SALEID25_FILE, std::ios::binary)
+      << Str(63, '9') << "11111111\n22222222\rjunk\n" << Str("33333333\0junk\n", 14) << "44444444\r\n55555555";
+  for (Case c : std::vector<Case>{{"11111111", 0}, {"22222222", 0}, {"33333333", 0}, {"44444444", 1}, {"55555555", 1}})
+    EXPECT_EQ(CheckSaleID_Alg25(c.id), c.valid) << c.id;
 }
 
 TEST_F(Checks, AccountAndAmount) {
