@@ -14,7 +14,8 @@ enum JournalId {
   JOURNAL_REVERSAL = 4,  // reversals waiting to be sent
   JOURNAL_NONE = 5,      // no file
   JOURNAL_SCRATCH = 6,   // scratch file of the compaction
-  JOURNAL_COUNT = 7,
+  JOURNAL_SETASIDE = 7,  // reversals and advices that can never be packed, kept for support
+  JOURNAL_COUNT = 8,
 };
 
 // Records dropped from the front of the transaction journal by a compaction.

@@ -111,34 +111,94 @@ int UnpackOn(HostExchange &x) {
   return 0;
 }
 
-int MatchOn(HostExchange &x) {
+bool Approved(const TranObj &t) { return memcmp(Slot(t, 39), "00", 2) == 0; }
+
+// An amount text of 1 to 12 digits.
+bool AmountDigits(const char *s) {
+  const size_t n = strnlen(s, 13);
+  if (n == 0 || n > 12) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// The same number, whatever leading zeros either text has.
+bool SameAmount(const char *a, const char *b) {
+  while (*a == '0') ++a;
+  while (*b == '0') ++b;
+  return strncmp(a, b, 12) == 0;
+}
+
+// Where a flow reads the host's amount: the inquiries and authorisations (0100:
+// bill, fuel, gas, bread, online purchase, campaign), the balances (processing
+// code 31) and the rest that a declined fuel card leaves to pay. A QR purchase
+// is an 0100 that keeps its own amount.
+bool AnswerNamesAmount(const TranObj &q, const TranObj &a) {
+  if (q.TransType == TRANS_QR) return false;
+  if (strncmp(Slot(q, 0), "0100", 4) == 0 || strncmp(Slot(q, 3), "31", 2) == 0) return true;
+  return q.bFuelCardSale && q.nFuelCardMode == 1 && !Approved(a);
+}
+
+// Settles field 4 of the answer a against the request q: the answer's amount
+// stays only where a flow reads it, and only as digits; anywhere else the
+// request's is kept, and an approval of another amount is no answer to it.
+bool AmountAgrees(TranObj &a, const TranObj &q) {
+  const bool given = BitmapTestBit(IsoSlot(a.IsoImage, 1), 4);
+  if (!given) return true;
+  const bool digits = AmountDigits(Slot(a, 4));
+  if (AnswerNamesAmount(q, a)) return digits;
+  const bool same = digits && SameAmount(Slot(a, 4), Slot(q, 4));
+  memcpy(IsoSlot(a.IsoImage, 4), IsoSlot(q.IsoImage, 4), IsoSlotMaxLen(4) + 2);
+  return same || !Approved(a);
+}
+
+// Whether the answer belongs to the request copy: its message type the
+// request's answer, its STAN (a bill payment's may differ), its terminal and
+// its amount. keepCopies leaves both copies as they are.
+int MatchOn(HostExchange &x, bool keepCopies = false) {
   TranObj &a = *x.rec, &q = *x.reqCopy;
   const bool sameStan = memcmp(Slot(a, 11), Slot(q, 11), 6) == 0;
-  const bool sameTid = memcmp(Slot(a, 41), Slot(q, 41), 8) == 0;
+  const bool ours = IsAnswerOf(&a, &q) || (a.TransType == TRANS_BILL_PAY && !sameStan &&
+                                            IsAnswerType(Slot(a, 0), Slot(q, 0)) &&
+                                            strncmp(Slot(a, 41), Slot(q, 41), 8) == 0);
+  const bool match = ours && AmountAgrees(a, q);
   auto clear = [&] {
+    if (keepCopies) return;
     if (x.flow) memset(&g_BkupTranObj, 0, sizeof g_BkupTranObj);
     memset(&q, 0, sizeof q);
   };
-  if (sameStan) {
-    if (sameTid) clear();
-    return 1;
+  if (!match) {
+    // Nothing of an answer that is not ours reaches the record.
+    memcpy(a.IsoImage, q.IsoImage, sizeof a.IsoImage);
+    clear();
+    return 0;
   }
-  if (a.TransType == TRANS_BILL_PAY) {
+  if (sameStan) {
+    clear();
+  } else {
     char s[7];
     memcpy(s, Slot(q, 11), 6);
     s[6] = 0;
     char next[8];
     snprintf(next, sizeof next, "%06d", NextStan(atoi(s)));
-    if (memcmp(Slot(a, 11), next, 6) == 0 && sameTid) clear();
-    return 1;
+    if (memcmp(Slot(a, 11), next, 6) == 0) clear();
   }
-  clear();
-  return 0;
+  return 1;
 }
 
-bool Approved(const TranObj &t) { return memcmp(Slot(t, 39), "00", 2) == 0; }
-
 }  // namespace
+
+int IsAnswerType(const char *answer, const char *request) {
+  for (int i = 0; i < 4; ++i)
+    if (answer[i] < '0' || answer[i] > '9' || request[i] < '0' || request[i] > '9') return 0;
+  return answer[0] == request[0] && answer[1] == request[1] && (request[2] - '0') % 2 == 0 &&
+         answer[2] == request[2] + 1 && answer[3] == request[3];
+}
+
+int IsAnswerOf(const TranObj *answer, const TranObj *request) {
+  return IsAnswerType(Slot(*answer, 0), Slot(*request, 0)) && strncmp(Slot(*answer, 11), Slot(*request, 11), 6) == 0 &&
+         strncmp(Slot(*answer, 41), Slot(*request, 41), 8) == 0;
+}
 
 int DeleteJournalRecordsOf(int id, const char *stan, const char *tid) {
   const int count = Journal_Count(id);
@@ -206,14 +266,18 @@ int SendRecvPacketOn(HostExchange &x, bool withRev, bool firstTry) {
   const bool stanType = IsStanTranType(type);
   if (!firstTry && stanType) DecStan();
   const int packed = PackOn(x);
+  if (packed >= 0) {
+    // The answer must bring its own response code: a stale one never reads as approval.
+    memset(IsoSlot(t.IsoImage, 39), 0, IsoSlotMaxLen(39) + 2);
+    // Nor its approval code: one the answer does not give is not there.
+    if (!BitmapTestBit(IsoSlot(t.IsoImage, 1), 38)) memset(IsoSlot(t.IsoImage, 38), 0, IsoSlotMaxLen(38) + 2);
+  }
   *x.reqCopy = t;
   if (packed < 0) {
     if (stanType) IncStan();
     printf("E_MAKE_PACKET...\n");
     return E_MAKE_PACKET;
   }
-  // The answer must bring its own response code: a stale one never reads as approval.
-  memset(IsoSlot(t.IsoImage, 39), 0, IsoSlotMaxLen(39) + 2);
   memset(t.RespCode, 0, sizeof t.RespCode);
   const bool framed = IsFramedLink(t.nCommType);
   if (framed) {
@@ -304,11 +368,13 @@ int SendRecvPacketOn(HostExchange &x, bool withRev, bool firstTry) {
   if (!withRev) return 0;
 
   t.bRespRecv = 1;
-  if (IsRespCode91(type)) return 0;
+  // A 91 of our own request leaves its reversal on file for later delivery.
+  const bool code91 = IsRespCode91(type);
   char stan[7], tid[9];
   snprintf(stan, sizeof stan, "%.6s", Slot(*x.reqCopy, 11));
   snprintf(tid, sizeof tid, "%.8s", Slot(*x.reqCopy, 41));
-  if (MatchOn(x)) {
+  if (MatchOn(x, code91)) {
+    if (code91) return 0;
     if (g_deferReversalDelete) {
       g_reversalToDelete = true;
       memcpy(g_revStan, stan, sizeof stan);
@@ -444,6 +510,7 @@ int ExchangeLoop() {
           firstTry = false;
           continue;
         }
+        ErrorBox("اشکال در دریافت اطلاعات");
         break;
       case E_MEMORY:
         printf("E5 \n");

@@ -69,6 +69,11 @@ uint8_t SendPacket(const unsigned char *buffer, uint16_t length);
 int RecvPacket(unsigned char *buffer, uint16_t maximum);
 int RecvUnpack(void);
 int IsRespMatchRequest(void);
+// 1 when the message type answer is the answer to request: 0210 for 0200,
+// 0230 for 0220, 0410 for 0400, 0810 for 0800 and so on.
+int IsAnswerType(const char *answer, const char *request);
+// 1 when answer is the answer to request: its message type, its STAN and its terminal.
+int IsAnswerOf(const TranObj *answer, const TranObj *request);
 // 1 for the link types that carry a length word.
 int IsFramedLink(int commType);
 

@@ -12,6 +12,7 @@
 #include "OnlineEngine.h"
 #include "ReqMakers.h"
 #include "ZAVUIDisplay.h"
+#include "simlog.h"
 
 int m_FourceTo230;
 
@@ -63,6 +64,28 @@ bool LoadFirst(int id) {
     return false;
   }
   return true;
+}
+
+// The first record of journal id, the one just sent as the request of
+// stan and tid, cannot be packed and never will: it goes whole to the file of
+// records set aside, so that it stops no sale behind it. A record already
+// there (a kill between the two steps) is not added twice.
+void SetAside(int id, const char *what, const TranObj &sent) {
+  char stan[7], tid[9];
+  Key(sent, stan, tid);
+  TranObj *rec = static_cast<TranObj *>(malloc(sizeof(TranObj)));
+  TranObj *kept = static_cast<TranObj *>(malloc(sizeof(TranObj)));
+  bool ok = rec && kept && Journal_First(id) == 0 && Journal_Read(id, rec) >= 0 &&
+            strncmp(Slot(*rec, 11), stan, 6) == 0 && strncmp(Slot(*rec, 41), tid, 8) == 0;
+  if (ok && !AnyRecord(JOURNAL_SETASIDE, false, kept,
+                       [&](const TranObj &t) { return memcmp(&t, rec, sizeof t) == 0; }))
+    ok = Journal_Insert(JOURNAL_SETASIDE, rec) >= 0;
+  if (ok) ok = Journal_Delete(id, 0) >= 0;
+  free(rec);
+  free(kept);
+  printf("%s %s cannot be packed%s\n", what, stan, ok ? ": set aside" : "");
+  if (ok) simLog("zavpos: %s STAN %s terminal %s cannot be packed: set aside in %s", what, stan, tid,
+                 REC_FILE_NAME[JOURNAL_SETASIDE]);
 }
 
 }  // namespace
@@ -171,10 +194,12 @@ int SendPendingReversal(unsigned char predial) {
   SetReversalTran();
   const int r = SendRecvPacket(0, 1);
   int result = 0;
-  // Delivered only when the answer is a reversal answer for this very record.
+  // Delivered only when the answer is the reversal answer for this very record.
   const TranObj &sent = g_BkupTranObj_Khadamat_Bug;
-  if (r == 0 && strncmp(Slot(g_TranObj, 0), "04", 2) == 0 && Same(g_TranObj, sent, 11, 6) &&
-      Same(g_TranObj, sent, 41, 8)) {
+  if (r == E_MAKE_PACKET) {
+    SetAside(JOURNAL_REVERSAL, "reversal", sent);
+    result = 1;
+  } else if (r == 0 && IsAnswerOf(&g_TranObj, &sent)) {
     PutCfgData("TRANSACTION.SCHEDULE_REVERSE", "1", 1);
     char stan[7], tid[9];
     Key(sent, stan, tid);
@@ -203,11 +228,14 @@ int PrepareAdvice(TranObj *out) {
   return 1;
 }
 
-// An advice is delivered by a 02xx answer to it that is not 91: its record goes.
+// An advice is delivered by its 0230 that is not 91: its record goes. One
+// that cannot be packed is set aside and holds up nothing.
 bool AdviceDelivered(int r, const TranObj &answer, const TranObj &sent) {
-  if (r != 0 || strncmp(Slot(answer, 0), "02", 2) != 0 || strncmp(Slot(answer, 39), "91", 2) == 0 ||
-      !Same(answer, sent, 11, 6))
-    return false;
+  if (r == E_MAKE_PACKET) {
+    SetAside(JOURNAL_ADVICE, "advice", sent);
+    return true;
+  }
+  if (r != 0 || !IsAnswerOf(&answer, &sent) || strncmp(Slot(answer, 39), "91", 2) == 0) return false;
   char stan[7], tid[9];
   Key(sent, stan, tid);
   DeleteJournalRecordsOf(JOURNAL_ADVICE, stan, tid);

@@ -586,7 +586,11 @@ void MakeReqReversal(void) {
 
 void MakeReqVerify(void) {
   TranObj &t = T();
-  Begin({3, 4, 11, 12, 13, 22, 24, 25, 35, 37, 38, 41, 42, 52, 62, 63});
+  Begin({3, 4, 11, 22, 24, 25, 35, 41, 42, 52, 62, 63});
+  // The answer's own fields go as it gave them: not every host sends an
+  // approval code or a reference, and an empty field cannot be packed.
+  for (int f : {12, 13, 37, 38})
+    if (Text(f)[0]) Bit(f);
   if (t.bFuelCardSale && t.nFuelCardMode == 1) Bit(2);
   if (t.bTashim) TashimField();
   if (t.TransType == TRANS_TOPUP || t.bNaan) Bit(48);

@@ -78,6 +78,21 @@ inline void FillPurchase(const char *amount = "000000050000", int type = TRANS_S
   g_TranObj.TransType = type;
 }
 
+// What a flow has in the record when it sends an inquiry of type (balance, bill inquiry).
+inline void FillInquiry(int type) {
+  ResetTran();
+  g_TranObj.TransType = type;
+  g_TranObj.AcqNo = 1;
+  g_TranObj.CardEntryMethod = 1;
+  IsoSetText(g_TranObj.IsoImage, 2, "6037991234567890");
+  IsoSetText(g_TranObj.IsoImage, 35, "6037991234567890=2512101");
+  static const unsigned char pin[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  memcpy(IsoSlot(g_TranObj.IsoImage, 52), pin, 8);
+  memcpy(g_TranObj.szBillID, "1234567890123", 14);
+  memcpy(g_TranObj.szPayID, "50000123", 9);
+  SetCommReqField();
+}
+
 inline int JournalCount(int id) {
   Journal_Init();
   return Journal_Count(id) < 0 ? 0 : Journal_Count(id);

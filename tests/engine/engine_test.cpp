@@ -73,6 +73,79 @@ TEST_F(Exchange, AnswersAndFailures) {
   }
 }
 
+// An answer is the purchase's own only with the answer's message type and
+// the request's STAN, terminal and, when it approves, amount. Any other
+// approves nothing and leaves the reversal; the record keeps the request's
+// terminal and amount whatever the answer said.
+TEST_F(Exchange, AnswerBelongsToItsRequestOnly) {
+  struct Case {
+    const char *rule;
+    int result;
+    const char *resp;
+  } cases[] = {
+      {"0200 approve mti=0230", E_RECV_PACKET, ""},
+      {"0200 approve mti=0410", E_RECV_PACKET, ""},
+      {"0200 approve mti=0810", E_RECV_PACKET, ""},
+      {"0200 approve mti=0110", E_RECV_PACKET, ""},
+      {"0200 approve mti=0200", E_RECV_PACKET, ""},
+      {"0200 approve f41=87654321", E_RECV_PACKET, ""},
+      {"0200 decline 91 f41=87654321", E_RECV_PACKET, ""},
+      {"0200 approve f4=000009999999", E_RECV_PACKET, ""},
+      {"0200 approve f4=ABCDEF123456", E_RECV_PACKET, ""},
+      {"0200 approve f4=000000050000 f41=12345678", 0, "00"},
+      {"0200 decline 51 f4=000009999999", 0, "51"},
+      {"0200 decline 51 f4=ABCDEF123456", 0, "51"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.rule);
+    fresh_ = true;
+    StartHost(c.rule);
+    EXPECT_EQ(Purchase(), c.result);
+    const bool approved = std::string(c.resp) == "00";
+    EXPECT_EQ(std::string(g_TranObj.RespCode, strnlen(g_TranObj.RespCode, 2)), c.resp);
+    EXPECT_EQ(g_TranObj.bRespMismatch, c.result != 0);
+    EXPECT_STREQ(Slot(g_TranObj, 4), "000000050000");
+    EXPECT_STREQ(Slot(g_TranObj, 41), "12345678");
+    EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), c.result != 0 ? 1 : 0);
+    EXPECT_EQ(JournalCount(JOURNAL_TRAN), approved ? 1 : 0);
+    EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
+    EXPECT_EQ(Received("0220").size(), approved ? 1u : 0u);
+    if (approved) {
+      EXPECT_EQ(RecordField(Received("0220")[0], 4), "000000050000");
+      EXPECT_EQ(RecordField(Received("0220")[0], 41), "12345678");
+    }
+  }
+}
+
+// Where a flow reads the host's amount (a balance, a bill inquiry) the
+// answer's digits replace the request's; an amount that is no number is no
+// answer, and neither is one of another message type.
+TEST_F(Exchange, InquiriesTakeTheAnswersAmountWhenItIsDigits) {
+  struct Case {
+    int type;
+    const char *rule;
+    int result;
+    const char *amount;
+  } cases[] = {
+      {TRANS_BALANCE, "0100 approve f4=000001234567", 0, "000001234567"},
+      {TRANS_BALANCE, "0100 approve f4=ABCDEF123456", E_RECV_PACKET, ""},
+      {TRANS_BALANCE, "0100 approve f4=000001234567 mti=0210", E_RECV_PACKET, ""},
+      {TRANS_BILL_PAY, "0100 approve f4=000000017000", 0, "000000017000"},
+      {TRANS_BILL_PAY, "0100 approve f4=00000001700A", E_RECV_PACKET, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.rule);
+    fresh_ = true;
+    StartHost(c.rule);
+    FillInquiry(c.type);
+    EXPECT_EQ(OnlineCommProc(0, 0), c.result);
+    WaitPendingTrans();
+    DisconnectHost(1);
+    EXPECT_STREQ(Slot(g_TranObj, 4), c.amount);
+    EXPECT_EQ(std::string(g_TranObj.RespCode, strnlen(g_TranObj.RespCode, 2)), c.result == 0 ? "00" : "");
+  }
+}
+
 TEST_F(Exchange, QrAnswerOfAnotherRequestApprovesNothing) {
   StartHost("0200 wrongstan");
   FillPurchase();

@@ -1,5 +1,9 @@
 // Reversals and advices on file until the host has them.
+#include <fstream>
+#include <iterator>
+
 #include "engine_env.h"
+#include "simroot.h"
 
 using namespace engine_test;
 
@@ -80,6 +84,87 @@ TEST_F(StoreForward, AlreadyJournalledReversalIsNotSent) {
   EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
 }
 
+// An approval without an approval code is advised without one: the advice
+// left on file by a lost 0230 goes before the next purchase, which goes on.
+TEST_F(StoreForward, ApprovalWithoutApprovalCodeIsAdvisedWithoutIt) {
+  StartHost("0200 approve f38=none\n0220 drop\n");
+  EXPECT_EQ(Purchase(), 0);
+  EXPECT_EQ(Slot(g_TranObj, 38)[0], 0);
+  ASSERT_EQ(Received("0220").size(), 1u);
+  EXPECT_EQ(RecordField(Received("0220")[0], 38), "");
+  EXPECT_EQ(JournalStans(JOURNAL_ADVICE), std::vector<std::string>{"000123"});
+  StartHost("");
+  EXPECT_EQ(Purchase(), 0);
+  std::vector<std::string> order;
+  for (auto &l : host_->Lines("recv")) order.push_back(RecordMti(l) + ":" + RecordField(l, 11) + ":" + RecordField(l, 38));
+  EXPECT_EQ(order, (std::vector<std::string>{"0220:000123:", "0200:000124:", "0220:000124:A12345"}));
+  EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
+  EXPECT_EQ(JournalCount(JOURNAL_SETASIDE), 0);
+}
+
+// A reversal or an advice whose request can never be packed goes whole to a
+// file of its own, with a line in the device log, and the sale goes on; one
+// that only the link failed to carry stays on file.
+TEST_F(StoreForward, UnpackableRecordsAreSetAsideAndTheSaleGoesOn) {
+  StartHost("");
+  // No track 2: the 0400 and the 0220 would carry an empty field.
+  FileReversal("000050");
+  FillPurchase();
+  IsoSetText(g_TranObj.IsoImage, 11, "000051");
+  IsoSetText(g_TranObj.IsoImage, 39, "00");
+  ASSERT_EQ(SaveVerifyTranData(), 0);
+  for (int id : {JOURNAL_REVERSAL, JOURNAL_ADVICE}) {
+    TranObj *t = new TranObj;
+    ASSERT_EQ(Journal_First(id), 0);
+    ASSERT_GE(Journal_Read(id, t), 0);
+    IsoSetText(t->IsoImage, 35, "");
+    ASSERT_EQ(Journal_Clear(id), 0);
+    ASSERT_GE(Journal_Insert(id, t), 0);
+    delete t;
+  }
+  std::vector<std::string> stored;
+  for (int id : {JOURNAL_REVERSAL, JOURNAL_ADVICE}) {
+    std::ifstream f(REC_FILE_NAME[id], std::ios::binary);
+    stored.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    ASSERT_EQ(stored.back().size(), sizeof(TranObj));
+  }
+  // The device log of a terminal whose root is the scratch directory.
+  const char *root = getenv(SIM_ROOT_ENV);
+  const std::string oldRoot = root ? root : "";
+  setenv(SIM_ROOT_ENV, dir_.c_str(), 1);
+  EXPECT_EQ(Purchase(), 0);
+  if (root) setenv(SIM_ROOT_ENV, oldRoot.c_str(), 1);
+  else unsetenv(SIM_ROOT_ENV);
+  std::ifstream logFile(dir_ + "/terminal.log");
+  const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Received("0400").empty());
+  EXPECT_EQ(Received("0200").size(), 1u);
+  ASSERT_EQ(Received("0220").size(), 1u);
+  EXPECT_EQ(RecordField(Received("0220")[0], 11), RecordField(Received("0200")[0], 11));
+  EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
+  EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
+  std::ifstream f(REC_FILE_NAME[JOURNAL_SETASIDE], std::ios::binary);
+  const std::string aside((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(aside == stored[0] + stored[1]) << aside.size() << " bytes set aside";
+  for (const char *line : {"reversal STAN 000050 terminal 12345678 cannot be packed: set aside in SET_ASIDE.DB",
+                           "advice STAN 000051 terminal 12345678 cannot be packed: set aside in SET_ASIDE.DB"})
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+
+  // Cut off between the two steps: on file and set aside at once. It is not set aside twice.
+  ASSERT_GE(Journal_Insert(JOURNAL_REVERSAL, stored[0].data()), 0);
+  EXPECT_EQ(SendPendingReversal(0), 1);
+  DisconnectHost(1);
+  EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
+  EXPECT_EQ(JournalCount(JOURNAL_SETASIDE), 2);
+
+  // The link down: a reversal that packs stays on file.
+  FileReversal("000060");
+  Key("ACQS._1.HOST.ETH._1.PORT", "1");
+  EXPECT_EQ(Purchase(), E_PENDING_REVERSAL);
+  EXPECT_EQ(JournalStans(JOURNAL_REVERSAL), std::vector<std::string>{"000060"});
+  EXPECT_EQ(JournalCount(JOURNAL_SETASIDE), 2);
+}
+
 TEST_F(StoreForward, AdviceNeverBecomesAReversal) {
   StartHost("0220 drop");
   EXPECT_EQ(Purchase(), 0);
@@ -96,6 +181,7 @@ TEST_F(StoreForward, AdviceNeverBecomesAReversal) {
   StartHost("");
   EXPECT_EQ(SendPendingVerify(0), 1);
   EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
+  EXPECT_EQ(JournalCount(JOURNAL_SETASIDE), 0);
 }
 
 }  // namespace

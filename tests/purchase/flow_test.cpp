@@ -32,6 +32,8 @@ std::vector<std::string> g_seen;
 int OnlineCommProcNoVerify(uint8_t, uint8_t prePrint) {
   g_seen.push_back(prePrint ? "online, head ahead" : "online");
   TranObj &t = g_TranObj;
+  // The STAN the packing step writes: an advice without one could never be sent.
+  IsoSetText(t.IsoImage, 11, "000200");
   if (g_answer.code) {
     memcpy(t.RespCode, g_answer.code, 2);
     IsoSetText(t.IsoImage, 39, g_answer.code);
@@ -132,6 +134,8 @@ class Flow : public ::testing::Test {
         {"MUlTIMERCHANT.STATUS", "0"}, {"MARKET.STATUS", "0"}, {"TASHIM.STATUS", "0"},
         {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
         {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"}, {"TRANSACTION.PREDIAL", "N"},
+        // The terminal's identity, which every advice carries.
+        {"ACQS._1.HOST.TID", "12345678"}, {"ACQS._1.HOST.MID", "123456789012345"},
     };
     for (auto &l : lines) ps::put(l[0], l[1]);
     g_seen.clear();

@@ -4,12 +4,15 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "HostEntries.h"
 #include "Journal.h"
+#include "MsgBox.h"
 #include "OnlineEngine.h"
 #include "PrintCanvas.h"
 #include "PrintReceipt.h"
@@ -124,6 +127,74 @@ TEST_F(Host, MismatchedStanIsNoApproval) {
   EXPECT_TRUE(host_->Lines("recv", {"0220"}).empty());
 }
 
+// Answers that are not the purchase's own, one that does not decode, and an
+// approval without an approval code: the screen the merchant sees, the
+// receipt's amount, and what the journals and the host hold.
+TEST_F(Host, FaultyAnswers) {
+  const char *kRecvFailed = "اشکال در دریافت اطلاعات";
+  struct Row {
+    const char *name, *script;
+    const char *box;  // the error box shown, or none
+    std::vector<std::vector<int>> keys;
+    const char *jobs;
+    int journalled, reversals;
+    const char *advisedF38;  // field 38 of the advice the host got, or none sent
+  } rows[] = {
+      {"answer to an advice", "0200 approve mti=0230", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
+      {"answer to a reversal", "0200 approve mti=0410", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
+      {"answer to a logon", "0200 approve mti=0810", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
+      {"another terminal", "0200 approve f41=87654321", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
+      {"another amount", "0200 approve f4=000009999999", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
+      {"an amount of letters", "0200 approve f4=ABCDEF123456", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
+      {"an answer that does not decode", "0200 garbage", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
+      {"declined with another amount", "0200 decline 51 f4=000009999999", nullptr, {}, "customer failed", 0, 0,
+       nullptr},
+      {"approved without an approval code", "0200 approve f38=none", nullptr, {{8}}, "customer ok", 1, 0, ""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    st::Shot box;
+    if (r.box) {
+      DispMsgBox(MSGBOX_ERROR, "در حال پردازش", r.box, nullptr, 0);
+      box = st::shot();
+    }
+    start(std::string(r.script) + "\nalways 0400 silence\n");
+    const int jobs = ps::jobCount();
+    // The box stands a second: it is looked for while the purchase runs.
+    std::atomic<bool> done{false}, seen{false};
+    std::thread watch([&] {
+      while (r.box && !done && !seen) {
+        if (ps::sameScreen(st::shot(), box)) seen = true;
+        else usleep(2000);
+      }
+    });
+    EXPECT_EQ(purchase(r.keys), 22);
+    done = true;
+    watch.join();
+    EXPECT_EQ(seen.load(), r.box != nullptr);
+    std::string printed;
+    for (int i = jobs + 1; i <= ps::jobCount(); ++i) printed += ps::jobText(i) + "\n";
+    EXPECT_EQ(jobsSince(jobs), r.jobs) << printed;
+    // The purchase's own amount, whatever the answer said.
+    EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F4), "000000150000");
+    if (r.journalled) {
+      EXPECT_NE(printed.find("150,000 ریال"), std::string::npos) << printed;
+    }
+    for (const char *foreign : {"9,999,999", "ABC", "87654321"}) EXPECT_EQ(printed.find(foreign), std::string::npos) << printed;
+    EXPECT_EQ(count(JOURNAL_TRAN), r.journalled);
+    EXPECT_EQ(count(4), r.reversals);
+    EXPECT_EQ(count(JOURNAL_SETASIDE), 0);
+    if (r.advisedF38) {
+      ASSERT_TRUE(host_->WaitLines(1, "recv", {"0220"}));
+      EXPECT_EQ(RecordField(host_->Lines("recv", {"0220"})[0], 38), r.advisedF38);
+      EXPECT_TRUE(host_->WaitLines(1, "sent", {"0230"}));
+    } else {
+      EXPECT_TRUE(host_->Lines("recv", {"0220"}).empty());
+    }
+    EXPECT_EQ(count(2), 0);
+  }
+}
+
 // A purchase stopped at any step sends nothing, keeps nothing and prints nothing.
 TEST_F(Host, StoppedPurchasesSendNothing) {
   struct Case {
@@ -181,7 +252,8 @@ TEST_F(Host, ReceiptsAfterEachAnswer) {
       {"approved under the limit, first print 1", "",
        {{"TERMINAL.LIMITPRINT", "200000"}, {"TERMINAL.FIRSTPRINT", "1"}}, true, {{8}}, "", 1, 1, 0, true},
       {"approved, no printer", "", {{"TERMINAL.FIRSTPRINT", "1"}}, false, {}, "", 1, 1, 0, true},
-      {"approved as 0230", "0200 approve mti=0230", {}, true, {}, "", 0, 0, 0, true},
+      {"approved as 0230", "0200 approve mti=0230\nalways 0400 silence", {}, true, {}, "customer failed", 0, 0, 1,
+       false},
       {"declined, first print 0", "0200 decline 51", {}, true, {}, "customer failed", 0, 0, 0, false},
       {"declined, first print 1", "0200 decline 51", {{"TERMINAL.FIRSTPRINT", "1"}}, true, {}, "customer failed",
        0, 0, 0, false},
