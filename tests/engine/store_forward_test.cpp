@@ -40,7 +40,8 @@ TEST_F(StoreForward, PendingReversalsGoFirstOneByOneAndAnswersRemoveOnlyTheirOwn
 }
 
 TEST_F(StoreForward, ReversalIsDeliveredOnlyByItsOwnReversalAnswer) {
-  for (const char *rule : {"0400 wrongstan", "0400 approve mti=0210", "0400 silence", "0400 drop"}) {
+  for (const char *rule : {"0400 wrongstan", "0400 approve mti=0210", "0400 approve mti=0430", "0400 approve f41=87654321",
+                           "0400 silence", "0400 drop"}) {
     SCOPED_TRACE(rule);
     fresh_ = true;
     StartHost(rule);
@@ -163,6 +164,24 @@ TEST_F(StoreForward, UnpackableRecordsAreSetAsideAndTheSaleGoesOn) {
   EXPECT_EQ(Purchase(), E_PENDING_REVERSAL);
   EXPECT_EQ(JournalStans(JOURNAL_REVERSAL), std::vector<std::string>{"000060"});
   EXPECT_EQ(JournalCount(JOURNAL_SETASIDE), 2);
+}
+
+// An advice leaves the file only with its own 0230, not 91: another message
+// type, STAN or terminal leaves it for the next try.
+TEST_F(StoreForward, AdviceIsDeliveredOnlyByItsOwnAnswer) {
+  for (const char *rule : {"0220 approve mti=0210", "0220 approve mti=0250", "0220 approve f41=87654321",
+                           "0220 wrongstan", "0220 decline 91"}) {
+    SCOPED_TRACE(rule);
+    fresh_ = true;
+    StartHost(rule);
+    EXPECT_EQ(Purchase(), 0);
+    EXPECT_EQ(Received("0220").size(), 1u);
+    EXPECT_EQ(JournalStans(JOURNAL_ADVICE), std::vector<std::string>{"000123"});
+  }
+  fresh_ = true;
+  StartHost("0220 decline 12");
+  EXPECT_EQ(Purchase(), 0);
+  EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
 }
 
 TEST_F(StoreForward, AdviceNeverBecomesAReversal) {
