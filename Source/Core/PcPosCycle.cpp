@@ -242,7 +242,11 @@ int ReadSerialRequest(const Cycle &c, PcPosAssembler &a) {
   for (;;) {
     unsigned char b;
     uint32_t waited = sysGetTimerCount() - start;
-    uint32_t wait = c.framed ? (waited < kRequestMs ? kRequestMs - waited : 0) : kQuietMs;
+    uint32_t left = waited < kRequestMs ? kRequestMs - waited : 0;
+    uint32_t wait = c.framed ? left : kQuietMs;
+    // An over-long bare request ends when the line goes quiet, or when it has
+    // run as long as a framed one may.
+    if (!c.framed && a.excess && left == 0) return 1;
     if (wait == 0) return 0;
     int r = portRecv(c.port, &b, wait);
     if (r == PORT_IO_FAILED) return c.framed ? 0 : 1;  // unframed: the line went quiet
@@ -279,7 +283,7 @@ int PollTcpRequest(const Cycle &c, PcPosAssembler &a, uint32_t *first, uint32_t 
   }
   if (PcPosAssemblerComplete(&a)) return 1;
   if (!c.framed && now - *last >= kQuietMs) return 1;
-  if (c.framed && now - *first >= kRequestMs) return -2;
+  if (now - *first >= kRequestMs) return c.framed ? -2 : a.excess ? 1 : 0;
   return 0;
 }
 
@@ -408,7 +412,9 @@ int RunRequest(const Cycle &c, const PcPosRequest &r, int alg, char *replyAmount
 }
 
 // Checks, runs and answers one received request.
-void ServeRequest(const Cycle &c, const char *text, size_t len) {
+void ServeRequest(const Cycle &c, const PcPosAssembler &a) {
+  const char *text;
+  size_t len = PcPosAssemblerText(&a, &text);
   if (len == 0 || text[0] == 0) {
     StartThreadBeepPinpad();
     DispMsgBox(MSGBOX_ERROR, kTitle, "ارتباط با پی سی قطع می باشد", NULL, 1000);
@@ -417,7 +423,7 @@ void ServeRequest(const Cycle &c, const char *text, size_t len) {
   lcdLight(2);
   StartThreadBeepPinpad();
   PcPosRequest r;
-  PcPosParseRequest(text, len, c.check, PCPOS_VARIANT_MODE, &r);
+  PcPosParseAssembled(&a, c.check, PCPOS_VARIANT_MODE, &r);
   char serial[13];
   PcPosTerminalSerial(serial);
   if (bIsDeviceIsReady() != 1) return ErrorAnswer(c, "-201", NULL);
@@ -431,6 +437,9 @@ void ServeRequest(const Cycle &c, const char *text, size_t len) {
   if (r.type == 4 && !IsSaleTypeStatus1()) return ErrorAnswer(c, "-202", "سرویس  غیرفعال می باشد");
   if (c.check && !PcPosRequestCheckMatches(&r)) return ErrorAnswer(c, "-204", "سی آر سی  نادرست");
   if (r.type == 3 || r.type == 9) return ErrorAnswer(c, "-200", "عملیات ناشناخته است");
+  // A purchase of nothing is refused as the amount entry refuses it; a bill's
+  // amount comes from its inquiry.
+  if (r.type != 6 && strspn(r.amount, "0") == 12) return ErrorAnswer(c, "-200", "مبلغ ورودی اشتباه است");
 
   const int alg = CfgNumber("SALE_ALGORITHM.NO", 3);
   char amount[13];
@@ -500,13 +509,11 @@ int PCPOSCycle(void) {
       PcPosAssemblerReset(&serial, c.framed);
       int got = ReadSerialRequest(c, serial);
       if (got < 0) return 0;
-      const char *text;
-      size_t len = PcPosAssemblerText(&serial, &text);
       if (got == 0) {
         ErrorAnswer(c, "-200", "عملیات ناشناخته است");
         return 0;
       }
-      ServeRequest(c, text, len);
+      ServeRequest(c, serial);
       return 0;
     }
     int got = PollTcpRequest(c, g_Tcp, &first, &last);
@@ -514,16 +521,14 @@ int PCPOSCycle(void) {
       sysDelayMs(20);
       continue;
     }
-    const char *text;
-    size_t len = PcPosAssemblerText(&g_Tcp, &text);
-    char request[PCPOS_MAX_REQUEST + 1];
-    memcpy(request, text, len);
+    // The link's assembler is free for the next request while this one runs.
+    PcPosAssembler request = g_Tcp;
     PcPosAssemblerReset(&g_Tcp, c.framed);
     if (got < 0) {
       ErrorAnswer(c, "-200", "عملیات ناشناخته است");
       return 0;
     }
-    ServeRequest(c, request, len);
+    ServeRequest(c, request);
     return 0;
   }
 }

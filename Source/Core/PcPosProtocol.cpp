@@ -137,7 +137,10 @@ void PcPosStripZeros(const char *in, char *out, size_t cap) {
 
 int PcPosParseRequest(const char *text, size_t len, int checkValues, int variant, PcPosRequest *r) {
   memset(r, 0, sizeof *r);
-  if (len > PCPOS_MAX_REQUEST) len = PCPOS_MAX_REQUEST;
+  // Longer input is cut to a request's size: its head still tells whom it was
+  // for, but the cut fields are not what was sent.
+  const bool overlong = len > PCPOS_MAX_REQUEST;
+  if (overlong) len = PCPOS_MAX_REQUEST;
   Cursor c{text, 0, len};
   if (checkValues) {
     // The check value is the 8 characters after the last "|"; the fields end there.
@@ -164,6 +167,7 @@ int PcPosParseRequest(const char *text, size_t len, int checkValues, int variant
   r->stage = PCPOS_CUT_TID;
   if (!c.fixed(8, r->tid)) return r->stage;
   r->stage = PCPOS_CUT_FIELDS;
+  if (overlong) return r->stage;
   char type[2];
   if (!c.fixed(1, type)) return r->stage;
   r->typeChar = type[0];
@@ -306,6 +310,7 @@ int PcPosFrame(const char *text, size_t len, int framed, char *out, size_t cap) 
 
 void PcPosAssemblerReset(PcPosAssembler *a, int framed) {
   a->len = 0;
+  a->excess = 0;
   a->framed = framed;
 }
 
@@ -314,13 +319,20 @@ size_t PcPosAssemblerFeed(PcPosAssembler *a, const char *bytes, size_t n) {
   while (used < n && !PcPosAssemblerComplete(a)) {
     char b = bytes[used++];
     if (a->framed && a->len == 0 && b != PCPOS_STX) continue;  // noise before the request
-    a->buf[a->len++] = b;
+    if (a->len < PCPOS_MAX_REQUEST) {
+      a->buf[a->len++] = b;
+    } else if (!a->framed || b != PCPOS_EOT) {
+      ++a->excess;
+    } else {
+      // The over-long request's EOT ends it; the buffer's last byte marks that.
+      a->buf[a->len - 1] = b;
+      ++a->excess;
+    }
   }
   return used;
 }
 
 int PcPosAssemblerComplete(const PcPosAssembler *a) {
-  if (a->len >= sizeof a->buf - 1) return 1;
   return a->framed && a->len > 1 && a->buf[a->len - 1] == PCPOS_EOT;
 }
 
@@ -328,4 +340,12 @@ size_t PcPosAssemblerText(const PcPosAssembler *a, const char **text) {
   size_t skip = a->framed && a->len > 0 ? 1 : 0;
   *text = a->buf + skip;
   return a->len - skip;
+}
+
+int PcPosParseAssembled(const PcPosAssembler *a, int checkValues, int variant, PcPosRequest *req) {
+  const char *text;
+  size_t len = PcPosAssemblerText(a, &text);
+  int stage = PcPosParseRequest(text, len, checkValues, variant, req);
+  if (a->excess && stage > PCPOS_CUT_FIELDS) stage = req->stage = PCPOS_CUT_FIELDS;
+  return stage;
 }

@@ -63,8 +63,9 @@ struct PcPosRequest {
 
 // Parses text[0..len) (the STX already dropped; a framed request keeps its EOT at
 // the end of its last field). Never reads past len; every announced length is
-// checked against its limit. Returns the stage reached (PCPOS_COMPLETE when
-// every field of the type is there).
+// checked against its limit. Text longer than a request can be is read up to the
+// TID and goes no further. Returns the stage reached (PCPOS_COMPLETE when every
+// field of the type is there).
 int PcPosParseRequest(const char *text, size_t len, int checkValues, int variant, PcPosRequest *req);
 
 // "A...": the text without its leading zeros ("" when only zeros).
@@ -110,10 +111,13 @@ int PcPosFrame(const char *text, size_t len, int framed, char *out, size_t cap);
 
 // Where a request ends in bytes received so far. Framed: bytes before the STX
 // are dropped; the request is complete at its EOT. Unframed: complete when the
-// caller says the line went quiet, or at 1023 bytes.
+// caller says the line went quiet. Bytes past the first 1023 of a request are
+// counted, not kept: the request is over-long, and its tail up to its end is no
+// start of the next one.
 struct PcPosAssembler {
   char buf[PCPOS_MAX_REQUEST + 1];
   size_t len;
+  size_t excess;  // bytes of the request beyond buf
   int framed;
 };
 void PcPosAssemblerReset(PcPosAssembler *a, int framed);
@@ -124,3 +128,6 @@ size_t PcPosAssemblerFeed(PcPosAssembler *a, const char *bytes, size_t n);
 int PcPosAssemblerComplete(const PcPosAssembler *a);
 // The request text for the parser (the STX dropped, the EOT kept); its length.
 size_t PcPosAssemblerText(const PcPosAssembler *a, const char **text);
+// Parses the held request as PcPosParseRequest does; an over-long one stops
+// after its TID.
+int PcPosParseAssembled(const PcPosAssembler *a, int checkValues, int variant, PcPosRequest *req);

@@ -85,18 +85,24 @@ void ScheduledSending() {
   DispPCPOSIdle();
 }
 
-// The request: 5 s for its first byte, then it ends at a gap of 80 ms or at 1024
-// bytes. Its length, -4 when nothing came, or a port error.
+// The request: 5 s for its first byte, then it ends at a gap of 80 ms. Its
+// length (cap: longer, the rest read and dropped so that it is no next
+// request), -4 when nothing came, or a port error.
 int Receive(char *buf, int cap) {
   int n = 0;
-  while (n < cap) {
+  uint32_t start = 0;
+  for (;;) {
     unsigned char b;
     int r = portRecv(kPort, &b, n == 0 ? 5000 : 80);
     if (r == PORT_IO_FAILED) return n > 0 ? n : -4;
     if (r != 0) return r | kPortError;
-    buf[n++] = (char)b;
+    if (n == 0) start = sysGetTimerCount();
+    if (n < cap) {
+      buf[n++] = (char)b;
+    } else if (sysGetTimerCount() - start > 5000) {
+      return n;  // a line that never goes quiet
+    }
   }
-  return n;
 }
 
 void Reply(const PcPosRequest &r) {
@@ -120,7 +126,8 @@ int PCPOSSerialLoop(void) {
   Reopen();
   const uint32_t t0 = sysGetTimerCount();
   bool anyByte = false;
-  char buf[1025];
+  // One byte more than a request may have: a longer one is refused.
+  char buf[PCPOS_MAX_REQUEST + 1];
   int len = 0;
   for (;;) {
     ClearTranObjs();
@@ -135,7 +142,7 @@ int PCPOSSerialLoop(void) {
     int r = portCheckRecvBuf(kPort);
     if (r == 1) {
       anyByte = true;
-      len = Receive(buf, 1024);
+      len = Receive(buf, (int)sizeof buf);
       if (len < 0) {
         portClose(kPort);
         return len;
@@ -168,6 +175,8 @@ int PCPOSSerialLoop(void) {
   if (req.type == 4) return Refuse(kPlainBox, unknown, "-200", -5);
   if (req.type != 0 && req.type != 1 && req.type != 2 && req.type != 5 && req.type != 6)
     return Refuse(kPlainBox, unknown, "-200", -6);
+  // A purchase of nothing is refused as the amount entry refuses it.
+  if (req.type != 6 && strspn(req.amount, "0") == 12) return Refuse(kPlainBox, "مبلغ ورودی اشتباه است", "-200", -6);
 
   TranObj &t = g_TranObj;
   StartPreDial();

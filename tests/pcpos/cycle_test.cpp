@@ -121,6 +121,12 @@ std::string Request(const std::string &type, const std::string &tail = kTail, co
   return serial + "|" + mid + "|" + tid + "|" + type + "|000000150000|" + saleId + tail;
 }
 
+// The request with another 12-digit amount in field 6.
+std::string WithAmount(std::string request, const std::string &amount) {
+  size_t at = request.find("|000000150000|");
+  return at == std::string::npos ? request : request.replace(at + 1, 12, amount);
+}
+
 std::string WithCheck(const std::string &request, const char *amount, const char *saleId) {
   char v[9];
   PcPosRequestCheck(amount, saleId, v);
@@ -155,6 +161,23 @@ std::vector<std::string> Split(const std::string &text) {
   return f;
 }
 
+// The customer of ps::cardAndPin where a purchase may not start at all: each
+// step once the screen has changed, until stop.
+void CardAndPinIfAsked(size_t mark, const st::Shot &before, const std::atomic<bool> &stop) {
+  bool beeped = false;
+  while (!beeped && !stop) {
+    for (auto &l : st::logSince(mark)) beeped = beeped || l.find("beep 2580 500") != std::string::npos;
+    if (!beeped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  st::Shot swipeBox, pinScreen;
+  if (!beeped || !probe::awaitNewScreen(before, swipeBox, stop)) return;
+  SimMagTrack tracks[3] = {{nullptr, 0}, {"6037991234567890=25121010000012345678", 0}, {nullptr, 0}};
+  simMagFeed("/dev/magcard0", tracks);
+  if (!probe::awaitNewScreen(swipeBox, pinScreen, stop)) return;
+  for (int k : {int('1'), int('2'), int('3'), int('4'), 13})
+    if (!probe::sendKeyWhenAsked(k, stop)) return;
+}
+
 class Cycle : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -179,13 +202,18 @@ class Cycle : public ::testing::Test {
   void TearDown() override { TcpServerStop(); }
 
   // One cycle here while the register sends the request; its answer.
-  std::string Serve(Channel channel, const std::string &request, size_t atLeast, char last) {
+  // customer: someone at the terminal who swipes a card and types the PIN
+  // should a purchase start, so that a request wrongly taken is approved.
+  std::string Serve(Channel channel, const std::string &request, size_t atLeast, char last, bool customer = false) {
     ps::put("TERMINAL.PCPOSTYPE", channel == kTcp ? "2" : channel == kUsb ? "0" : "1");
     std::unique_ptr<Register> reg = MakeRegister(channel);
     if (channel != kTcp) {
       EXPECT_TRUE(reg->Open());
     }
     std::string answer;
+    std::atomic<bool> stop{false};
+    size_t mark = st::logMark();
+    st::Shot idle = st::shot();
     std::thread peer([&] {
       if (channel == kTcp) {
         EXPECT_TRUE(reg->Open());
@@ -193,8 +221,18 @@ class Cycle : public ::testing::Test {
       reg->Send(request);
       answer = reg->Answer(atLeast, last);
     });
+    std::thread person([&] {
+      if (customer) CardAndPinIfAsked(mark, idle, stop);
+    });
     PCPOSCycle();
+    stop = true;
     peer.join();
+    person.join();
+    if (customer) {
+      WaitPendingTrans();
+      DisconnectHostWithMsg(1);
+      magReset();  // a card swiped into a refusal's box
+    }
     reg.reset();
     // The next register connects once the link has let this one go.
     auto end = Clock::now() + std::chrono::seconds(30);
@@ -267,6 +305,131 @@ TEST_F(Cycle, RefusedRequestsAnsweredWithTheirCodes) {
   EXPECT_EQ(Serve(kTcp, "\x02" + Request("3") + "|" + lower + "\x04", 3, '\x04'), "\x02-200\x04");
   ps::put("TERMINAL.PCPOSMD5", "2");
   EXPECT_EQ(Serve(kTcp, "\x02" + Request("0") + "|B5C1CC16\x04", 3, '\x04'), "\x02-204\x04");
+}
+
+// A request that fails two checks is answered by the one that comes first in
+// the order the cash register is told: serial, MID, TID, the fields, type 4's
+// sale types, the check value, then what the request asks for.
+TEST_F(Cycle, ChecksAnswerInTheirOrder) {
+  ps::put("TERMINAL.PCPOSMD5", "1");
+  const std::string bad = "|DEADBEEF";
+  const std::string t9 = kTail + "|0||x|l|x|l|x|l|x|05z";
+  const std::string split5 = "|00||00||05|" + std::string(60, '1') + "|00" + kIds;
+  const std::string list300 = "|300;" + std::string(300, '1');
+  const Refusal refusals[] = {
+      {"serial before MID", Request("0", kTail, "0", "15|999999999999999", "12345678", "900000000099") + bad, "-201"},
+      {"MID before TID", Request("0", kTail, "0", "15|999999999999999", "87654321") + bad, "-203"},
+      {"TID before the fields",
+       WithAmount(Request("0", kTail, "0", "15|123456789012345", "87654321"), "00000015000x") + bad, "-202"},
+      {"the fields before type 4's sale types", WithAmount(Request("4", t9), "00000015000x") + bad, "-200"},
+      {"type 4's sale types before the check value", Request("4", t9) + bad, "-202"},
+      {"check value before the type", Request("3") + bad, "-204"},
+      {"check value before the amount", WithAmount(Request("0"), "000000000000") + bad, "-204"},
+      // Malformed, whatever the check value: wrong, or not sent at all.
+      {"amount not digits, wrong check value", WithAmount(Request("0"), "00000015000x") + bad, "-200"},
+      {"amount not digits, no check value", WithAmount(Request("0"), "00000015000x"), "-200"},
+      {"sale ID of 31, wrong check value", Request("1", kTail, std::string(31, '7')) + bad, "-200"},
+      {"sale ID of 31, no check value", Request("1", kTail, std::string(31, '7')), "-200"},
+      {"5 split amounts, wrong check value", Request("2", split5) + bad, "-200"},
+      {"5 split amounts, no check value", Request("2", split5), "-200"},
+      {"list of 300, wrong check value", Request("8", list300) + bad, "-200"},
+      {"list of 300, no check value", Request("8", list300), "-200"},
+      {"cut request, wrong check value", Request("0").substr(0, 60) + bad, "-200"},
+      {"whole request without its check value", Request("0"), "-200"},
+      {"over-long with its check value", WithCheck(Request("0"), "000000150000", "") + std::string(3000, 'z'), "-200"},
+      // Past the check value: what the request asks for.
+      {"type 3 with its check value", WithCheck(Request("3"), "000000150000", ""), "-200"},
+      {"amount 0 with its check value",
+       WithCheck(WithAmount(Request("0"), "000000000000"), "000000000000", ""), "-200"},
+  };
+  for (const Refusal &r : refusals) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(Serve(kTcp, "\x02" + r.request + "\x04", 3, '\x04'), std::string("\x02") + r.answer + "\x04");
+    EXPECT_EQ(g_TranObj.TransType, 0);
+    EXPECT_LE(Journal_Count(JOURNAL_TRAN), 0);
+  }
+  // A terminal that is not ready answers before it looks at the MID.
+  ps::put("TERMINAL.NEEDTMS", "0");
+  EXPECT_EQ(Serve(kTcp, "\x02" + Request("0", kTail, "0", "15|999999999999999") + bad + "\x04", 3, '\x04'),
+            "\x02-201\x04");
+}
+
+// A purchase of nothing never reaches the host, whatever the purchase's type.
+TEST_F(Cycle, ZeroAmountRefused) {
+  HostProc host("always 0200 approve\nalways 0220 approve\n");
+  ASSERT_GT(host.port(), 0);
+  PurchaseSettings(host);
+  const std::string extras = kTail + "|2|777||one||two||three||four";
+  const Refusal refusals[] = {
+      {"purchase", Request("0"), "-200"},
+      {"type A as a purchase", Request("A"), "-200"},
+      {"with sale ID", Request("1", kTail, "12345"), "-200"},
+      {"split", Request("2", "|06|ACC-A1|07|ACC-B22|02|000000000000000000000000|07" + kIds), "-200"},
+      {"split with sale ID", Request("5", "|06|ACC-A1|07|ACC-B22|00||07" + kIds, "12345"), "-200"},
+      {"customer texts", Request("7", extras), "-200"},
+      {"medicine", Request("8", "|047;2;0;14050101;000000000000;14050201;000000000000"), "-200"},
+  };
+  for (const Refusal &r : refusals) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(Serve(kTcp, "\x02" + WithAmount(r.request, "000000000000") + "\x04", 3, '\x04', true),
+              std::string("\x02") + r.answer + "\x04");
+    EXPECT_EQ(g_TranObj.TransType, 0);
+  }
+  EXPECT_TRUE(host.Lines("recv", {"0200"}).empty());
+  EXPECT_LE(Journal_Count(JOURNAL_TRAN), 0);
+}
+
+// An over-long request is refused on every line, framed and bare, though the
+// customer stands ready; on TCP its tail is dropped up to its EOT and the
+// request behind it is served.
+TEST_F(Cycle, OverlongRequestRefused) {
+  HostProc host("always 0200 approve\nalways 0220 approve\n");
+  ASSERT_GT(host.port(), 0);
+  PurchaseSettings(host);
+  const std::string tail(65536, 'z');
+  {
+    ps::put("TERMINAL.PCPOSTYPE", "2");
+    std::unique_ptr<Register> reg = MakeRegister(kTcp);
+    std::string answers;
+    std::atomic<bool> stop{false};
+    size_t mark = st::logMark();
+    st::Shot idle = st::shot();
+    std::thread person([&] { CardAndPinIfAsked(mark, idle, stop); });
+    std::thread peer([&] {
+      EXPECT_TRUE(reg->Open());
+      reg->Send("\x02" + Request("0") + tail + "\x04" + "\x02" + Request("0", kTail, "0", "15|999999999999999") +
+                "\x04");
+      answers = reg->Answer(12, '\x04');
+    });
+    PCPOSCycle();
+    stop = true;
+    person.join();
+    magReset();
+    PCPOSCycle();
+    peer.join();
+    WaitPendingTrans();
+    EXPECT_EQ(answers, "\x02-200\x04\x02-203\x04");
+    EXPECT_EQ(g_TranObj.TransType, 0);
+    reg.reset();
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (TcpClientHeld() == 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  struct {
+    Channel channel;
+    const char *version;
+  } cases[] = {{kTcp, "21"}, {kUsb, "20"}, {kUsb, "21"}, {kRs232, "20"}, {kRs232, "21"}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(std::string(c.channel == kTcp ? "tcp" : c.channel == kUsb ? "usb" : "rs232") + " " + c.version);
+    ps::put("TRANSACTION.PCPOSVER", c.version);
+    bool framed = strcmp(c.version, "21") != 0;
+    std::string req = Request("0") + std::string(4000, 'z');
+    std::string answer =
+        Serve(c.channel, framed ? "\x02" + req + "\x04" : req, framed ? 6 : 4, framed ? '\x04' : 0, true);
+    EXPECT_EQ(answer, framed ? "\x02-200\x04" : "-200");
+    EXPECT_EQ(g_TranObj.TransType, 0);
+  }
+  EXPECT_TRUE(host.Lines("recv", {"0200"}).empty());
+  EXPECT_LE(Journal_Count(JOURNAL_TRAN), 0);
 }
 
 // The same refusals over each channel, framed and bare.
@@ -427,6 +590,9 @@ TEST_F(SerialVariant, RefusalsAndTheirResults) {
       {"amount count 9", SerialRequest("2", "15|123456789012345", "12345678", Serial(),
                                        "|00||00||09|" + std::string(108, '1') + "|00" + kIds), "-200", -6},
       {"cut request", SerialRequest("0").substr(0, 70), "-200", -6},
+      {"amount 0", WithAmount(SerialRequest("0"), "000000000000"), "-200", -6},
+      {"split of amount 0", WithAmount(SerialRequest("2"), "000000000000"), "-200", -6},
+      {"over-long", SerialRequest("1") + std::string(3000, 'z'), "-200", -6},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);

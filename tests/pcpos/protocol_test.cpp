@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,16 +276,102 @@ TEST(PcPosAssembler, WhereRequestsEnd) {
   size_t n = PcPosAssemblerText(&a, &text);
   EXPECT_EQ(std::string(text, n), "9000|15|rest\x04");
 
-  // Unframed: whole at 1023 bytes at the latest.
+  // Unframed: the caller ends the request when the line goes quiet; what comes
+  // past 1023 bytes is taken and counted, never the start of another request.
   PcPosAssemblerReset(&a, 0);
   std::string flood(2000, 'x');
-  EXPECT_EQ(PcPosAssemblerFeed(&a, flood.data(), flood.size()), (size_t)PCPOS_MAX_REQUEST);
-  EXPECT_TRUE(PcPosAssemblerComplete(&a));
-  // Framed, no EOT within 1023 bytes: whole (and refused by the parser) all the same.
+  EXPECT_EQ(PcPosAssemblerFeed(&a, flood.data(), flood.size()), flood.size());
+  EXPECT_FALSE(PcPosAssemblerComplete(&a));
+  EXPECT_EQ(a.len, (size_t)PCPOS_MAX_REQUEST);
+  EXPECT_EQ(a.excess, flood.size() - PCPOS_MAX_REQUEST);
+  // Framed, no EOT within 1023 bytes: the request goes on to its EOT.
   PcPosAssemblerReset(&a, 1);
   flood[0] = PCPOS_STX;
-  PcPosAssemblerFeed(&a, flood.data(), flood.size());
+  EXPECT_EQ(PcPosAssemblerFeed(&a, flood.data(), flood.size()), flood.size());
+  EXPECT_FALSE(PcPosAssemblerComplete(&a));
+  EXPECT_EQ(PcPosAssemblerFeed(&a, "\x04\x02", 2), 1u);
   EXPECT_TRUE(PcPosAssemblerComplete(&a));
+}
+
+// A request is at most 1023 bytes, STX and EOT included: a longer one is read
+// up to its TID and refused whatever follows, its tail up to its EOT dropped,
+// framed or bare, check values on or off.
+TEST(PcPosAssembler, OverlongRequestRefusedAndItsTailDropped) {
+  const std::string valid = Request("0");
+  const std::string checked = valid + "|B5C1CC15";
+  struct {
+    const char *what;
+    int framed, check;
+    std::string request;  // the whole request as sent, framing included
+    int stage;
+  } cases[] = {
+      {"framed, 1023 bytes", 1, 0, "\x02" + valid + std::string(1021 - valid.size(), 'z') + "\x04", PCPOS_COMPLETE},
+      {"framed, 1024 bytes", 1, 0, "\x02" + valid + std::string(1022 - valid.size(), 'z') + "\x04", PCPOS_CUT_FIELDS},
+      {"framed, 64 KiB tail", 1, 0, "\x02" + valid + std::string(65536, 'z') + "\x04", PCPOS_CUT_FIELDS},
+      {"framed, check value with a 64 KiB tail", 1, 1, "\x02" + checked + std::string(65536, 'z') + "\x04",
+       PCPOS_CUT_FIELDS},
+      {"framed, 64 KiB of fields", 1, 0, "\x02" + valid + std::string(65536, '|') + "\x04", PCPOS_CUT_FIELDS},
+      {"bare, 1023 bytes", 0, 0, valid + std::string(1023 - valid.size(), 'z'), PCPOS_COMPLETE},
+      {"bare, 1024 bytes", 0, 0, valid + std::string(1024 - valid.size(), 'z'), PCPOS_CUT_FIELDS},
+      {"bare, check value with a 64 KiB tail", 0, 1, checked + std::string(65536, 'z'), PCPOS_CUT_FIELDS},
+      {"framed, over-long for another terminal", 1, 0,
+       "\x02" + std::string("900000000099") + valid.substr(12) + std::string(2000, 'z') + "\x04", PCPOS_CUT_FIELDS},
+  };
+  const std::string next = "\x02next\x04";
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    PcPosAssembler a;
+    PcPosAssemblerReset(&a, c.framed);
+    // In the pieces a link hands over, the next request right behind.
+    std::string bytes = c.request + (c.framed ? next : "");
+    size_t at = 0;
+    while (at < bytes.size() && !PcPosAssemblerComplete(&a)) {
+      size_t n = PcPosAssemblerFeed(&a, bytes.data() + at, std::min<size_t>(4096, bytes.size() - at));
+      ASSERT_GT(n, 0u);
+      at += n;
+    }
+    EXPECT_EQ(at, c.request.size());  // framed: the next request stays with the caller
+    PcPosRequest r;
+    EXPECT_EQ(PcPosParseAssembled(&a, c.check, PCPOS_VARIANT_MODE, &r), c.stage);
+    EXPECT_EQ(r.stage, c.stage);
+    EXPECT_EQ(std::string(r.serial), c.request.substr(c.framed, 12));
+    EXPECT_STREQ(r.tid, "12345678");
+  }
+  // Handed to the parser whole, longer text is refused the same way.
+  std::string tail = valid + std::string(2000, 'z');
+  EXPECT_EQ(Parse(tail).stage, PCPOS_CUT_FIELDS);
+  EXPECT_EQ(Parse(tail.substr(0, PCPOS_MAX_REQUEST)).stage, PCPOS_COMPLETE);
+}
+
+// The customer texts' sample: t9's last character is dropped, the EOT when framed
+// without check values, the filler before the check value's "|" otherwise.
+TEST(PcPosAssembler, LastCustomerTextLosesOnlyItsClosingCharacter) {
+  const std::string head =
+      "900000000042|15|123456789012345|12345678|7|000000150000|0|00||00||00||00|00000000000000000000|"
+      "00000000000000000000|2|777||line one||line two||line three||";
+  struct {
+    int framed, check;
+    std::string request;
+  } cases[] = {
+      {1, 0, "\x02" + head + "line four\x04"},
+      {1, 1, "\x02" + head + "line four.|B5C1CC15\x04"},
+      {0, 0, head + "line four."},
+      {0, 1, head + "line four.|b5c1cc15"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.request);
+    PcPosAssembler a;
+    PcPosAssemblerReset(&a, c.framed);
+    EXPECT_EQ(PcPosAssemblerFeed(&a, c.request.data(), c.request.size()), c.request.size());
+    PcPosRequest r;
+    ASSERT_EQ(PcPosParseAssembled(&a, c.check, PCPOS_VARIANT_MODE, &r), PCPOS_COMPLETE);
+    EXPECT_STREQ(r.texts[0], "line one");
+    EXPECT_STREQ(r.texts[3], "line four");
+    EXPECT_STREQ(r.t1, "777");
+    if (c.check) {
+      EXPECT_TRUE(PcPosRequestCheckMatches(&r));
+    }
+  }
 }
 
 }  // namespace
