@@ -84,8 +84,9 @@ class Terminal:
         self.tool("stop", check=False)
 
 
-def register(term, line, args, pin):
-    """Runs tools/cashregister; with pin, answers the PIN screen and the success screen."""
+def register(term, line, args, pin, receipt=False):
+    """Runs tools/cashregister; with pin, answers the PIN screen and the success screen
+    (with receipt, the yellow key there asks for the customer's receipt)."""
     cmd = [os.path.join(TOOLS, "cashregister")] + line + args + ["--timeout", "120"]
     if pin:
         term.tool("wait-keys", "90")
@@ -97,9 +98,24 @@ def register(term, line, args, pin):
         term.tool("mark")
         term.tool("swipe", CARD)
         term.tool("wait-keys", "--new", "90")
+        term.tool("mark")
         term.tool("key", "1", "2", "3", "4", "enter")
+        if receipt:
+            term.tool("wait-keys", "--new", "90")
+            term.tool("key", "back")
     out, _ = proc.communicate(timeout=180)
     return proc.returncode, out
+
+
+def receipt_line(term, word):
+    """The text of the printed line that holds word, from the print jobs' transcripts."""
+    folder = os.path.join(term.root, "printed")
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if name.endswith(".txt"):
+            for line in open(os.path.join(folder, name), errors="replace"):
+                if word in line:
+                    return line.rstrip("\n").split("\t")[-1].strip()
+    return None
 
 
 def field(out, name):
@@ -120,6 +136,11 @@ CASES = [
     ("customer texts, TCP, bare, check values", "tcp", "bare", True,
      ["--type", "7", "--t0", "2", "--t1", "777", "--texts", "one,two,three,four"], True,
      {"response code": "00", "check": "verified"}),
+    # Framed without check values: the EOT is t9's dropped character, and the
+    # receipt prints the last text as sent.
+    ("customer texts, TCP, framed", "tcp", "framed", False,
+     ["--type", "7", "--t0", "2", "--t1", "777", "--texts", "one,two,three,four"], True,
+     {"response code": "00", "receipt": "four"}),
     ("medicine instalments, USB, framed", "/dev/ttyGS0", "framed", False,
      ["--type", "8", "--list", "2;0;14050101;000000100000;14050201;000000050000"], True, {"response code": "00"}),
     ("unknown MID, USB, bare", "/dev/ttyGS0", "bare", False,
@@ -158,8 +179,10 @@ def main():
                     line_args.append("--bare")
                 if check:
                     line_args.append("--check")
-                code, out = register(term, line_args, args, pin)
-                got = {k: field(out, k) for k in want if k not in ("check", "error")}
+                code, out = register(term, line_args, args, pin, "receipt" in want)
+                got = {k: field(out, k) for k in want if k not in ("check", "error", "receipt")}
+                if "receipt" in want:
+                    got["receipt"] = receipt_line(term, want["receipt"])
                 if "check" in want:
                     m = re.search(r"^check value: (\S+)", out, re.M)
                     got["check"] = m.group(1) if m else None
@@ -179,8 +202,8 @@ def main():
             finally:
                 term.stop()
         approved = [l for l in open(os.path.join(top, "host.log")) if l.startswith("recv") and "0200" in l]
-        if len(approved) < 5:
-            failures.append("the host saw %d purchase requests, not 5" % len(approved))
+        if len(approved) < 6:
+            failures.append("the host saw %d purchase requests, not 6" % len(approved))
     finally:
         host.kill()
         host.wait()
