@@ -1,5 +1,5 @@
-// File calls. Absolute paths are the device's and lie below the simulated
-// terminal's root when there is one.
+// File calls. Absolute paths are the device's, found where the platform keeps
+// the device's file system.
 #include "file.h"
 
 #include <dirent.h>
@@ -11,7 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "simroot.h"
+#include "pos_system.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class Path {
   explicit Path(const char *path) {
     if (!path) {
       errno = EFAULT;
-    } else if (!simPath(path, buf_, sizeof buf_)) {
+    } else if (!sys_fs_path(path, buf_, sizeof buf_)) {
       errno = ENAMETOOLONG;
     } else {
       ok_ = true;

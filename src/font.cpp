@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "init.h"
-#include "simroot.h"
+#include "pos_system.h"
 
 namespace {
 struct FontEntry {
@@ -63,9 +63,9 @@ IDirectFBFont *dfb_create_font(const char *file, int size, void *user) {
     free(e);
     return NULL;
   }
-  // The font files live below the simulated terminal's root.
+  // The font files lie in the device's file system.
   char path[1024];
-  const char *load = simPath(file, path, sizeof path);
+  const char *load = sys_fs_path(file, path, sizeof path);
   DFBFontDescription desc;
   memset(&desc, 0, sizeof desc);
   desc.flags = DFDESC_HEIGHT;

@@ -15,7 +15,7 @@
 
 #include "init.h"
 #include "lcd.h"
-#include "simroot.h"
+#include "pos_system.h"
 #include "system.h"
 
 namespace {
@@ -79,7 +79,7 @@ int parseDict(const std::vector<unsigned char> &f, std::vector<Syllable> *out) {
 
 int loadDict(std::vector<Syllable> *out) {
   char path[512];
-  if (!simPath(HZ_DICT_PATH, path, sizeof path)) return -2;
+  if (!sys_fs_path(HZ_DICT_PATH, path, sizeof path)) return -2;
   FILE *fp = fopen(path, "rbe");
   if (!fp) return errno == ENOENT ? -2 : -1;
   std::vector<unsigned char> data;

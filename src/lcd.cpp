@@ -9,11 +9,10 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "display_sim.h"
+#include "pos_display.h"
 #include "font.h"
 #include "kb_watch.h"
 #include "pos_system.h"
-#include "simroot.h"
 
 namespace {
 LcdColor bgColor = -1, fgColor = 255;
@@ -232,7 +231,7 @@ int textout(DfbDisplay *d, int x, int y, int flags, bool fillBox, LcdColor colou
 }
 
 bool fileExists(const char *path, char *mapped, size_t size) {
-  return path && simPath(path, mapped, size) && access(mapped, F_OK) == 0;
+  return path && sys_fs_path(path, mapped, size) && access(mapped, F_OK) == 0;
 }
 }  // namespace
 
@@ -556,7 +555,6 @@ int lcd_restore(IDirectFBSurface *snapshot) {
 // ---- keyboard ----
 
 namespace {
-std::atomic<unsigned> g_keysTaken, g_emptyPolls;
 // Key waits inside the event buffer, outside the lock.
 std::atomic<int> g_keyWaits;
 
@@ -585,12 +583,12 @@ int waitKeyEvent(int type) {
           return 0;
         }
         if (isKey(ev, type)) {
-          g_keysTaken++;
+          kbNoteKeyTaken();
           return symbolOf(ev);
         }
       }
     }
-    g_emptyPolls++;
+    kbNoteNoKey();
     // Another reader may take what woke us; then we just wait again. The wait
     // is counted under the lock, so that the library's stop lets the buffer go
     // only once no wait is inside it.
@@ -644,7 +642,7 @@ unsigned long long runtimeUs() {
 int takeKeyIfWaiting() {
   LcdLockGuard g;
   if (headKeyType(true) == DWET_KEYDOWN) return waitKeyEvent(DWET_KEYDOWN);
-  g_emptyPolls++;
+  kbNoteNoKey();
   return 0;
 }
 }  // namespace
@@ -657,9 +655,6 @@ void kbEndKeyWaits(void) {
   }
 }
 
-unsigned kbKeysTaken(void) { return g_keysTaken; }
-unsigned kbEmptyPolls(void) { return g_emptyPolls; }
-
 int kbGetKey(void) { return waitKeyEvent(DWET_KEYDOWN); }
 
 int kbWaitKey(int type) { return waitKeyEvent(type); }
@@ -667,14 +662,14 @@ int kbWaitKey(int type) { return waitKeyEvent(type); }
 int kbhit(void) {
   LcdLockGuard g;
   if (headKeyType(true) == DWET_KEYDOWN) return 1;
-  g_emptyPolls++;
+  kbNoteNoKey();
   return 0;
 }
 
 int kbCheckKey(void) {
   LcdLockGuard g;
   int type = headKeyType(false);
-  if (!type) g_emptyPolls++;
+  if (!type) kbNoteNoKey();
   return type;
 }
 

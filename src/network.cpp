@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "netlink_sim.h"
-#include "simroot.h"
+#include "pos_netlink.h"
+#include "pos_system.h"
 #include "system.h"
 
 namespace {
@@ -46,10 +46,11 @@ bool scriptValueOk(const char *text, const char *allowed) {
   return true;
 }
 
-// Opens a system file, or its fixture below the simulated terminal root.
+// Opens a system file where the device's file system has it, else the
+// machine's own.
 FILE *openSystemFile(const char *path) {
   char mapped[512];
-  if (simRoot()[0] && simPath(path, mapped, sizeof mapped)) {
+  if (sys_fs_path(path, mapped, sizeof mapped)) {
     FILE *f = fopen(mapped, "re");
     if (f) return f;
   }

@@ -10,7 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "display_sim.h"
+#include "pos_display.h"
 #include "font.h"
 #include "lcd.h"
 #include "pos_printer.h"

@@ -23,7 +23,7 @@
 #include <atomic>
 
 #include "serial.h"
-#include "simroot.h"
+#include "pos_system.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ int portOpen(int port, const char *attr) {
   }
   char path[512];
   int fd = -1, wake = -1;
-  if (p->device && simPath(p->device, path, sizeof path))
+  if (p->device && sys_fs_path(p->device, path, sizeof path))
     fd = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0) wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (fd < 0 || wake < 0) {

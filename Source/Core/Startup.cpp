@@ -21,7 +21,6 @@
 #include "VisualText.h"
 #include "ZAVPOS.h"
 #include "pos_system.h"
-#include "simlog.h"
 #include "varn.h"
 #include "magcard.h"
 
@@ -285,7 +284,7 @@ void RunTerminal(int argc, char **argv) {
   readSerial();
 
   if (CheckPinpadDevice() == 1) {
-    simLog("zavpos: start-up done, PIN-pad device mode");
+    sys_log("zavpos: start-up done, PIN-pad device mode");
     for (;;) {
       ClearTranObjs();
       PinpadDeviceLoop();
@@ -328,7 +327,7 @@ void RunTerminal(int argc, char **argv) {
   m_bIs3000seri = g_serialNo[0] == '3';
   m_bIs7000seri = g_serialNo[0] == '7';
 
-  simLog("zavpos: start-up done");
+  sys_log("zavpos: start-up done");
   IdleMainLoop(g_Startup.ploven, g_Startup.calculator, g_Startup.media, g_Startup.operatorPeriodMs,
                g_Startup.makerPeriodMs);
 }

@@ -16,7 +16,7 @@
 #include "LinkWireless.h"
 #include "PosCom.h"
 #include "lcd.h"
-#include "netlink_sim.h"
+#include "pos_netlink.h"
 #include "network.h"
 #include "system.h"
 #include "uart.h"

@@ -10,10 +10,10 @@
 #include "LinkLib.h"
 #include "Dump.h"
 #include "lcd.h"
-#include "netlink_sim.h"
+#include "pos_netlink.h"
 #include "network.h"
 #include "system.h"
-#include "wc_sim.h"
+#include "pos_wireless.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Touch.h"
 
 #include "ScreenLib.h"
-#include "simroot.h"
+#include "pos_system.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -22,7 +22,7 @@ const char kTouchDevice[] = "/dev/input/by-path/platform-touchscreen-event";
 struct tsdev *OpenTouchDevice() {
   const char *env = getenv("TSLIB_TSDEVICE");
   char mapped[512];
-  const char *path = env && *env ? env : simPath(kTouchDevice, mapped, sizeof mapped);
+  const char *path = env && *env ? env : sys_fs_path(kTouchDevice, mapped, sizeof mapped);
   if (!path) return nullptr;
   return ts_open(path, 1);
 }
@@ -121,7 +121,7 @@ int FbOpen(FbDevice *fb) {
   fb->fd = -1;
   const char *env = getenv("TSLIB_FBDEVICE");
   char mapped[512];
-  const char *path = env && *env ? env : simPath("/dev/fb0", mapped, sizeof mapped);
+  const char *path = env && *env ? env : sys_fs_path("/dev/fb0", mapped, sizeof mapped);
   if (!path) return -1;
   fb->fd = open(path, O_RDWR | O_CLOEXEC);
   if (fb->fd < 0 || ioctl(fb->fd, FBIOGET_FSCREENINFO, &fb->fix) < 0 ||

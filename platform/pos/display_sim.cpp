@@ -1,4 +1,4 @@
-#include "display_sim.h"
+#include "pos_display.h"
 
 #include <errno.h>
 #include <iconv.h>
@@ -9,7 +9,7 @@
 
 #include "simroot.h"
 
-const char SIM_DFBARGS[] =
+const char POS_DFBARGS[] =
     "system=dummy,mode=320x240,pixelformat=ARGB,no-cursor,quiet,no-banner,no-sighandler,"
     "no-deinit-check,disable-module=input_hub,disable-module=joystick,disable-module=keyboard,"
     "disable-module=linux_input,disable-module=lirc,disable-module=mutouch,"
@@ -22,13 +22,13 @@ const char SIM_DFBARGS[] =
 static void simSetHeadless(void) {
   const char *modules = getenv("ZAV_DFB_MODULES");
   if (!modules || !modules[0]) {
-    setenv("DFBARGS", SIM_DFBARGS, 1);
+    setenv("DFBARGS", POS_DFBARGS, 1);
     return;
   }
-  size_t n = sizeof SIM_DFBARGS + strlen(",module-dir=") + strlen(modules);
+  size_t n = sizeof POS_DFBARGS + strlen(",module-dir=") + strlen(modules);
   char *args = (char *)malloc(n);
   if (!args) return;
-  snprintf(args, n, "%s,module-dir=%s", SIM_DFBARGS, modules);
+  snprintf(args, n, "%s,module-dir=%s", POS_DFBARGS, modules);
   setenv("DFBARGS", args, 1);
   free(args);
 }

@@ -1,4 +1,4 @@
-#include "netlink_sim.h"
+#include "pos_netlink.h"
 
 #include <arpa/inet.h>
 #include <errno.h>

@@ -2,8 +2,8 @@
 // keyboard and backlight settings, beeper, keep-awake, restart, the calendar
 // clock and the run-time clock.
 //
-// On a PC these are simulated. Every change of state is written to the event
-// log (simlog.h), one line each:
+// On a PC these are simulated. Every change of state is written to the device
+// log (sys_log: the simulated terminal's event log, simlog.h), one line each:
 //   beep HZ MS                 sound of HZ Hz for MS ms (the call takes MS ms)
 //   kbd beep=B freq=F ms=D light=L flag=G   keyboard settings written
 //   backlight SECONDS          backlight time set (-1 always on, 0 off)
@@ -29,6 +29,7 @@
 // (decimal seconds) so that it survives a restart, as the device's clock does.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 #include <sys/time.h>
 #include <time.h>
@@ -104,6 +105,15 @@ time_t sys_time(time_t *t);
 
 // The run-time clock: steady, counted from an arbitrary instant, never set.
 int getruntime(struct timeval *tv);
+
+// Where a path of the device's file system is found: an absolute path
+// ("/dev/ttyS3") below the root the platform keeps the device's files under
+// ("/" on the terminal itself, the terminal's directory on a PC); a relative
+// path is returned unchanged. Returns out, or NULL when it does not fit.
+char *sys_fs_path(const char *devicePath, char *out, size_t outSize);
+
+// Appends one line to the device log.
+void sys_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 #ifdef __cplusplus
 }

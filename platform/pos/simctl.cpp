@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "kb_watch.h"
 #include "pos_system.h"
 #include "simlog.h"
 #include "simroot.h"
@@ -32,8 +33,6 @@
 extern "C" IDirectFB *idirectfb_singleton;
 // The platform's LEDs, which light the status-bar icons.
 extern "C" int led_get_brightness(const char *name) __attribute__((weak));
-// How often the library has looked for a key and found none.
-extern "C" unsigned kbEmptyPolls(void) __attribute__((weak));
 
 namespace {
 
@@ -304,19 +303,15 @@ void serve(int fd) {
     // screen, flushed what came before and waits for the next key. With "new",
     // on a screen other than the marked one.
     const bool fresh = strstr(buf, " new") != nullptr;
-    if (!kbEmptyPolls) {
-      reply(fd, "error the program reads no keys\n");
-    } else {
-      std::vector<uint32_t> now;
-      int waited = 0;
-      for (bool done = false; !done && waited < a;) {
-        const unsigned from = kbEmptyPolls();
-        for (; waited < a && kbEmptyPolls() - from < 3; waited++) usleep(1000);
-        done = waited < a && (!fresh || (appArea(now) && now != g_marked));
-        if (!done) waited += 10, usleep(10 * 1000);
-      }
-      reply(fd, waited < a ? "ok\n" : "ok busy\n");
+    std::vector<uint32_t> now;
+    int waited = 0;
+    for (bool done = false; !done && waited < a;) {
+      const unsigned from = kbEmptyPolls();
+      for (; waited < a && kbEmptyPolls() - from < 3; waited++) usleep(1000);
+      done = waited < a && (!fresh || (appArea(now) && now != g_marked));
+      if (!done) waited += 10, usleep(10 * 1000);
     }
+    reply(fd, waited < a ? "ok\n" : "ok busy\n");
   } else if (sscanf(buf, "touch %d %d %c", &a, &b, &extra) == 2) {
     if (a < 0 || b < 0 || a >= kWidth || b >= kHeight)
       reply(fd, "error the point lies outside the 320 x 240 screen\n");

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "pos_system.h"
 #include "simroot.h"
 
 static pthread_mutex_t g_logLock = PTHREAD_MUTEX_INITIALIZER;
@@ -36,4 +37,13 @@ void simLog(const char *fmt, ...) {
     if (fd != 2) close(fd);
   }
   pthread_mutex_unlock(&g_logLock);
+}
+
+void sys_log(const char *fmt, ...) {
+  char text[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  simLog("%s", text);
 }

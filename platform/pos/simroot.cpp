@@ -1,5 +1,7 @@
 #include "simroot.h"
 
+#include "pos_system.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,3 +18,5 @@ char *simPath(const char *devicePath, char *out, size_t outSize) {
   if (n < 0 || (size_t)n >= outSize) return NULL;
   return out;
 }
+
+char *sys_fs_path(const char *devicePath, char *out, size_t outSize) { return simPath(devicePath, out, outSize); }

@@ -1,4 +1,4 @@
-#include "wc_sim.h"
+#include "pos_wireless.h"
 
 #include <arpa/inet.h>
 #include <errno.h>

@@ -22,7 +22,7 @@
 #include "Touch.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
-#include "display_sim.h"
+#include "pos_display.h"
 #include "kb_watch.h"
 #include "magcard.h"
 #include "pos_system.h"
@@ -104,7 +104,7 @@ int main(int argc, char **argv) {
   if (i >= argc) return 2;
   const char *action = argv[i];
   setvbuf(stdout, nullptr, _IOLBF, 0);
-  setenv("DFBARGS", SIM_DFBARGS, 0);
+  setenv("DFBARGS", POS_DFBARGS, 0);
   int dargc = 1;
   char **dargv = argv;
   application_init(&dargc, &dargv);

@@ -9,7 +9,7 @@
 
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
-#include "display_sim.h"
+#include "pos_display.h"
 #include "pos_system.h"
 #include "varn.h"
 
@@ -52,7 +52,7 @@ void start() {
     ASSERT_EQ(symlink((made + f).c_str(), (g_root + "/usr/share/fonts/" + f).c_str()), 0);
   ASSERT_EQ(chdir(g_install.c_str()), 0);
   setenv("TERMINAL_ROOT", g_root.c_str(), 1);
-  setenv("DFBARGS", SIM_DFBARGS, 1);
+  setenv("DFBARGS", POS_DFBARGS, 1);
   ASSERT_NO_FATAL_FAILURE(probe::initLibrary("zav-idle-test"));
   UIDispInit();
   // As the splash does at start-up.

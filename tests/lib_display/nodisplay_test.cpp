@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "display_sim.h"
+#include "pos_display.h"
 #include "varn.h"
 
 // Run as a child with VARN_SHOW_DFBARGS set: print what the platform chose.
@@ -35,12 +35,12 @@ std::string childDfbArgs(const std::string &env) {
 }  // namespace
 
 TEST(DisplaySystem, SimulatedTerminalIsHeadless) {
-  EXPECT_EQ(childDfbArgs("TERMINAL_ROOT=/tmp/t DFBARGS=system=x11"), SIM_DFBARGS);
+  EXPECT_EQ(childDfbArgs("TERMINAL_ROOT=/tmp/t DFBARGS=system=x11"), POS_DFBARGS);
   EXPECT_EQ(childDfbArgs("DFBARGS=system=fbdev"), "system=fbdev");
   if (access("/dev/fb0", F_OK) != 0) {
-    EXPECT_EQ(childDfbArgs(""), SIM_DFBARGS);
+    EXPECT_EQ(childDfbArgs(""), POS_DFBARGS);
   }
-  EXPECT_NE(std::string(SIM_DFBARGS).find("system=dummy,mode=320x240"), std::string::npos);
+  EXPECT_NE(std::string(POS_DFBARGS).find("system=dummy,mode=320x240"), std::string::npos);
 }
 
 TEST(DisplaySystem, CallsAreSafeWithoutADisplay) {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "display_sim.h"
+#include "pos_display.h"
 #include "pos_system.h"
 
 namespace vt {
@@ -53,7 +53,7 @@ void startLibrary() {
   // Debian's own fonts under their usual paths, for the tests' own fonts.
   ASSERT_EQ(symlink("/usr/share/fonts/truetype", (fonts + "/truetype").c_str()), 0);
   setenv("TERMINAL_ROOT", dir, 1);
-  setenv("DFBARGS", SIM_DFBARGS, 1);
+  setenv("DFBARGS", POS_DFBARGS, 1);
   ASSERT_NO_FATAL_FAILURE(probe::initLibrary("varn-test"));
   probe::attachWitness();
 }

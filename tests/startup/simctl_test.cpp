@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "display_sim.h"
+#include "pos_display.h"
 #include "simctl.h"
 #include "varn.h"
 #include "simroot.h"
@@ -52,7 +52,7 @@ class SimControl : public ::testing::Test {
     g_root = ::testing::TempDir() + "simctlXXXXXX";
     ASSERT_NE(mkdtemp(&g_root[0]), nullptr);
     setenv(SIM_ROOT_ENV, g_root.c_str(), 1);
-    setenv("DFBARGS", SIM_DFBARGS, 1);
+    setenv("DFBARGS", POS_DFBARGS, 1);
     ASSERT_EQ(request("ping"), "connect failed");
     ASSERT_EQ(simControlStart(), 0);
     // Before the display exists the channel answers, but has nothing to show.

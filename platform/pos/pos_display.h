@@ -1,6 +1,5 @@
-// Display-side services of the terminal platform as the simulated terminal
-// gives them: the choice of DirectFB's headless system and the character-set
-// converter.
+// Display-side services of the terminal platform: the DirectFB options of its
+// screen and the character-set converter.
 #pragma once
 #include <stddef.h>
 
@@ -8,9 +7,9 @@
 extern "C" {
 #endif
 
-// DirectFB options of the simulated terminal: the headless system at the
+// DirectFB options of the screen. On a PC: DirectFB's headless system at the
 // terminal's screen size, quiet, without cursor or input drivers.
-extern const char SIM_DFBARGS[];
+extern const char POS_DFBARGS[];
 
 // Converts inlen bytes of in from one character set to another into out
 // (outsize bytes, always zero-terminated). Returns the bytes written, or a
