@@ -12,7 +12,7 @@
 #include "OnlineEngine.h"
 #include "ReqMakers.h"
 #include "ZAVUIDisplay.h"
-#include "simlog.h"
+#include "pos_system.h"
 
 int m_FourceTo230;
 
@@ -84,8 +84,8 @@ void SetAside(int id, const char *what, const TranObj &sent) {
   free(rec);
   free(kept);
   printf("%s %s cannot be packed%s\n", what, stan, ok ? ": set aside" : "");
-  if (ok) simLog("zavpos: %s STAN %s terminal %s cannot be packed: set aside in %s", what, stan, tid,
-                 REC_FILE_NAME[JOURNAL_SETASIDE]);
+  if (ok) sys_log("zavpos: %s STAN %s terminal %s cannot be packed: set aside in %s", what, stan, tid,
+                  REC_FILE_NAME[JOURNAL_SETASIDE]);
 }
 
 }  // namespace
