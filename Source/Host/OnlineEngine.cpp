@@ -222,6 +222,13 @@ int DeleteJournalRecordsOf(int id, const char *stan, const char *tid) {
 
 void DeleteReversalsOf(const char *stan, const char *tid) { DeleteJournalRecordsOf(JOURNAL_REVERSAL, stan, tid); }
 
+void DeleteReversalOfAnswer(void) {
+  char stan[7], tid[9];
+  snprintf(stan, sizeof stan, "%.6s", Slot(g_TranObj, 11));
+  snprintf(tid, sizeof tid, "%.8s", Slot(g_TranObj, 41));
+  DeleteReversalsOf(stan, tid);
+}
+
 int IsFramedLink(int commType) { return In(commType, {4, 8, 16, 32}); }
 
 HostExchange &FlowExchange(void) {
@@ -528,9 +535,26 @@ int ExchangeLoop() {
   }
 }
 
+// An approval of an advised kind has its advice on file, flushed, before the
+// transaction is journalled and its reversal deleted: a kill at any moment
+// leaves the reversal or the advice. Where a kill leaves both, the reversal
+// sender keeps the advice of a journalled transaction and the reversal of
+// any other, never both. 24 when the advice could not be kept.
+bool AdvisedApproval() { return Approved(g_TranObj) && IsVerifyTranType(g_TranObj.TransType); }
+
+int KeepApprovalOnFile() {
+  if (!AdvisedApproval()) return 0;
+  if (SaveVerifyTranData() != 0) {
+    MemoryFailure();
+    return E_MEMORY;
+  }
+  return 0;
+}
+
 // Steps 8-9: the bookkeeping every accepted answer gets.
 int AnswerBookkeeping() {
   ProcessRespAddData();
+  if (const int kept = KeepApprovalOnFile()) return kept;
   if (IsSaveTranType(g_TranObj.TransType)) {
     if (SaveTranData() == 255) {
       MemoryFailure();
@@ -589,10 +613,6 @@ int Online(uint8_t adviceNow, uint8_t prePrint, bool verify) {
     StartThreadPreprintMethod();
     return 0;
   }
-  if (SaveVerifyTranData() != 0) {
-    MemoryFailure();
-    return E_MEMORY;
-  }
   FinishDeferredReversal();
   if (adviceNow) {
     printf("bIsVerfiyWithThread \n");
@@ -607,7 +627,12 @@ int Online(uint8_t adviceNow, uint8_t prePrint, bool verify) {
 
 int Wrapper(void (*maker)(), uint8_t first, const char *console) {
   if (maker) maker();
-  const int r = SendRecvPacket(1, first);
+  DeferGuard defer;
+  int r = SendRecvPacket(1, first);
+  if (r == 0) r = KeepApprovalOnFile();
+  // The flow journals what these bring: an advised approval's reversal goes
+  // once it is journalled (DeleteReversalOfAnswer).
+  if (r == 0 && !AdvisedApproval()) FinishDeferredReversal();
   if (r != 0) {
     printf("%s", console);
     bIsRelease = 1;

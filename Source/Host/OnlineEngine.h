@@ -102,6 +102,9 @@ int SaveVerifyTranData(void);
 // terminal identifier); every other record stays.
 void DeleteReversalRecord(void);
 void DeleteReversalsOf(const char *stan, const char *tid);
+// The reversal of the answered transaction in g_TranObj: a flow that journals
+// an approval of OnlineCommProcNaan deletes it once the journal has it.
+void DeleteReversalOfAnswer(void);
 // Removes the records of journal id with that STAN and terminal identifier: the count removed.
 int DeleteJournalRecordsOf(int id, const char *stan, const char *tid);
 void SetReversalTran(void);

@@ -88,6 +88,13 @@ void SetAside(int id, const char *what, const TranObj &sent) {
                   REC_FILE_NAME[JOURNAL_SETASIDE]);
 }
 
+// Whether journal id holds a record of this STAN on this terminal.
+bool HasRecordOf(int id, const char *stan, const char *tid, TranObj *scratch) {
+  return AnyRecord(id, false, scratch, [&](const TranObj &t) {
+    return strncmp(Slot(t, 11), stan, 6) == 0 && strncmp(Slot(t, 41), tid, 8) == 0;
+  });
+}
+
 }  // namespace
 
 int IsNeverSentRecord(const TranObj *t) {
@@ -173,7 +180,14 @@ int SendPendingReversal(unsigned char predial) {
     // Only the record found journalled goes; later reversals stay on file.
     char stan[7], tid[9];
     Key(g_BkupTranObj_400_Bug_1, stan, tid);
+    // Its advice on file too (a stop between the two appends): the advice
+    // is the outcome of a journalled approval, no discrepancy.
+    const bool advised = HasRecordOf(JOURNAL_ADVICE, stan, tid, &g_BkupTranObj_400_Bug_2);
     DeleteReversalsOf(stan, tid);
+    if (advised) {
+      printf("reversal %s dropped: journalled and advised\n", stan);
+      return 1;
+    }
     UIDispCls();
     DispMsgBoxTimed(MSGBOX_ERROR, nullptr, "*** مغایرت مالی ***", nullptr, 20000);
     return 1;
@@ -203,6 +217,9 @@ int SendPendingReversal(unsigned char predial) {
     PutCfgData("TRANSACTION.SCHEDULE_REVERSE", "1", 1);
     char stan[7], tid[9];
     Key(sent, stan, tid);
+    // A reversed transaction is never advised: its advice, left by a stop
+    // before the journal had it, goes first.
+    DeleteJournalRecordsOf(JOURNAL_ADVICE, stan, tid);
     DeleteReversalsOf(stan, tid);
     printf("410 PAK SHODDDDDDDDDDDDDDDDDD \n");
     result = 1;
@@ -213,12 +230,29 @@ int SendPendingReversal(unsigned char predial) {
 
 namespace {
 
+// An advice whose transaction still has its reversal on file waits for the
+// reversal sender to settle which of the two the host gets.
+bool ReversalPending(const TranObj &advice) {
+  if (Journal_Count(JOURNAL_REVERSAL) <= 0) return false;
+  char stan[7], tid[9];
+  Key(advice, stan, tid);
+  TranObj *scratch = static_cast<TranObj *>(malloc(sizeof(TranObj)));
+  const bool pending = !scratch || HasRecordOf(JOURNAL_REVERSAL, stan, tid, scratch);
+  free(scratch);
+  if (pending) printf("advice %s waits for its reversal\n", stan);
+  return pending;
+}
+
 // Loads the first advice as its 0220 request into out. 1 ready; 0 nothing to
-// send (none on file, or dropped unsent).
+// send (none on file, dropped unsent, or waiting for its reversal).
 int PrepareAdvice(TranObj *out) {
   if (Journal_Count(JOURNAL_ADVICE) <= 0 || !LoadFirst(JOURNAL_ADVICE)) return 0;
   if (IsNeverSentRecord(&g_TranObj)) {
     Journal_Delete(JOURNAL_ADVICE, 0);
+    Restore();
+    return 0;
+  }
+  if (ReversalPending(g_TranObj)) {
     Restore();
     return 0;
   }
@@ -261,6 +295,10 @@ int SendPendingVerify(unsigned char predial) {
     Journal_Delete(JOURNAL_ADVICE, 0);
     Restore();
     return 1;
+  }
+  if (ReversalPending(g_TranObj)) {
+    Restore();
+    return 0;
   }
   if (predial) StartPreDial();
   SetVerifyTran();

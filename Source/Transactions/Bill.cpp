@@ -159,10 +159,8 @@ void PaidBookkeeping() {
   if (strncmp(t.RespCode, "00", 2) != 0 || strncmp(reinterpret_cast<const char *>(IsoSlot(t.IsoImage, 0)), "0210", 4) != 0) return;
   SaveTranData();
   if (IsRefInvoiceTranType(t.TransType)) IncRefInvoice();
-  if (IsVerifyTranType(t.TransType)) {
-    SaveVerifyTranData();
-    SendPendingTrans();
-  }
+  // An advice went on file with the answer.
+  if (IsVerifyTranType(t.TransType)) SendPendingTrans();
 }
 
 // The payment after an approved inquiry; -1 when it was answered.

@@ -355,14 +355,10 @@ int NaanTrans(int preDial) {
         DispMsgBoxTimed(MSGBOX_ERROR, NULL, "حافظه دستگاه مشکل دارد", NULL, 20000);
         return 24;
       }
-      if (IsVerifyTranType(t.TransType)) {
-        if (SaveVerifyTranData() != 0) {
-          UIDispCls();
-          DispMsgBoxTimed(MSGBOX_ERROR, NULL, "حافظه دستگاه مشکل دارد", NULL, 20000);
-          return 24;
-        }
-        SendPendingTrans();
-      }
+      // Its advice went on file with the answer; the reversal goes now that
+      // the journal has it.
+      DeleteReversalOfAnswer();
+      if (IsVerifyTranType(t.TransType)) SendPendingTrans();
       SaveLastTicket();
       if (firstPrint) {
         StartThreadPrintTran();

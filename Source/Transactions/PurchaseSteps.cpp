@@ -22,19 +22,13 @@
 
 namespace {
 
-// Journal bookkeeping of an approved purchase; 24 when the advice could not be kept.
+// Bookkeeping of an approved purchase: its advice went on file with the
+// answer, before the screens and receipts; it is sent now.
 int ApprovedBookkeeping() {
   TranObj &t = g_TranObj;
   m_bIsCheck400220 = 0;
   if (IsRefInvoiceTranType(t.TransType)) IncRefInvoice();
-  if (!IsVerifyTranType(t.TransType)) return 22;
-  if (SaveVerifyTranData() == 0xFF) {
-    UIDispCls();
-    DispMsgBoxTimed(MSGBOX_ERROR, NULL, "حافظه دستگاه مشکل دارد", NULL, 20000);
-    m_bIsBadFile = 1;
-    return 24;
-  }
-  SendPendingVerify(0);
+  if (IsVerifyTranType(t.TransType)) SendPendingVerify(0);
   return 22;
 }
 

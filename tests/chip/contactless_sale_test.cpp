@@ -51,6 +51,7 @@ int OnlineCommProcNoVerify(uint8_t, uint8_t) {
   memcpy(g_TranObj.RespCode, "00", 2);
   IsoSetText(g_TranObj.IsoImage, 39, "00");
   IsoSetText(g_TranObj.IsoImage, 0, "0210");
+  SaveVerifyTranData();  // as the engine keeps an approval's advice
   return 0;
 }
 #endif

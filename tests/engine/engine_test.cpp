@@ -28,6 +28,32 @@ TEST_F(Exchange, ApprovedPurchaseIsJournalledAndAdvised) {
   EXPECT_EQ(m_bIsCheck400220, 0);
 }
 
+// The flows that show and print an approval before they send its advice get
+// it on file from the engine, with the reversal gone: a stop during their
+// screens and receipts loses neither. A declined answer leaves neither.
+TEST_F(Exchange, ApprovalIsOnFileAsAnAdviceBeforeTheFlowGoesOn) {
+  struct Case {
+    const char *rule;
+    int advised;
+  } cases[] = {{"", 1}, {"0200 decline 51", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.rule);
+    fresh_ = true;
+    StartHost(c.rule);
+    FillPurchase();
+    EXPECT_EQ(OnlineCommProcNoVerify(0, 0), 0);
+    EXPECT_EQ(JournalStans(JOURNAL_ADVICE), std::vector<std::string>(c.advised, "000123"));
+    EXPECT_EQ(JournalCount(JOURNAL_TRAN), c.advised);
+    EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
+    EXPECT_TRUE(Received("0220").empty());
+    // The flow sends it at its end.
+    EXPECT_EQ(SendPendingVerify(0), 1);
+    EXPECT_EQ(Received("0220").size(), static_cast<size_t>(c.advised));
+    EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
+    DisconnectHost(1);
+  }
+}
+
 // Answers that are no approval leave no journal entry; those that may have
 // debited the card leave their reversal.
 TEST_F(Exchange, AnswersAndFailures) {

@@ -56,7 +56,14 @@ TEST_F(Links, BreadGasAndFuelPayments) {
       bIsRelease = 0;
       EXPECT_EQ(c.exchange(), 0);
       EXPECT_EQ(std::string(Slot(g_TranObj, 39), 2), answer);
+      // A bread approval is advised: its advice is on file, and its reversal
+      // stays until the flow has journalled it.
+      const int advised = c.exchange == OnlineCommProcNaan && std::string(answer) == "00";
+      EXPECT_EQ(JournalCount(JOURNAL_ADVICE), advised);
+      EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), advised);
+      DeleteReversalOfAnswer();
       EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
+      Journal_Clear(JOURNAL_ADVICE);
       EXPECT_EQ(bIsRelease, 0);
       DisconnectHost(1);
       Key("TRANSACTION.STAN", "123");

@@ -166,6 +166,56 @@ TEST_F(StoreForward, UnpackableRecordsAreSetAsideAndTheSaleGoesOn) {
   EXPECT_EQ(JournalCount(JOURNAL_SETASIDE), 2);
 }
 
+// A stop between the advice's append and the reversal's delete leaves both on
+// file: the host gets the advice of a transaction journalled as approved and
+// the reversal of one that is not, never both and never neither, and no
+// advice goes while its reversal waits.
+TEST_F(StoreForward, AdviceAndReversalOfOneApprovalGiveOneOutcome) {
+  struct Case {
+    const char *name;
+    bool journalled;
+    const char *rules;
+    std::vector<std::string> order;  // what the next purchase sends
+    int result;
+  } cases[] = {
+      {"journalled", true, "", {"0220:000123", "0200:000124", "0220:000124"}, 0},
+      {"not journalled", false, "", {"0400:000123", "0200:000124", "0220:000124"}, 0},
+      {"not journalled, reversal undelivered", false, "always 0400 silence\n", {"0400:000123"}, E_PENDING_REVERSAL},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_ = true;
+    StartHost("0220 drop");
+    EXPECT_EQ(Purchase(), 0);
+    ASSERT_EQ(JournalStans(JOURNAL_ADVICE), std::vector<std::string>{"000123"});
+    if (!c.journalled) {
+      Journal_Clear(JOURNAL_TRAN);
+      Journal_Clear(JOURNAL_LASTTKT);
+    }
+    FileReversal("000123");
+    StartHost(c.rules);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Purchase(), c.result);
+    const std::string console = testing::internal::GetCapturedStdout();
+    std::vector<std::string> order;
+    for (auto &l : host_->Lines("recv")) order.push_back(RecordMti(l) + ":" + RecordField(l, 11));
+    EXPECT_EQ(order, c.order);
+    if (c.result != 0) {
+      // The idle loop's turn: the reversal fails again, its advice waits.
+      EXPECT_EQ(SendPendingReversal(0), 0);
+      EXPECT_EQ(SendPendingVerify(0), 0);
+      EXPECT_TRUE(Received("0220").empty());
+      EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 1);
+      EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 1);
+      continue;
+    }
+    EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
+    EXPECT_EQ(JournalCount(JOURNAL_REVERSAL), 0);
+    // The journalled one is settled without the discrepancy warning: nothing is amiss.
+    EXPECT_EQ(console.find("dropped: journalled and advised") != std::string::npos, c.journalled) << console;
+  }
+}
+
 // An advice leaves the file only with its own 0230, not 91: another message
 // type, STAN or terminal leaves it for the next try.
 TEST_F(StoreForward, AdviceIsDeliveredOnlyByItsOwnAnswer) {

@@ -40,6 +40,8 @@ int OnlineCommProcNoVerify(uint8_t, uint8_t prePrint) {
     IsoSetText(t.IsoImage, 0, g_answer.mti);
   }
   t.bRespMismatch = g_answer.mismatch ? 1 : 0;
+  // As the engine does: an accepted approval's advice is on file when it returns.
+  if (g_answer.result == 0 && g_answer.code && strcmp(g_answer.code, "00") == 0) SaveVerifyTranData();
   return g_answer.result;
 }
 int PrintTransaction(int r) {
