@@ -6,6 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CfgAccess.h"
@@ -44,6 +45,12 @@ pthread_t g_mainThread;
 bool g_haveMain = false;
 IDirectFBFont *g_curFont = nullptr;
 std::string g_curFontName = "-";
+// The row below the lowest ink drawn on the canvas since it was last printed.
+int g_inkBottom = 0;
+
+void NoteInk(int bottom) {
+  if (bottom > g_inkBottom) g_inkBottom = bottom;
+}
 
 // Logical texts of the last visual-order conversions, for the transcript.
 struct VisMemo {
@@ -121,6 +128,7 @@ void SetPrintDrawColor(uint32_t c) {
 void FillPrintLine() {
   if (!g_PrnSurface) return;
   g_PrnSurface->FillRectangle(g_PrnSurface, 0, Current_YValue, DotWidth(), nFontHeight);
+  NoteInk(Current_YValue + nFontHeight);
 }
 
 void SetPrintFont(IDirectFBFont *font) {
@@ -174,6 +182,15 @@ void PrintText(const char *text, int alignment) {
     kind = "B";
   }
   g_PrnSurface->DrawString(g_PrnSurface, text, -1, x, Current_YValue, flags);
+  if (g_curFont && *text) {
+    // Descenders may reach below the font's height.
+    DFBRectangle ink{0, 0, 0, 0};
+    int ascender = 0;
+    g_curFont->GetStringExtents(g_curFont, text, -1, nullptr, &ink);
+    g_curFont->GetAscender(g_curFont, &ascender);
+    int top = flags == DSTF_LEFT ? Current_YValue - ascender : Current_YValue;
+    if (ink.h > 0) NoteInk(top + std::max(nFontHeight, ink.y + ink.h));
+  }
   Note(kind, g_curFontName.c_str(), LogicalOf(text));
 }
 
@@ -204,6 +221,10 @@ void SetInverse(unsigned char flag) { g_InverseFlag = flag; }
 
 void PrintCanvas(int rows) {
   if (!HasPrinter()) return;
+  // A last line drawn without its line feed is printed whole, and the rows
+  // asked for past the pen follow it.
+  if (g_inkBottom > Current_YValue) rows = g_inkBottom + std::max(0, rows - Current_YValue);
+  g_inkBottom = 0;
   if (rows > kCanvasHeight) rows = kCanvasHeight;
   // A failed open leaves no printer to hand the job to.
   if (ifd >= 0 && g_PrnSurface && rows > 0) print_surface(ifd, g_PrnSurface, rows);

@@ -136,6 +136,38 @@ TEST(Canvas, LongContentContinuesInTheNextJob) {
   EXPECT_EQ(jobs.back().lines.back().text, "line 59");
 }
 
+int LastInkRow(const pt::Job &j) {
+  for (int y = j.height - 1; y >= 0; --y)
+    for (int x = 0; x < j.width; ++x)
+      if (j.at(x, y)) return y;
+  return -1;
+}
+
+// A job that ends on a text line without its line feed prints the whole line,
+// descenders included, and then the rows asked for past the pen.
+TEST(Canvas, LastLineWithoutItsFeedComesOutWholeBeforeTheFeed) {
+  const char *text = "مبالغ به ریال است";
+  const struct Row {
+    int font, feed;
+  } rows[] = {{PF_YEKAN27, 0}, {PF_YEKAN27, 30}, {PF_YEKAN21, 8}, {PF_COURBD20, 12}, {PF_TITR28, 3}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(testing::Message() << "font " << r.font << ", feed " << r.feed);
+    auto line = [&] {
+      PrnFont(r.font);
+      PrintText(PrnVis(text), ALIGN_CENTER);
+    };
+    pt::Job whole = Draw(line, 300);  // room enough: the line as it is
+    pt::Job j = Draw(line, r.feed);
+    int last = LastInkRow(whole);
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(LastInkRow(j), last) << "the line is cut";
+    EXPECT_GE(j.height, last + 1 + r.feed) << "the feed follows the ink";
+    EXPECT_LE(j.height, std::max(nFontHeight, last + 1) + r.feed) << "no more than the line and the feed";
+    for (int y = 0; y < j.height; ++y)
+      for (int x = 0; x < j.width; ++x) ASSERT_EQ(j.at(x, y), whole.at(x, y)) << x << "," << y;
+  }
+}
+
 TEST(Canvas, HexHelpers) {
   unsigned char b[8] = {0};
   EXPECT_EQ(HexTextToBytes(b, "1G", 0), 0);
