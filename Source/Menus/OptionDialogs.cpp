@@ -29,11 +29,11 @@ const char *const k10[] = {"1", "0"};
 const OptionDialog kDialogs[] = {
     {OPT_SSL, "ACQS._1.HOST.ETH._1.SSL", "ارتباط امن فعال باشد؟", 2, {kYesNo[0], kYesNo[1]}, {"Y", "N"}, 8,
      INIT_N_IS_TWO, 1},
-    // The cash-register protocol checks its check value in both directions for
-    // every value but "0", so those are the two choices offered; their texts are
-  // Farsi, so the Farsi item font.
-    {OPT_PCPOS_MD5, "TERMINAL.PCPOSMD5", "نوع ارتباط را مشخص کنید؟", 2, {"بدون CRC", "همراه با CRC دو طرفه"},
-     {"0", "1"}, 3, INIT_ZERO_IS_ONE, 1},
+    // The cash-register cycle checks the request as well as the reply for every
+    // value but "0": the third choice is no weaker than the second. The texts are
+    // Farsi, so the Farsi item font.
+    {OPT_PCPOS_MD5, "TERMINAL.PCPOSMD5", "نوع ارتباط را مشخص کنید؟", 3,
+     {"بدون CRC", "همراه با CRC دو طرفه", "همراه با CRC در جواب تراکنش"}, {"0", "1", "2"}, 3, INIT_FIRST_DIGIT, 1},
     {OPT_SECOND_PRINT, "TERMINAL.SECONDPRINT", "رسید دوم فعال شود؟", 2, {kYesNo[0], kYesNo[1]}, {k10[0], k10[1]}, 2,
      INIT_ONE_IS_ONE, 1},
     {OPT_SECOND_PRINT_BILL, "TERMINAL.SECONDPRINTBILL", "رسید دوم قبض فعال شود؟", 2, {kYesNo[0], kYesNo[1]},
@@ -177,7 +177,10 @@ int OptionInitialItem(const OptionDialog &d, const char *stored, int remembered)
   switch (d.initial) {
     case INIT_ONE_IS_ONE: return stored[0] == '1' ? 1 : 2;
     case INIT_N_IS_TWO: return strcmp(stored, "N") == 0 ? 2 : 1;
-    case INIT_ZERO_IS_ONE: return stored[0] == '0' ? 1 : 2;
+    case INIT_FIRST_DIGIT:
+      for (int i = 0; i < d.count; i++)
+        if (stored[0] == d.values[i][0]) return i + 1;
+      return 2;  // empty or unknown: the check values are on
     case INIT_FIRST: return 1;
     case INIT_REMEMBERED: return remembered;
     case INIT_NUMBER_PLUS_ONE: return TextToInt(stored) + 1;

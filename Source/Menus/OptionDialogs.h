@@ -30,7 +30,7 @@ enum OptionId {
 enum OptionInitial {
   INIT_ONE_IS_ONE,           // "1..." opens on item 1, anything else on item 2
   INIT_N_IS_TWO,             // "N" opens on item 2, anything else on item 1
-  INIT_ZERO_IS_ONE,          // "0..." opens on item 1, anything else on item 2
+  INIT_FIRST_DIGIT,          // the item whose value is the first character, else item 2
   INIT_FIRST,                // always item 1
   INIT_REMEMBERED,           // the key is not read: the last choice
   INIT_NUMBER_PLUS_ONE,      // the stored number plus 1

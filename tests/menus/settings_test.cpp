@@ -30,7 +30,8 @@ struct InitialRow {
 TEST_F(Options, StoredValueOpensItsItemAndEnterWritesIt) {
   const InitialRow rows[] = {
       {OPT_SSL, "N", 2},           {OPT_SSL, "Y", 1},           {OPT_SSL, "", 1},
-      {OPT_PCPOS_MD5, "0", 1},     {OPT_PCPOS_MD5, "1", 2},     {OPT_PCPOS_MD5, "2", 2},
+      {OPT_PCPOS_MD5, "0", 1},     {OPT_PCPOS_MD5, "1", 2},     {OPT_PCPOS_MD5, "2", 3},
+      {OPT_PCPOS_MD5, "", 2},      {OPT_PCPOS_MD5, "7", 2},
       {OPT_SECOND_PRINT, "1", 1},  {OPT_SECOND_PRINT, "0", 2},  {OPT_SECOND_PRINT_BILL, "x", 2},
       {OPT_PCPOS_PINPAD, "0", 1},  {OPT_PCPOS_TYPE, "0", 1},    {OPT_PCPOS_TYPE, "1", 2},
       {OPT_PCPOS_TYPE, "7", 1},    {OPT_PCPOS_TYPE, "2147483647", 1}, {OPT_PCPOS_TYPE, "-3", 1},
