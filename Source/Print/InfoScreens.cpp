@@ -20,6 +20,9 @@
 namespace {
 
 const int kWaitMs = 30000;
+// The full screen's row step: six rows under the title bar leave the software
+// line a margin above the window's bottom edge.
+const int kFullStep = 3;
 
 // The common frame; the header font's height, the row step of the screen.
 int Frame(const char *title) {
@@ -118,7 +121,7 @@ void ShowDeviceInfoFull(void) {
     } else {
       ScreenRow(y, h, "نام فروشگاه:", name, SCREEN_WHITE);
     }
-    y += h + 5;
+    y += h + kFullStep;
     if (!yekta[0]) {
       ScreenRow(y, h, "ترمینال:", tid, SCREEN_WHITE);
     } else {
@@ -127,14 +130,14 @@ void ShowDeviceInfoFull(void) {
       ScreenRow(y, h, "ترمینال/کارتخوان:", text, SCREEN_WHITE);
     }
     ScreenFont(22);
-    y += h + 5;
+    y += h + kFullStep;
     ScreenRow(y, h, "پذیرنده:", mid, SCREEN_WHITE);
-    y += h + 5;
+    y += h + kFullStep;
     snprintf(text, sizeof text, "%d", Journal_Count(JOURNAL_TRAN) < 0 ? 0 : Journal_Count(JOURNAL_TRAN));
     ScreenRow(y, h, "تعداد تراکنش های کل:", text, SCREEN_WHITE);
-    y += h + 5;
+    y += h + kFullStep;
     ScreenLabel(y, h, "شماره نسخه:", SCREEN_WHITE);
-    y += h + 5;
+    y += h + kFullStep;
     SoftwareLine(35, y, h, sn);
     UIDispFlip();
   }

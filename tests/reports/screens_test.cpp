@@ -485,12 +485,21 @@ TEST_F(Screens, DeviceInformation) {
     int y = h + 21;
     EXPECT_EQ(Differing(shots[0], LabelAt(y, h), c.firstLabel, 19, kWhite, true), 0);
     EXPECT_EQ(Differing(shots[0], ValueAt(y, h), "فروشگاه نمونه", 19, kWhite, true), 0);
-    y += h + 5;
+    y += h + 3;
     const int size = c.yekta[0] ? 16 : 19;
     EXPECT_EQ(Differing(shots[0], LabelAt(y, h), c.terminalLabel, size, kWhite, true), 0);
     EXPECT_EQ(Differing(shots[0], ValueAt(y, h), c.terminalValue, size, kWhite, true), 0);
-    y += 2 * (h + 5);
+    y += 2 * (h + 3);
     EXPECT_EQ(Differing(shots[0], ValueAt(y, h), "4", 22, kWhite, true), 0);  // the stored transactions
+    // The software line, the lowest text, ends well above the window's bottom edge.
+    int lowest = -1;
+    for (int yy = 0; yy < 216; yy++)
+      for (int x = 0; x < 320; x++) {
+        unsigned p = shots[0].app(x, yy);
+        if ((p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200) lowest = yy;
+      }
+    EXPECT_GT(lowest, 150);
+    EXPECT_LT(lowest, 216 - 8) << "the software line has no margin";
   }
   // The key 1 shows the serial number as a bar code, any other key returns.
   EXPECT_EQ(Drive(ShowDeviceInfoFull, {'1', KEY_CANCEL}).size(), 2u);
