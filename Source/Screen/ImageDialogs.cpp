@@ -211,8 +211,9 @@ int DispGoodsConfirm(const char *title, const char *amount, const char *code, co
     UIDispText(10, FH + 30, 300, FH, 1, ConvTextForDisp("کالای دیگری دارید؟"), 1, 2);
     int y = FH + 53;
     LabelRow(y, FH, "کد کالا", code, latin, latin, true);
-    LabelRow(y + FH + 3, FH, "تعداد کالا", count, latin, latin, true);
-    LabelRow(y + 2 * (FH + 3), FH, "مبلغ کالا", amount, latin, latin, true);
+    // Rows one pixel apart: the amount keeps clear of the buttons below it.
+    LabelRow(y + FH + 1, FH, "تعداد کالا", count, latin, latin, true);
+    LabelRow(y + 2 * (FH + 1), FH, "مبلغ کالا", amount, latin, latin, true);
     UIDispPicture(10, 158, 78, 48, "../images/button_NO_FARSI.png");
     UIDispPicture(227, 158, 78, 48, "../images/button_YES_FARSI.png");
     UIDispFlip();
