@@ -1,5 +1,6 @@
 // The line heights of every font and size the screens load, as the program loads
 // them, against what their layouts leave room for.
+#include "VisualText.h"
 #include "ZAVUIDisplay.h"
 #include "screen_env.h"
 
@@ -46,6 +47,41 @@ TEST(FontFit, EveryScreenFontFitsItsLayout) {
     EXPECT_LE(h, f.maxHeight);
     // Not a font that fits by being too small to read.
     EXPECT_GE(h, f.size);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int Width(IDirectFBFont *font, const char *text) {
+  int w = 0;
+  font->GetStringWidth(font, text, -1, &w);
+  return w;
+}
+
+// courbd draws Latin in even cells and Farsi at the letters' own widths: a
+// word of joined letters is no row of cells with the joins stretched across.
+TEST(FontFit, CourbdHasEvenLatinAndProportionalFarsi) {
+  for (int size : {18, 20, 25}) {
+    SCOPED_TRACE(size);
+    IDirectFBFont *font = UIDispGetFont(FONT_LATIN, size);
+    ASSERT_NE(font, nullptr);
+    const int cell = Width(font, "M");
+    EXPECT_EQ(Width(font, "iiii"), 4 * cell);
+    EXPECT_EQ(Width(font, "1,250,000"), 9 * cell);
+    // Thin and wide letters differ, and a word is narrower than its letters' cells.
+    const int thin = Width(font, ConvTextForDisp("ا")), wide = Width(font, ConvTextForDisp("ش"));
+    EXPECT_LT(thin * 2, wide);
+    const char *word = "سپاسگزاریم";  // ten letters
+    EXPECT_LT(Width(font, ConvTextForDisp(word)), 7 * cell);
+    // Its ink stays inside the line, as the Latin does.
+    DFBRectangle ink;
+    int h = 0;
+    font->GetHeight(font, &h);
+    font->GetStringExtents(font, ConvTextForDisp("از خرید شما سپاسگزاریم"), -1, nullptr, &ink);
+    EXPECT_GE(ink.y, 0);
+    EXPECT_LE(ink.y + ink.h, h);
   }
 }
 
