@@ -1,5 +1,6 @@
 """The pictures made by tools/make-pictures: every file at the size its screen
-draws it, and the main menu's buttons where its touch areas put them."""
+draws it, and the buttons of the main menu and the QR menu where their touch
+areas put them."""
 import os
 import struct
 import subprocess
@@ -58,13 +59,16 @@ for name, size in sizes.items():
     elif read_png(name)[:2] != size:
         bad.append("%s is %s, not %s" % (name, read_png(name)[:2], size))
 
-# Main menu touch areas in the order they are tested (touch rows lie 24 below picture rows).
-areas = [("sale", 204, 0, 147, 180), ("merchant", 0, 0, 249, 99), ("settings", 0, 97, 115, 147),
-         ("exit", 113, 179, 205, 69), ("qr", 113, 87, 90, 78)]
-background = pixel("mainmenu.png", 2, 2)
+# Touch areas in the order they are tested (touch rows lie 24 below picture rows).
+MENUS = {
+    "mainmenu.png": [("sale", 204, 0, 147, 180), ("merchant", 0, 0, 249, 99), ("settings", 0, 97, 115, 147),
+                     ("exit", 113, 179, 205, 69), ("qr", 113, 87, 90, 78)],
+    "qrmenu.png": [("new purchase", 0, 0, 260, 120), ("last purchase", 160, 108, 150, 121),
+                   ("list", 0, 108, 150, 121)],
+}
 
 
-def area_of(tx, ty):
+def area_of(areas, tx, ty):
     for name, x, y, w, h in areas:
         if x < tx < x + w and y < ty < y + h:
             return name
@@ -73,20 +77,22 @@ def area_of(tx, ty):
 
 # Every point the picture draws as a button must open that button's own area,
 # and each button's colour must belong to a single area.
-colours = {}
-for py in range(0, 216, 3):
-    for px in range(0, 320, 3):
-        c = pixel("mainmenu.png", px, py)
-        if c == background or c == (255, 255, 255):
-            continue  # background or label text
-        got = area_of(px, py + 24)
-        colours.setdefault(c, set()).add(got)
-for c, where in colours.items():
-    if len(where) != 1 or None in where:
-        bad.append("main menu colour %s lies in the areas %s" % (c, sorted(map(str, where))))
-found = set().union(*colours.values()) if colours else set()
-if found != {a[0] for a in areas}:
-    bad.append("main menu shows buttons for %s" % sorted(map(str, found)))
+for picture, areas in MENUS.items():
+    background = pixel(picture, 2, 2)
+    colours = {}
+    for py in range(0, 216, 3):
+        for px in range(0, 320, 3):
+            c = pixel(picture, px, py)
+            if c == background or min(c) >= 245:
+                continue  # background or label text
+            got = area_of(areas, px, py + 24)
+            colours.setdefault(c, set()).add(got)
+    for c, where in colours.items():
+        if len(where) != 1 or None in where:
+            bad.append("%s: colour %s lies in the areas %s" % (picture, c, sorted(map(str, where))))
+    found = set().union(*colours.values()) if colours else set()
+    if found != {a[0] for a in areas}:
+        bad.append("%s shows buttons for %s" % (picture, sorted(map(str, found))))
 
 subprocess.run(["rm", "-rf", out])
 if bad:
