@@ -1,5 +1,9 @@
 #include "MsgBox.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "PendingEntries.h"
 #include "Touch.h"
 #include "VisualText.h"
@@ -19,7 +23,7 @@ void DrawBox(int kind, const char *title, const char *line1, const char *line2, 
   const char *picture = MsgBoxPicture(kind);
   if (!title) {
     UIDispPicture(0, 34, 320, 182, "../images/bg.png");
-    if (picture) UIDispPicture(0, 0, 320, 216, picture);
+    if (picture) UIDispPicture(0, 0, 320, 216, MsgBoxFullPicture(kind).c_str());
   } else {
     lcdDrawPicture(0, 0, 320, 35, IMG_HEADER);
     UIDispPicture(0, 34, 320, 182, "../images/bg.png");
@@ -40,6 +44,14 @@ int Box(int kind, const char *title, const char *line1, const char *line2, int t
 }
 
 } // namespace
+
+std::string MsgBoxFullPicture(int kind) {
+  const char *picture = MsgBoxPicture(kind);
+  if (!picture) return "";
+  std::string full(picture);
+  full.insert(full.size() - 4, "_full");
+  return access(full.c_str(), R_OK) == 0 ? full : picture;
+}
 
 const char *MsgBoxPicture(int kind) {
   switch (kind) {
@@ -95,7 +107,7 @@ int DispMsgBoxLines(int, const char *line1, const char *line2, const char *line3
     UIDispSetFont(font);
     UIDispCls();
     const char *picture = (pictureKind >= 9 && pictureKind <= 11) ? nullptr : MsgBoxPicture(pictureKind);
-    if (picture) UIDispPicture(0, 0, 320, 216, picture);
+    if (picture) UIDispPicture(0, 0, 320, 216, MsgBoxFullPicture(pictureKind).c_str());
     const char *lines[4] = {line1, line2, line3, line4};
     for (int n = 0; n < 4; n++)
       if (lines[n]) UIDispText(10, H + 110 + n * (H + 3), 300, H, 1, ConvTextForDisp(lines[n]), 2, 2);

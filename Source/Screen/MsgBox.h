@@ -1,5 +1,6 @@
 // Message boxes: a picture by kind, a title, centred lines, a beep and a wait for a key.
 #pragma once
+#include <string>
 
 enum {
   MSGBOX_INFO = 1,
@@ -32,5 +33,8 @@ int DispFuelCard(const char *title, int ignored, int compact);
 
 // The picture of a message-box kind, NULL for none.
 const char *MsgBoxPicture(int kind);
+// The kind's picture drawn over the whole window (320 x 216): NAME_full.png, a
+// picture of that size, where there is one, else the kind's picture.
+std::string MsgBoxFullPicture(int kind);
 // The beep of a message-box kind.
 void MsgBoxBeep(int kind);

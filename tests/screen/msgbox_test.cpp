@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <functional>
+
 namespace {
 
 const unsigned kWhite = 0xFFFFFFFF;
@@ -31,12 +33,17 @@ const KindRow kKinds[] = {
     {13, nullptr, {}},
 };
 
-// The picture alone, drawn the way the box draws it, to compare with.
+// The picture alone, drawn the way the box draws it, to compare with: without a
+// title the picture of the whole window's size, NAME_full.png.
 st::Shot reference(const char *picture, bool titled) {
   UIDispCls();
   if (!titled) {
     UIDispPicture(0, 34, 320, 182, "../images/bg.png");
-    if (picture) UIDispPicture(0, 0, 320, 216, (std::string("../images/") + picture).c_str());
+    if (picture) {
+      std::string full = std::string("../images/") + picture;
+      full.insert(full.size() - 4, "_full");
+      UIDispPicture(0, 0, 320, 216, full.c_str());
+    }
   } else {
     UIDispPicture(0, 34, 320, 182, "../images/bg.png");
     if (picture) UIDispPicture(0, 34, 320, 182, (std::string("../images/") + picture).c_str());
@@ -66,6 +73,40 @@ TEST(MsgBox, EveryKindHasItsPictureAndBeep) {
       if (titled) EXPECT_NE(s.app(300, 3), kWhite); // the title bar
       else EXPECT_EQ(k.picture ? s.app(300, 3) != kWhite : s.app(300, 3) == kWhite, true);
     }
+  }
+}
+
+// The emblem keeps its shape with a title and without: the information disc is
+// as high as it is wide in both, whichever box draws it.
+TEST(MsgBox, IconsKeepTheirShapeAtEitherSize) {
+  auto disc = [](const st::Shot &s, int &w, int &h) {
+    int x0 = 320, x1 = -1, y0 = 216, y1 = -1;
+    for (int y = 0; y < 216; y++)
+      for (int x = 0; x < 320; x++) {
+        unsigned p = s.app(x, y);
+        int r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+        if (abs(r - 40) < 16 && abs(g - 110) < 16 && abs(b - 210) < 16) {  // the disc's blue
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+      }
+    w = x1 - x0 + 1, h = y1 - y0 + 1;
+  };
+  const struct {
+    const char *name;
+    std::function<void()> draw;
+  } boxes[] = {
+      {"titled", [] { DispMsgBox(MSGBOX_INFO, "پیغام", nullptr, nullptr, 0); }},
+      {"untitled", [] { DispMsgBox(MSGBOX_INFO, nullptr, nullptr, nullptr, 0); }},
+      {"success", [] { DispMsgBox(MSGBOX_SUCCESS, nullptr, "عملیات موفق", nullptr, 0); }},
+      {"lines", [] { DispMsgBoxLines(0, "خطا", nullptr, nullptr, nullptr, 0, 0, MSGBOX_INFO); }},
+  };
+  for (auto &b : boxes) {
+    SCOPED_TRACE(b.name);
+    b.draw();
+    int w = 0, h = 0;
+    disc(st::shot(), w, h);
+    EXPECT_GT(w, 40);
+    EXPECT_NEAR(h, w, 2) << w << " x " << h;
   }
 }
 
