@@ -144,8 +144,8 @@ const Mark kMarks[] = {
     {"signal_station", 4, 6, 3, 12},  {"signal_1", 9, 14, 3, 4},     {"signal_2", 13, 11, 3, 7},
     {"signal_3", 17, 8, 3, 10},       {"signal_4", 21, 5, 3, 13},    {"modem_base", 30, 13, 12, 5},
     {"modem_offhook", 30, 6, 12, 3},  {"modem_onhook", 30, 9, 12, 3}, {"printer", 48, 7, 12, 10},
-    {"card", 66, 8, 14, 9},           {"lock", 86, 9, 9, 8},         {"arrow_up", 101, 5, 6, 6},
-    {"arrow_down", 101, 13, 6, 6},    {"power_supply", 252, 8, 6, 8}, {"battery_shell", 262, 7, 22, 10},
+    {"card", 66, 8, 14, 9},           {"lock", 86, 9, 9, 8},         {"arrow_up", 100, 5, 9, 5},
+    {"arrow_down", 100, 13, 9, 5},    {"power_supply", 252, 8, 6, 8}, {"battery_shell", 262, 7, 22, 10},
     {"battery_1", 264, 9, 4, 6},      {"battery_2", 269, 9, 4, 6},   {"battery_3", 274, 9, 4, 6},
     {"battery_4", 279, 9, 4, 6},
 };
@@ -167,7 +167,16 @@ void drawStatusBar(IDirectFB *dfb, IDirectFBSurface *s) {
   for (const Mark &m : kMarks) {
     if (!led_get_brightness || led_get_brightness(m.led) == 0) continue;
     s->SetColor(s, 230, 230, 230, 255);
-    s->FillRectangle(s, m.x, m.y, m.w, m.h);
+    const bool up = strcmp(m.led, "arrow_up") == 0, down = strcmp(m.led, "arrow_down") == 0;
+    if (up || down) {
+      // The list goes on above or below: a triangle pointing that way, row by row.
+      for (int i = 0; i < m.h; i++) {
+        const int half = i * (m.w / 2) / (m.h - 1);
+        s->FillRectangle(s, m.x + m.w / 2 - half, up ? m.y + i : m.y + m.h - 1 - i, 2 * half + 1, 1);
+      }
+    } else {
+      s->FillRectangle(s, m.x, m.y, m.w, m.h);
+    }
   }
   if (IDirectFBFont *font = barFont(dfb)) {
     time_t now = sys_time(nullptr);

@@ -124,6 +124,39 @@ TEST_F(SimControl, ScreenShowsTheWindowBelowTheStatusBar) {
   EXPECT_EQ(img.at(15, 23)[1], img.at(200, 23)[1]) << "the red box starts below the bar";
 }
 
+// The list menus' marks are arrows: lit at the tip's middle only, across the
+// whole width at the base; up points up, down points down.
+TEST_F(SimControl, StatusBarArrowsPointTheirWay) {
+  const struct {
+    int icon, tip, base;  // the rows of the tip and of the base, screen rows
+  } arrows[] = {{8, 5, 9}, {9, 17, 13}};
+  for (auto &a : arrows) {
+    SCOPED_TRACE(a.icon);
+    lcdSetIcon(8, a.icon == 8);
+    lcdSetIcon(9, a.icon == 9);
+    std::string png;
+    Image img;
+    ASSERT_EQ(request("screen", &png).substr(0, 3), "ok ");
+    ASSERT_TRUE(decode(png, img));
+    auto litIn = [&](int y) {
+      int n = 0;
+      for (int x = 98; x < 111; x++) n += img.at(x, y)[0] > 200;
+      return n;
+    };
+    std::string rows;
+    for (int y = 2; y < 21; y++) {
+      for (int x = 98; x < 111; x++) rows += img.at(x, y)[0] > 200 ? '#' : '.';
+      rows += '\n';
+    }
+    SCOPED_TRACE(rows);
+    EXPECT_GE(litIn(a.tip), 1);
+    EXPECT_LE(litIn(a.tip), 2);
+    EXPECT_GE(litIn(a.base), 8);
+  }
+  lcdSetIcon(8, 0);
+  lcdSetIcon(9, 0);
+}
+
 TEST_F(SimControl, StatusBarShowsTheIcons) {
   auto printerMark = [](const Image &img) { return img.at(54, 12)[0]; };
   Image img;
