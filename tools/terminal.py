@@ -346,6 +346,10 @@ def stop_terminal():
 
 # ---------------------------------------------------------------- commands
 
+# Between two presses of one key: well past the entries' 100 ms repeat window.
+SAME_KEY_PAUSE = 0.25
+
+
 def key_code(name):
     low = name.lower()
     if low in KEYS:
@@ -366,8 +370,20 @@ def key(args):
         raise Fail("usage: tools/terminal key KEY...")
     codes = [key_code(a) for a in args]
     require_running()
+    previous = None
     for code in codes:
+        if code == previous:
+            # The same key again, as a person presses it: once the program has
+            # taken the first press and waits for the next, a moment later.
+            # Entries take a repeat within 100 ms as one press (or as the
+            # letter key's next letter).
+            try:
+                request("waitkeys 5000")
+            except Fail:
+                pass  # a program that reads no keys: the pause alone
+            time.sleep(SAME_KEY_PAUSE)
         request("key %d" % code)
+        previous = code
         time.sleep(0.05)
     time.sleep(0.3)  # let the program draw its answer
 

@@ -81,5 +81,39 @@ ZAVPOS_BUILD_DIR=$fake "$terminal" start >/dev/null || fail "start with a restar
 "$terminal" screen "$TERMINAL_DIR/after-restart.png" >/dev/null || fail "screen after the restart"
 "$terminal" stop >/dev/null || fail "stop after the restart"
 grep -q '"TRANSACTION.STAN" value="41"' "$store" || fail "a later start set the store's STAN back"
-rm -rf "$TERMINAL_DIR" "$fake"
+rm -rf "$fake"
+
+# Keys type what they say: a repeated digit is two presses, even where an entry
+# takes a repeat within 100 ms as one (the report date). The date typed by one
+# key command must show as the same date typed a key at a time.
+echo "type=1 amount=1000" | "$source_dir/tools/journal" write "$TERMINAL_DIR/home/user0/ZAVPOS/TRANSACTION.DB" >/dev/null ||
+  fail "journal"
+printf 'TERMINAL.PASSWORDS.USER=1357\n' >"$TERMINAL_DIR/user.txt"
+"$terminal" start --config "$TERMINAL_DIR/user.txt" >/dev/null || fail "start for the date entry"
+settle() { "$terminal" wait-keys 30 >/dev/null || fail "the program does not ask for a key"; }
+to_date_entry() {  # main menu, merchant menu, its password, reports, the date-to-date listing
+  settle
+  for k in enter 2; do "$terminal" key $k; settle; done
+  "$terminal" key 1 3 5 7 enter; settle
+  "$terminal" key 1; settle
+  "$terminal" key down down down down down enter; settle
+  "$terminal" key back back back back back back back back; settle
+}
+to_date_entry
+"$terminal" key 1 4 0 3 1 0 1 1 || fail "key"
+settle
+"$terminal" screen "$TERMINAL_DIR/date-at-once.png" >/dev/null || fail "screen of the date"
+"$terminal" key cancel cancel cancel cancel; "$terminal" key cancel
+to_date_entry
+for k in 1 4 0 3 1 0 1 1; do "$terminal" key $k; settle; sleep 0.3; done
+"$terminal" screen "$TERMINAL_DIR/date-by-keys.png" >/dev/null || fail "screen of the date"
+"$terminal" stop >/dev/null
+/usr/bin/python3 - "$TERMINAL_DIR/date-at-once.png" "$TERMINAL_DIR/date-by-keys.png" <<'PY' ||
+import sys
+from PIL import Image, ImageChops
+a, b = (Image.open(n).convert("RGB").crop((0, 24, 320, 240)) for n in sys.argv[1:])  # the clock left out
+sys.exit(1 if ImageChops.difference(a, b).getbbox() else 0)
+PY
+  fail "key 1 4 0 3 1 0 1 1 typed another date than the keys one at a time"
+rm -rf "$TERMINAL_DIR"
 echo "round trip passed"
