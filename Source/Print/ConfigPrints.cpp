@@ -127,7 +127,7 @@ void PrintTerminalInfo(void) {
     if (strcmp(media, m.value) == 0) medium = m.line;
   PrintJobLock job;
   OpenListJob();
-  PrintLogo("RECEIPT.HEADER.LOGO", 0);
+  PrintLogo("RECEIPT.HEADER.LOGO", 1);  // the title below the logo, not over it
   PrnFont(PF_YEKAN27);
   PrintCentred("نگهداری و تعمیرات");
   PrintCentred(kDashes);
