@@ -6,11 +6,14 @@
 #include FT_FREETYPE_H
 
 #include <math.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "PrintCanvas.h"
+#include "VisualText.h"
 #include "ZAVUIDisplay.h"
 #include "gallery.h"
 #include "screen_env.h"
@@ -169,6 +172,81 @@ TEST(Gallery, EveryScreenFitsAndReads) {
   for (const Problem &p : problems) ADD_FAILURE() << p.screen << ": " << p.what;
 }
 
+// A print job as a person reads the paper: every text and picture drawn inside the
+// job (nothing cut at its end, nothing off the paper's sides), no text over
+// another text or a picture, and no ink in the job's last row (a line cut off).
+struct Box {
+  int x1, y1, x2, y2;  // inclusive
+  bool meets(const Box &o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+};
+
+void checkJob(const std::string &name, const gallery::PrintJob &j, std::vector<Problem> &problems) {
+  auto fail = [&](const std::string &what) { problems.push_back({name, what}); };
+  std::vector<std::pair<Box, std::string>> drawn;
+  for (const gallery::PrintLine &l : j.lines) {
+    std::string at = "\"" + l.text + "\" at row " + std::to_string(l.row) + ": ";
+    Box b{};
+    if (l.kind == "P") {
+      int x = 0, w = 0, h = 0;
+      char file[200] = "";
+      if (sscanf(l.text.c_str(), "%199s x=%d w=%d h=%d", file, &x, &w, &h) != 4) continue;
+      b = {x, l.row, x + w - 1, l.row + h - 1};
+    } else {
+      size_t colon = l.font.rfind(':');
+      if (colon == std::string::npos) continue;
+      IDirectFBFont *font = GetFont(("../fonts/" + l.font.substr(0, colon)).c_str(), atoi(l.font.c_str() + colon + 1));
+      if (!font) {
+        fail(at + "no font " + l.font);
+        continue;
+      }
+      bool ascii = true;
+      for (unsigned char c : l.text) ascii &= c < 0x80;
+      const char *visual = ascii || l.font.rfind("code128", 0) == 0 ? l.text.c_str() : ConvTextForDisp(l.text.c_str());
+      DFBRectangle logical, ink;
+      font->GetStringExtents(font, visual, -1, &logical, &ink);
+      if (ink.w <= 0 || ink.h <= 0) continue;
+      int ascender = 0;
+      font->GetAscender(font, &ascender);
+      int x = l.kind == "C" ? j.width / 2 - logical.w / 2 : l.kind == "R" ? j.width - logical.w : 0;
+      int top = l.kind == "B" ? l.row - ascender : l.row;
+      b = {x + ink.x, top + ink.y, x + ink.x + ink.w - 1, top + ink.y + ink.h - 1};
+      // Rows of dashes around a word are meant to reach the paper's edges.
+      const bool dashed = l.text.front() == '-' && l.text.back() == '-';
+      if (!dashed && (b.x1 < -1 || b.x2 > j.width)) fail(at + "runs off the paper");
+    }
+    if (b.y1 < 0 || b.y2 >= j.height) fail(at + "cut at the end of the job");
+    for (auto &[o, what] : drawn)
+      if (b.meets(o) && (l.kind != "P" || what.rfind("\"", 0) == 0)) fail(at + "runs into " + what);
+    drawn.push_back({b, l.kind == "P" ? "the picture " + l.text : "\"" + l.text + "\""});
+  }
+  bool lastRow = false;
+  for (int x = 0; x < j.width && j.height > 0; x++) lastRow |= j.at(x, j.height - 1);
+  if (lastRow) fail("ink in the job's last row: a line is cut");
+}
+
+// The receipts' fonts beside the screens' ones, and the print canvas, as start-up makes it.
+void startPrinting() {
+  for (const char *f : {"titr.ttf", "yekan.ttf", "code128.ttf"}) {
+    std::string at = st::root() + "/home/user0/fonts/" + f;
+    if (access(at.c_str(), F_OK) == 0) continue;
+    ASSERT_EQ(symlink((std::string(ZAV_BINARY_DIR "/fonts/") + f).c_str(), at.c_str()), 0) << at;
+  }
+  InitPrinterCanvas();
+}
+
+TEST(Gallery, EveryPrintJobIsWholeAndReads) {
+  startPrinting();
+  auto prints = gallery::prints();
+  ASSERT_GT(prints.size(), 30u);
+  std::vector<Problem> problems;
+  for (auto &[name, fn] : prints) {
+    std::vector<gallery::PrintJob> jobs = gallery::printJobs(fn);
+    if (jobs.empty()) problems.push_back({name, "printed nothing"});
+    for (const gallery::PrintJob &j : jobs) checkJob(name, j, problems);
+  }
+  for (const Problem &p : problems) ADD_FAILURE() << p.screen << ": " << p.what;
+}
+
 // The checks themselves catch what they are for.
 TEST(Gallery, ChecksSeeTheFaults) {
   Glyphs glyphs;
@@ -201,6 +279,37 @@ TEST(Gallery, ChecksSeeTheFaults) {
          UIDispFlip();
        }, "hard to read"},
   };
+  // A job cut below its last line's top, and texts printed over each other.
+  {
+    startPrinting();
+    std::vector<gallery::PrintJob> jobs = gallery::printJobs([] {
+      OpenPrinter(0);
+      ReadPrinterParam();
+      SetPrintColor(0xFFFFFFFF);
+      Current_YValue = 0;
+      PrnFont(PF_YEKAN27);
+      PrintCentred("گزارش");
+      PrintText(PrnVis("مبالغ به ریال است"), ALIGN_CENTER);
+      PrintText(PrnVis("مبلغ خرید"), ALIGN_CENTER);
+      PrintCanvas(Current_YValue + 30);
+      ClosePrinter();
+    });
+    ASSERT_EQ(jobs.size(), 1u);
+    gallery::PrintJob cut = jobs[0];
+    cut.height = cut.lines.back().row + 12;
+    cut.ink.resize((size_t)cut.width * cut.height);
+    std::vector<Problem> problems;
+    checkJob("cut", cut, problems);
+    checkJob("whole", jobs[0], problems);
+    std::string seen;
+    for (const Problem &p : problems) seen += p.screen + ": " + p.what + "\n";
+    EXPECT_NE(seen.find("cut: \"مبلغ خرید\" at row"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("cut: ink in the job's last row"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("whole: \"مبلغ خرید\" at row " + std::to_string(jobs[0].lines.back().row) + ": runs into"),
+              std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("whole: ink"), std::string::npos) << seen;
+  }
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     UIDispCls();

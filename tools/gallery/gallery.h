@@ -63,6 +63,43 @@ struct Registrar {
 // Every screen, in group order, then in the order its group adds them.
 std::vector<std::pair<std::string, std::function<void()>>> screens();
 
+// The print jobs, added the same way by files of their own (*_prints.cpp):
+//
+//   GALLERY_PRINTS(receipts) {
+//     add("receipt-purchase", [] { PrintTransaction(0); });
+//   }
+struct PrintRegistrar {
+  PrintRegistrar(const char *group, void (*fill)(Adder &));
+};
+
+#define GALLERY_PRINTS(group)                                                                                         \
+  static void gallery_prints_##group(gallery::Adder &add);                                                            \
+  static gallery::PrintRegistrar gallery_print_registrar_##group(#group, gallery_prints_##group);                     \
+  static void gallery_prints_##group(gallery::Adder &add)
+
+std::vector<std::pair<std::string, std::function<void()>>> prints();
+
+// One print job as the simulated printer wrote it: its picture (1 where a dot
+// is burnt) and its transcript, one line per text or picture drawn.
+struct PrintLine {
+  int row = 0;
+  std::string kind, font; // kind: L C R B (text) or P (picture); font "file:size"
+  int inverse = 0;
+  std::string text; // before visual ordering
+};
+struct PrintJob {
+  std::string png;
+  int width = 0, height = 0;
+  std::vector<unsigned char> ink;
+  std::vector<PrintLine> lines;
+  bool at(int x, int y) const { return ink[(size_t)y * width + x] != 0; }
+};
+
+// Runs fn and returns the jobs it printed, in order (TERMINAL_ROOT/printed).
+std::vector<PrintJob> printJobs(const std::function<void()> &fn);
+// The jobs one below the other, as the strip of paper comes out, as a PNG file.
+bool writeStrip(const std::vector<PrintJob> &jobs, const std::string &file);
+
 // Draws one screen and calls caught with what it drew, while it is on the screen.
 void draw(const std::string &name, const std::function<void()> &fn, const std::function<void(const Screen &)> &caught);
 

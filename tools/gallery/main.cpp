@@ -1,5 +1,6 @@
 // Draws every screen of the gallery into a folder as PNG files, the status bar
-// included, as a person sees the screen: gallery OUTDIR. Runs in a laid-out
+// included, as a person sees the screen, and every print job of it as the paper
+// comes out: gallery OUTDIR. Runs in a laid-out
 // simulated terminal (TERMINAL_ROOT), from the program's install directory.
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "PrintEntries.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 #include "gallery.h"
@@ -36,6 +38,7 @@ int main(int argc, char **argv) {
   UIDispGetSize(nullptr, nullptr);
   UIDispSetBgColor(2);
   UIDispSetFgColor(1);
+  InitPrinterCanvas();
   std::ofstream index(out + "/index.txt");
   int failed = 0;
   for (auto &[name, fn] : gallery::screens()) {
@@ -56,8 +59,19 @@ int main(int argc, char **argv) {
       index << n << "\n";
     });
   }
+  // The print jobs, each one strip of paper beside the screens.
+  for (auto &[name, fn] : gallery::prints()) {
+    std::vector<gallery::PrintJob> jobs = gallery::printJobs(fn);
+    if (jobs.empty() || !gallery::writeStrip(jobs, out + "/" + name + ".png")) {
+      fprintf(stderr, "gallery: %s printed nothing\n", name.c_str());
+      failed++;
+      continue;
+    }
+    index << name << "\n";
+  }
   index.close();
-  printf("gallery: %zu screens in %s\n", gallery::screens().size(), out.c_str());
+  printf("gallery: %zu screens and %zu print jobs in %s\n", gallery::screens().size(), gallery::prints().size(),
+         out.c_str());
   fflush(stdout);
   _exit(failed ? 1 : 0); // DirectFB's teardown races its own threads; nothing is left to save
 }

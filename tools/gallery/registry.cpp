@@ -5,13 +5,18 @@
 #include "gallery.h"
 
 #include <dlfcn.h>
+#include <png.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "varn.h"
 
@@ -121,18 +126,135 @@ void noteText(int x, int line, int mode, const char *text) {
   }
 }
 
-} // namespace
+std::vector<std::pair<std::string, Fill>> &printGroups() {
+  static std::vector<std::pair<std::string, Fill>> g;
+  return g;
+}
+
+std::vector<std::pair<std::string, std::function<void()>>> entriesOf(std::vector<std::pair<std::string, Fill>> g) {
+  std::stable_sort(g.begin(), g.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  Adder add;
+  for (auto &[name, fill] : g) fill(add);
+  return add.entries;
+}
+
+std::string jobFile(int n, const char *ext) {
+  const char *root = getenv("TERMINAL_ROOT");
+  char name[32];
+  snprintf(name, sizeof name, "/printed/%04d.%s", n, ext);
+  return std::string(root ? root : ".") + name;
+}
+
+int jobCount() {
+  int n = 0;
+  while (access(jobFile(n + 1, "png").c_str(), F_OK) == 0) ++n;
+  return n;
+}
+
+bool readJob(int n, PrintJob &j) {
+  j.png = jobFile(n, "png");
+  FILE *f = fopen(j.png.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    j.width = (int)png_get_image_width(png, info);
+    j.height = (int)png_get_image_height(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    std::vector<unsigned char> rows(stride * (size_t)j.height);
+    std::vector<png_bytep> at((size_t)j.height);
+    for (int y = 0; y < j.height; y++) at[(size_t)y] = rows.data() + stride * (size_t)y;
+    png_read_image(png, at.data());
+    j.ink.assign((size_t)j.width * (size_t)j.height, 0);
+    for (int y = 0; y < j.height; y++)
+      for (int x = 0; x < j.width; x++) j.ink[(size_t)y * j.width + x] = at[(size_t)y][x * 3] < 128;
+    ok = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  fclose(f);
+  std::ifstream in(jobFile(n, "txt"));
+  for (std::string line; std::getline(in, line);) {
+    PrintLine l;
+    std::istringstream s(line);
+    std::string row, inv;
+    std::getline(s, row, '\t');
+    std::getline(s, l.kind, '\t');
+    std::getline(s, l.font, '\t');
+    std::getline(s, inv, '\t');
+    std::getline(s, l.text);
+    l.row = atoi(row.c_str());
+    l.inverse = atoi(inv.c_str());
+    j.lines.push_back(l);
+  }
+  return ok;
+}
+
+}  // namespace
 
 void Adder::operator()(const std::string &name, std::function<void()> draw) { entries.emplace_back(name, std::move(draw)); }
 
 Registrar::Registrar(const char *group, void (*fill)(Adder &)) { groups().emplace_back(group, fill); }
 
-std::vector<std::pair<std::string, std::function<void()>>> screens() {
-  auto g = groups();
-  std::stable_sort(g.begin(), g.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-  Adder add;
-  for (auto &[name, fill] : g) fill(add);
-  return add.entries;
+PrintRegistrar::PrintRegistrar(const char *group, void (*fill)(Adder &)) { printGroups().emplace_back(group, fill); }
+
+std::vector<std::pair<std::string, std::function<void()>>> screens() { return entriesOf(groups()); }
+
+std::vector<std::pair<std::string, std::function<void()>>> prints() { return entriesOf(printGroups()); }
+
+std::vector<PrintJob> printJobs(const std::function<void()> &fn) {
+  const int before = jobCount();
+  fn();
+  std::vector<PrintJob> jobs;
+  for (int n = before + 1; n <= jobCount(); n++) {
+    PrintJob j;
+    if (readJob(n, j)) jobs.push_back(std::move(j));
+  }
+  return jobs;
+}
+
+namespace {
+
+// libpng's errors jump back here: nothing with a destructor lives in this frame.
+bool writeRows(FILE *f, int w, int h, const PrintJob *jobs, size_t count, unsigned char *row) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (size_t k = 0; k < count; k++)
+      for (int y = 0; y < jobs[k].height; y++) {
+        for (int x = 0; x < w; x++) row[x] = x < jobs[k].width && jobs[k].at(x, y) ? 0 : 255;
+        png_write_row(png, row);
+      }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return ok;
+}
+
+}  // namespace
+
+bool writeStrip(const std::vector<PrintJob> &jobs, const std::string &file) {
+  int w = 0, h = 0;
+  for (const PrintJob &j : jobs) w = std::max(w, j.width), h += j.height;
+  if (w == 0 || h == 0) return false;
+  FILE *f = fopen(file.c_str(), "wb");
+  if (!f) return false;
+  std::vector<unsigned char> row((size_t)w);
+  bool ok = writeRows(f, w, h, jobs.data(), jobs.size(), row.data());
+  return fclose(f) == 0 && ok;
 }
 
 void draw(const std::string &name, const std::function<void()> &fn, const std::function<void(const Screen &)> &caught) {
