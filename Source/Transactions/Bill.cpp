@@ -193,7 +193,35 @@ int SecondCopy(bool on, const char *title) {
   return 22;
 }
 
-int Exchange(const char *title) {
+// Digits without their leading zeros ("0" for none but zeros).
+const char *Significant(const char *digits) {
+  while (*digits == '0' && digits[1]) ++digits;
+  return digits;
+}
+
+// The payment goes with the amount of the inquiry's answer. One that is not
+// the amount the customer confirmed is shown and asked again; an answer
+// without an amount pays nothing. -1 to pay.
+int AnswerAmountStep(const char *title, const char *confirmed) {
+  TranObj &t = g_TranObj;
+  char answer[13];
+  snprintf(answer, sizeof answer, "%.12s", TranSlot(&t, TRAN_SLOT_F4));
+  const size_t n = strlen(answer);
+  const bool digits = n > 0 && strspn(answer, "0123456789") == n;
+  if (digits && strcmp(Significant(answer), Significant(confirmed)) == 0) return -1;
+  // Not paid: nothing after this may take the approved inquiry for the payment.
+  memcpy(TranSlot(&t, TRAN_SLOT_F39), "-1", 3);
+  memcpy(t.RespCode, "-1", 2);
+  if (!digits) {
+    DispMsgBox(MSGBOX_ERROR, title, "اشکال در دریافت اطلاعات", NULL, 2000);
+    return 22;
+  }
+  const int a = AskBillAmount(title, Significant(answer));
+  return a == 1 ? -1 : Byte(a);
+}
+
+// confirmed: the amount the customer confirmed before the inquiry, if any.
+int Exchange(const char *title, const char *confirmed) {
   TranObj &t = g_TranObj;
   SetCommReqField();
   usleep(1400);
@@ -204,6 +232,10 @@ int Exchange(const char *title) {
     return 22;
   }
   if (strncmp(t.RespCode, "00", 2) == 0) {
+    if (confirmed) {
+      const int a = AnswerAmountStep(title, confirmed);
+      if (a != -1) return a;
+    }
     DispMsgBox(MSGBOX_SEND_RECEIVE, NULL, "در حال ارسال", NULL, 0);
     // The payment of an ordinary bill goes with the inquiry's STAN.
     if (!t.bBillInquiry) DecStan();
@@ -345,7 +377,10 @@ int BillPayTrans(const char *billIn, const char *payIn, int barcode) {
   }
   r = FlowConfirmStep("TRANSACTION.CONFIRMATIONMSG.BILLPAY", title);
   if (r != -1) return Byte(r);
-  return Exchange(title);
+  // Every path but the inquiry bill and the IDs given asked the payment ID's amount.
+  char confirmed[24] = "";
+  if (!toConfirm) GetBillAmountFromPayId(pay, confirmed);
+  return Exchange(title, toConfirm ? NULL : confirmed);
 }
 
 int BillPayTransPCPOS(void) {

@@ -72,6 +72,45 @@ TEST_F(Bill, InquiryBillKeepsItsStanAndSendsNoPin) {
   EXPECT_EQ(g_TranObj.nBillInquiryKind, 3);
 }
 
+// The inquiry's answer names another amount than the one confirmed from the
+// payment ID: it is shown and paid only when confirmed again; an answer
+// without an amount pays nothing.
+TEST_F(Bill, AnswerAmountOtherThanConfirmed) {
+  const st::Shot asked =
+      flows::Drawn([] { return DispYesNo("قبض تلفن", "مبلغ قبض", "مبلغ 18,000 ریال", "خیر", "بلی", 1); });
+  struct Row {
+    const char *name, *script;
+    std::vector<Answer> after;  // the screens after the PIN
+    int result;
+    const char *paid;  // field 4 of the payment, null for none
+    int receipts;
+  } rows[] = {
+      {"confirmed again", "0100 approve f4=000000018000\n0200 approve\n", {{{13}, 1}}, 22, "000000018000", 1},
+      {"declined", "0100 approve f4=000000018000\n", {{{27}, 1}}, 0, nullptr, 0},
+      {"no amount", "0100 approve\n", {}, 22, nullptr, 0},
+      {"no digits", "0100 approve f4=000000017A00\n", {}, 22, nullptr, 0},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Start(r.script, TRANS_BILL_PAY);
+    EXPECT_EQ(Drive(BillByKeys, TypedBill() + r.after), r.result);
+    const auto pay = host_->Lines("recv", {"mti=0200"});
+    ASSERT_EQ(pay.size(), r.paid ? 1u : 0u);
+    if (r.paid) {
+      EXPECT_EQ(RecordField(pay[0], 4), r.paid);
+    } else {
+      EXPECT_NE(std::string(g_TranObj.RespCode, 2), "00");
+    }
+    if (!r.after.empty()) {
+      ASSERT_GE(shots_.size(), 6u);
+      EXPECT_TRUE(ps::sameScreen(shots_[5], asked));
+    }
+    EXPECT_EQ(Printed(), printed_ + r.receipts);
+    EXPECT_EQ(Journalled(), r.paid ? 1 : 0);
+    TearDown();
+  }
+}
+
 // Each row: the host's script, what it received, receipts and journal records.
 TEST_F(Bill, AnswersThatEndIt) {
   struct Row {
