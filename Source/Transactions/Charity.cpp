@@ -45,7 +45,8 @@ int NikookariTrans(void) {
   OpenPrinter(0);
   CheckPrinterPaper(0);
   if (bIsDeviceIsReady() != 1) return 22;
-  if (DispYesNo("نیکوکاری", "آیا مطمئن هستید؟", NULL, "خیر", "بلی", 1) != 1) return 22;
+  // Only a touch on its right half gives: Enter never does.
+  if (DispYesNo("نیکوکاری", "آیا مطمئن هستید؟", NULL, "خیر", "بلی", 0) != 1) return 22;
 
   CharityRow rows[kCharityRows];
   const int count = CharityList(rows, kCharityRows);

@@ -74,6 +74,11 @@ class Charity : public qf::FlowTest {
   }
 };
 
+// The opening question: Enter, which does not answer it, then a touch on its
+// right half (yes) or on its left half (no).
+const qf::Step kSure = {0, {13}, "", 230, 170};
+const qf::Step kNotSure = {0, {}, "", 75, 170};
+
 const std::vector<int> kAmount = {'5', '0', '0', '0', '0', 13};
 const std::vector<int> kPin = {'1', '2', '3', '4', 13};
 
@@ -87,8 +92,7 @@ TEST_F(Charity, FirstRowPaysTheSecondCharity) {
     SCOPED_TRACE(r.firstPrint);
     Begin("");
     ps::put("TERMINAL.FIRSTPRINT", r.firstPrint);
-    // Enter answers the opening question.
-    EXPECT_EQ(Run({{0, {13}}, {0, {'1'}}, {0, kAmount}, {0, kPin}}), 22);
+    EXPECT_EQ(Run({kSure, {0, {'1'}}, {0, kAmount}, {0, kPin}}), 22);
     WaitPendingTrans();
     const auto sale = Requests({"mti=0200"});
     ASSERT_EQ(sale.size(), 1u);
@@ -123,11 +127,12 @@ TEST_F(Charity, StopsAndAnswers) {
     int receipts, reversals;
   } rows[] = {
       {"question declined", "", {{0, {27}}}, 22, 0, 0, 0},
-      {"menu left", "", {{0, {13}}, {0, {27}}}, 22, 0, 0, 0},
-      {"amount cancelled", "", {{0, {13}}, {0, {'2'}}, {0, {27}}}, 25, 0, 0, 0},
-      {"PIN cancelled", "", {{0, {13}}, {0, {'1'}}, {0, kAmount}, {0, {27}}}, 22, 0, 0, 0},
-      {"declined", "0200 decline 51\n", {{0, {13}}, {0, {'1'}}, {0, kAmount}, {0, kPin}}, 22, 1, 1, 0},
-      {"silence", "always 0200 silence\n", {{0, {13}}, {0, {'1'}}, {0, kAmount}, {0, kPin}}, 22, 1, 1, 1},
+      {"question's left half", "", {kNotSure}, 22, 0, 0, 0},
+      {"menu left", "", {kSure, {0, {27}}}, 22, 0, 0, 0},
+      {"amount cancelled", "", {kSure, {0, {'2'}}, {0, {27}}}, 25, 0, 0, 0},
+      {"PIN cancelled", "", {kSure, {0, {'1'}}, {0, kAmount}, {0, {27}}}, 22, 0, 0, 0},
+      {"declined", "0200 decline 51\n", {kSure, {0, {'1'}}, {0, kAmount}, {0, kPin}}, 22, 1, 1, 0},
+      {"silence", "always 0200 silence\n", {kSure, {0, {'1'}}, {0, kAmount}, {0, kPin}}, 22, 1, 1, 1},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -145,7 +150,7 @@ TEST_F(Charity, StopsAndAnswers) {
 TEST_F(Charity, NoActiveCharityOffersOneEmptyRow) {
   Begin("");
   Charities("0", {"0", "0", "0"});
-  EXPECT_EQ(Run({{0, {13}}, {0, {13}}}), 22);
+  EXPECT_EQ(Run({kSure, {0, {13}}}), 22);
   EXPECT_TRUE(Requests().empty());
 }
 

@@ -112,7 +112,14 @@ int FlowTest::Drive(const std::function<int()> &fn, const std::vector<Step> &ste
         break;
       }
       answered = s;
-      st::sendKeys(step.keys);
+      if (step.touchX < 0) {
+        st::sendKeys(step.keys);
+        continue;
+      }
+      for (int k : step.keys) probe::pressKey(k);
+      if (!step.keys.empty() && !probe::sameScreen(st::shot(), s))
+        failures.push_back("step " + std::to_string(i + 1) + ": the keys before the touch answered the screen");
+      st::touch(step.touchX, step.touchY);
     }
   });
   const int r = fn();

@@ -16,10 +16,14 @@ namespace qf {
 // One screen to answer: once the host has sent `sent` answers (0: any time),
 // a screen other than the last one answered looks for keys, and it shows a QR
 // code whose text begins with `qr` when that is named, the keys are typed.
+// With touchX set the keys are pressed one by one, each taken before the
+// next, must leave the screen as it was, and then the screen is touched at
+// (touchX, touchY).
 struct Step {
   size_t sent = 0;
   std::vector<int> keys;
   std::string qr;
+  int touchX = -1, touchY = -1;
 };
 
 // Bytes as the host's record shows them: upper-case hexadecimal.
