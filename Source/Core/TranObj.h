@@ -215,7 +215,7 @@ inline const char *TranSlot(const TranObj *t, size_t recordOffset) {
 // QR purchases of the terminal, as the host lists them.
 struct QRTranRow {
   char szAmount[13];
-  char szTerminal[7];
+  char szTerminal[9];  // a terminal ID of 8 characters
   char szStan[7];
   char szPan[17];
   char szDateTime[15];

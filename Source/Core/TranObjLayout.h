@@ -7,7 +7,7 @@
 
 static_assert(sizeof(TranObj) == TRAN_RECORD_SIZE, "TranObj must be 9900 bytes");
 static_assert(alignof(TranObj) == 4, "TranObj must be 4-byte aligned");
-static_assert(sizeof(QRTranList) == 764, "QR list must be 764 bytes");
+static_assert(sizeof(QRTranList) == 784, "QR list must be 784 bytes");
 static_assert(sizeof(SabadNaanList) == 1388, "bread basket must be 1388 bytes");
 
 TRAN_AT(TransType, 0);

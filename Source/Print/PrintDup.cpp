@@ -133,7 +133,7 @@ void PrintQRTransReceipt(int, int index) {
   Head();
   PrintTitleFormat("%s  -------------  %s", "خرید کیو آر", "رسید مشتری");
   char buf[32];
-  snprintf(buf, sizeof buf, "%.6s", r.szTerminal);
+  snprintf(buf, sizeof buf, "%.8s", r.szTerminal);
   PrintLabelLine(buf, "شماره پایانه");
   PrintYektaLine();
   snprintf(buf, sizeof buf, "%.16s", r.szPan);

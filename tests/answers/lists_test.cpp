@@ -67,7 +67,7 @@ TEST_F(Lists, QRPurchasesUpToTheCapacity) {
   ParseQRTranData(two.data(), static_cast<int>(two.size()), &g_QRTranObj);
   EXPECT_EQ(g_QRTranObj.nCount, 2);
   const QRTranRow &r = g_QRTranObj.rows[1];
-  EXPECT_STREQ(r.szTerminal, "");  // 8 characters do not fit the 7-byte slot
+  EXPECT_STREQ(r.szTerminal, "12345678");
   EXPECT_STREQ(r.szAmount, "000000150000");
   EXPECT_STREQ(r.szStan, "000123");
   EXPECT_STREQ(r.szRrn, "123456789012");
@@ -93,6 +93,12 @@ TEST_F(Lists, QRPurchasesUpToTheCapacity) {
   EXPECT_EQ(g_QRTranObj.nCount, 5);
   EXPECT_STREQ(g_QRTranObj.rows[0].szExtra, "6");
   EXPECT_STREQ(g_QRTranObj.rows[1].szTerminal, "");
+
+  // A terminal code longer than a terminal ID does not fit: left empty, the row's other fields kept.
+  const std::string nine = "1|123456789;000000150000;000123;123456789012;6037991234567890;20250101123000;ABC|";
+  ParseQRTranData(nine.data(), static_cast<int>(nine.size()), &g_QRTranObj);
+  EXPECT_STREQ(g_QRTranObj.rows[0].szTerminal, "");
+  EXPECT_STREQ(g_QRTranObj.rows[0].szStan, "000123");
 }
 
 TEST_F(Lists, BreadBasketToRecordAndSettings) {

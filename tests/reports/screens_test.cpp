@@ -21,6 +21,7 @@
 #include "VisualText.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
+#include "job_lines.h"
 #include "journal_tool.h"
 #include "key_entry.h"
 #include "layer_probe.h"
@@ -444,6 +445,7 @@ TEST_F(Screens, QrListOneAtATime) {
     snprintf(r.szPan, sizeof r.szPan, "%s", "6037991234567890");
     snprintf(r.szDateTime, sizeof r.szDateTime, "%s", "20261226102030");
     snprintf(r.szRrn, sizeof r.szRrn, "61000000000%d", i);
+    snprintf(r.szTerminal, sizeof r.szTerminal, "1234567%d", i);  // a whole terminal ID
   }
   const int h = Height(19);
   const int amountY = h + 25 + 4 * (h + 9);
@@ -459,7 +461,8 @@ TEST_F(Screens, QrListOneAtATime) {
     EXPECT_EQ(Differing(shots[i], {10, amountY + h, 300, 35, 1}, pos, 19, kBlack, false), 0);
   }
   EXPECT_EQ(Differing(shots[0], ValueAt(h + 25, h), "603799****7890", 19, kBlack, false), 0);
-  EXPECT_EQ(pt::jobCount(), mark + 1);  // the green key printed the one shown
+  ASSERT_EQ(pt::jobCount(), mark + 1);  // the green key printed the one shown
+  EXPECT_EQ(ValueBeside(pt::job(mark + 1), "شماره پایانه"), "12345671");
   g_QRTranObj.nCount = 0;
   mark = probe::logMark(pt::root());
   EXPECT_EQ(Drive(ShowQRTrans, {}).size(), 0u);  // only the box, no key wait
