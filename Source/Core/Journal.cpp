@@ -182,17 +182,30 @@ static int AppendBytes(int id, const void *data, size_t len) {
   return -1;
 }
 
+static void MaskCardNumber(char *pan, size_t size) {
+  const size_t n = strnlen(pan, size);
+  for (size_t i = 6; i + 4 < n; ++i) pan[i] = '*';
+}
+
 int Journal_Insert(int id, const void *record) {
   if (!ValidId(id) || !record) return -1;
   Locked l(id);
-  if (id != JOURNAL_TRAN && id != JOURNAL_LASTTKT) return AppendBytes(id, record, kRec);
-  // Kept transactions need neither track 2 nor the PIN block: they never reach
-  // the files. Reversals and advices keep what their resend needs.
+  if (id != JOURNAL_TRAN && id != JOURNAL_LASTTKT && id != JOURNAL_REVERSAL && id != JOURNAL_ADVICE)
+    return AppendBytes(id, record, kRec);
   TranObj copy;
   memcpy(&copy, record, sizeof copy);
-  memset(TranSlot(&copy, TRAN_SLOT_F35), 0, 64);
-  memset(TranSlot(&copy, TRAN_SLOT_F52), 0, 10);
+  // The 0400 and the 0220 send the PIN block from its field slot; its hex
+  // text is needed by no resend.
   memset(copy.szPinBlockHex, 0, sizeof copy.szPinBlockHex);
+  if (id == JOURNAL_TRAN || id == JOURNAL_LASTTKT) {
+    // Kept transactions need neither track 2 nor the PIN block, and their
+    // readers no more of a card number than its first 6 and last 4 digits.
+    memset(TranSlot(&copy, TRAN_SLOT_F35), 0, 64);
+    memset(TranSlot(&copy, TRAN_SLOT_F52), 0, 10);
+    MaskCardNumber(TranSlot(&copy, TRAN_SLOT_F2), 21);
+    MaskCardNumber(copy.szFuelCardPan, sizeof copy.szFuelCardPan);
+    MaskCardNumber(copy.szFuelCardPanOrg, sizeof copy.szFuelCardPanOrg);
+  }
   return AppendBytes(id, &copy, kRec);
 }
 

@@ -17,10 +17,14 @@ inline std::string Rec(uint32_t serial) {
   std::string r(kRec, '\0');
   memcpy(&r[0], &serial, 4);
   for (size_t i = 4; i < kRec; ++i) r[i] = static_cast<char>((serial * 2654435761u + i * 40503u) >> 13);
-  // Track 2 and the PIN block never reach the transaction and last-ticket files.
+  // Track 2 and the PIN block never reach the transaction and last-ticket
+  // files, nor card numbers in full (an empty one is what they keep of it).
   memset(&r[TRAN_SLOT_F35], 0, 64);
   memset(&r[TRAN_SLOT_F52], 0, 10);
   memset(&r[1692], 0, 20);
+  memset(&r[TRAN_SLOT_F2], 0, 21);
+  memset(&r[2370], 0, 21);
+  memset(&r[2554], 0, 21);
   return r;
 }
 

@@ -83,30 +83,54 @@ TEST_F(JournalTest, AppendsAreWholeRecordImagesAtFixedPlaces) {
   EXPECT_EQ(Journal_Count(2), 0);
 }
 
-TEST_F(JournalTest, KeptTransactionsCarryNoTrack2NorPinBlock) {
-  static TranObj rec;
-  memset(&rec, 0, sizeof rec);
-  strcpy(TranSlot(&rec, TRAN_SLOT_F2), "6037991234567890");
-  strcpy(TranSlot(&rec, TRAN_SLOT_F35), "6037991234567890=29121010000000000");
-  memcpy(TranSlot(&rec, TRAN_SLOT_F52), "\x11\x22\x33\x44\x55\x66\x77\x88", 8);
-  strcpy(rec.szPinBlockHex, "1122334455667788");
-  for (int id : {0, 2, 3, 4}) ASSERT_EQ(Journal_Insert(id, &rec), 1);
-  for (int id : {0, 2, 3, 4}) {
-    SCOPED_TRACE(id);
-    static TranObj back;
-    ASSERT_EQ(Journal_First(id), 0);
-    ASSERT_EQ(Journal_Read(id, &back), 0);
-    bool kept = id == JOURNAL_ADVICE || id == JOURNAL_REVERSAL;
-    EXPECT_EQ(memcmp(&back, &rec, sizeof rec) == 0, kept);
-    EXPECT_STREQ(TranSlot(&back, TRAN_SLOT_F2), "6037991234567890");
-    if (!kept) {
-      EXPECT_EQ(TranSlot(&back, TRAN_SLOT_F35)[0], 0);
-      EXPECT_EQ(memcmp(TranSlot(&back, TRAN_SLOT_F52), "\0\0\0\0\0\0\0\0", 8), 0);
+// Kept transactions hold neither track 2 nor the PIN block, and of a card
+// number only its first 6 and last 4 digits; reversals and advices keep what
+// their resend sends, and no record keeps the PIN block's hex text.
+TEST_F(JournalTest, CardDataAtRest) {
+  struct Row {
+    const char *name, *pan, *masked;
+  } rows[] = {
+      {"16 digits", "6037991234567890", "603799******7890"},
+      {"19 digits", "6037991234567890123", "603799*********0123"},
+      {"13 digits", "5022291234567", "502229***4567"},
+      {"10 digits, nothing between", "6037991234", "6037991234"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    for (int id : {0, 2, 3, 4}) ASSERT_EQ(Journal_Clear(id), 0);
+    static TranObj rec;
+    memset(&rec, 0, sizeof rec);
+    strcpy(TranSlot(&rec, TRAN_SLOT_F2), r.pan);
+    strcpy(TranSlot(&rec, TRAN_SLOT_F35), "6037991234567890=29121010000000000");
+    memcpy(TranSlot(&rec, TRAN_SLOT_F52), "\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+    strcpy(rec.szPinBlockHex, "1122334455667788");
+    // The fuel-card sale's two card numbers.
+    strcpy(rec.szFuelCardPan, r.pan);
+    strcpy(rec.szFuelCardPanOrg, r.pan);
+    for (int id : {0, 2, 3, 4}) ASSERT_EQ(Journal_Insert(id, &rec), 1);
+    for (int id : {0, 2, 3, 4}) {
+      SCOPED_TRACE(id);
+      static TranObj back, expected;
+      ASSERT_EQ(Journal_First(id), 0);
+      ASSERT_EQ(Journal_Read(id, &back), 0);
+      expected = rec;
+      memset(expected.szPinBlockHex, 0, sizeof expected.szPinBlockHex);
+      if (id == JOURNAL_TRAN || id == JOURNAL_LASTTKT) {
+        memset(TranSlot(&expected, TRAN_SLOT_F35), 0, 64);
+        memset(TranSlot(&expected, TRAN_SLOT_F52), 0, 10);
+        strcpy(TranSlot(&expected, TRAN_SLOT_F2), r.masked);
+        strcpy(expected.szFuelCardPan, r.masked);
+        strcpy(expected.szFuelCardPanOrg, r.masked);
+      }
+      // Every other byte as it was.
+      EXPECT_EQ(memcmp(&back, &expected, sizeof back), 0);
+      EXPECT_STREQ(TranSlot(&back, TRAN_SLOT_F2), id == 2 || id == 4 ? r.pan : r.masked);
       EXPECT_EQ(back.szPinBlockHex[0], 0);
     }
+    // The caller's record is left as it was.
+    EXPECT_STREQ(rec.szPinBlockHex, "1122334455667788");
+    EXPECT_STREQ(TranSlot(&rec, TRAN_SLOT_F2), r.pan);
   }
-  // The caller's record is left as it was.
-  EXPECT_STREQ(rec.szPinBlockHex, "1122334455667788");
 }
 
 TEST_F(JournalTest, WalksMoveTheCursorWithinTheRecords) {

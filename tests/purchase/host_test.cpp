@@ -30,6 +30,22 @@ int count(int id) {
   return n < 0 ? 0 : n;
 }
 
+// The bytes of journal file id as they are on storage.
+std::string FileOf(int id) {
+  std::string out;
+  FILE *f = fopen(REC_FILE_NAME[id], "rb");
+  if (!f) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+bool Zeros(const std::string &bytes, size_t at, size_t n) {
+  return bytes.size() >= at + n && bytes.find_first_not_of('\0', at) >= at + n;
+}
+
 // The jobs printed since job n, each as head (no result line), customer or
 // merchant with ok or failed.
 std::string jobsSince(int n) {
@@ -97,6 +113,23 @@ TEST_F(Host, ApprovedIsJournalledAndAdvised) {
   EXPECT_STREQ(kept.szPinBlockHex, "");
   EXPECT_STREQ(TranSlot(&kept, TRAN_SLOT_F35), "");
   EXPECT_STREQ(TranSlot(&kept, TRAN_SLOT_F4), "000000150000");
+  // On storage the transaction and last-ticket files hold the card number as
+  // its first 6 and last 4 digits, and nothing of track 2 or the PIN block.
+  for (int id : {JOURNAL_TRAN, JOURNAL_LASTTKT}) {
+    SCOPED_TRACE(REC_FILE_NAME[id]);
+    const std::string file = FileOf(id);
+    ASSERT_GE(file.size(), static_cast<size_t>(TRAN_RECORD_SIZE));
+    ASSERT_EQ(file.size() % TRAN_RECORD_SIZE, 0u);
+    EXPECT_EQ(file.find("6037991234"), std::string::npos);  // no card number in full anywhere
+    EXPECT_EQ(file.find("25121010000012345678"), std::string::npos);
+    for (size_t at = 0; at < file.size(); at += TRAN_RECORD_SIZE) {
+      const std::string rec = file.substr(at, TRAN_RECORD_SIZE);
+      EXPECT_EQ(rec.compare(TRAN_SLOT_F2, 17, std::string("603799******7890\0", 17)), 0);
+      EXPECT_TRUE(Zeros(rec, TRAN_SLOT_F35, 64));
+      EXPECT_TRUE(Zeros(rec, TRAN_SLOT_F52, 10));
+      EXPECT_TRUE(Zeros(rec, 1692, 20));  // the PIN block's hex text
+    }
+  }
 }
 
 TEST_F(Host, DeclinedKeepsNothing) {
@@ -114,6 +147,14 @@ TEST_F(Host, NoAnswerLeavesTheReversalOnFile) {
   EXPECT_EQ(count(JOURNAL_TRAN), 0);
   EXPECT_EQ(count(2), 0);
   EXPECT_GE(count(4), 1);
+  // The reversal keeps what its 0400 sends (card number, track 2, the PIN
+  // block of field 52) and not the PIN block's hex text.
+  const std::string file = FileOf(JOURNAL_REVERSAL);
+  ASSERT_GE(file.size(), static_cast<size_t>(TRAN_RECORD_SIZE));
+  EXPECT_EQ(file.compare(TRAN_SLOT_F2, 17, std::string("6037991234567890\0", 17)), 0);
+  EXPECT_EQ(file.compare(TRAN_SLOT_F35, 37, "6037991234567890=25121010000012345678"), 0);
+  EXPECT_FALSE(Zeros(file, TRAN_SLOT_F52, 10));
+  EXPECT_TRUE(Zeros(file, 1692, 20));
 }
 
 // An answer with another STAN approves nothing: no advice, the reversal stays.
