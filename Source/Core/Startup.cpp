@@ -237,6 +237,9 @@ int InitTerminal(int *argc, char ***argv) {
 }
 
 void RunTerminal(int argc, char **argv) {
+  // The console often goes to a file: line by line, so that a killed or
+  // restarted program leaves the lines that tell why.
+  setvbuf(stdout, NULL, _IOLBF, 0);
   Current_YValue = 0;
   m_CounterOfReset = 0;
   m_CounterOfResetMagnet = 0;

@@ -3,6 +3,7 @@
 // restore with their restarts, and keys and swipes reaching the dispatcher.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -222,6 +223,25 @@ TEST_F(Term, KeyZeroAndSwipeStartThePurchase) {
     Terminal("key cancel");
   }
   EXPECT_EQ(Count(Log(), "restart"), 0);
+}
+
+// The console goes to a file line by line: a program killed at a screen has
+// left the last line it printed before it, not a buffer's worth fewer.
+TEST_F(Term, KilledProgramLeavesItsLastConsoleLine) {
+  Start("TERMINAL.FASTSALE=1\nCARDBINS.COUNT=1\nCARDBINS.RANGE_1.LOW=603799\nCARDBINS.RANGE_1.HIGH=603799\n"
+        "ACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\nACQS._1.ISSUERS._1.BINRANGES.COUNT=1\n"
+        "ACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
+  Idle();
+  Mark();
+  int st;
+  std::string out = Terminal("swipe 6037991234567890=25121010000012345678", &st);
+  ASSERT_EQ(st, 0) << out;
+  Idle("--new");  // the amount, asked after the card's split-settlement check printed its line
+  const int pid = atoi(ReadFile(dir_ + "/zavpos.pid").c_str());
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(WaitFor("supervisor: program ended with status -9", 1, false, 30000)) << Log();
+  EXPECT_NE(Console().find("szTempTashimBORLU:0"), std::string::npos) << Console();
 }
 
 }  // namespace
