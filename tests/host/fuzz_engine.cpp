@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes the host link hands back go through the
 // engine's exchange whole: the frame's length word, the unpack, the match with
-// the request, and the additional data of the transaction's kind. The first
-// byte picks the kind and the link; the rest is what the link received.
+// the request, and the additional data of the transaction's kind; for the
+// operator's kind, through the terminal-management exchange. The first byte
+// picks the kind and the link; the rest is what the link received.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,6 +49,11 @@ int Comms_Recv(unsigned char *buffer, int maximum) {
   return (int)n;
 }
 }
+
+// The terminal-management exchange's link is open; no advice sender runs.
+int ConnectHost_BORLU_TMS(int) { return 0; }
+void WaitPreDial(void) {}
+int AdviceSenderBusy(void) { return 1; }
 
 // The campaign's choice of list: the first item, without a screen.
 int ListMenu(const char *, int, const char *const *, unsigned int count, int, int, int) { return count ? 0 : -1; }
@@ -98,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   x.flow = false;
   static TranObj request;
   x.reqCopy = &request;
-  const int r = SendRecvPacketOn(x, withRev, true);
+  const int r = k.type == TRANS_BORLU_TMS ? SendRecvPacketTMS() : SendRecvPacketOn(x, withRev, true);
   if (*x.recvLen > FRAME_BUFF_SIZE) abort();
   if (r == 0) {
     ProcessRespAddData();
