@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   t.bIsNeedReconnect = (pick & 0x80) != 0;
   t.nCommType = framed ? COMM_ETH : COMM_MODEM;
   memcpy(t.TPDU, "\x60\x00\x01\x00\x00", 5);
-  IsoSetText(t.IsoImage, 0, k.type == TRANS_REVERSAL ? "0400" : "0200");
+  IsoSetText(t.IsoImage, 0, k.type == TRANS_REVERSAL ? "0400" : k.type == TRANS_BALANCE ? "0100" : "0200");
   IsoSetText(t.IsoImage, 3, "000000");
   IsoSetText(t.IsoImage, 4, "000000050000");
   IsoSetText(t.IsoImage, 41, "12345678");
