@@ -187,25 +187,36 @@ static void MaskCardNumber(char *pan, size_t size) {
   for (size_t i = 6; i + 4 < n; ++i) pan[i] = '*';
 }
 
-int Journal_Insert(int id, const void *record) {
-  if (!ValidId(id) || !record) return -1;
-  Locked l(id);
-  if (id != JOURNAL_TRAN && id != JOURNAL_LASTTKT && id != JOURNAL_REVERSAL && id != JOURNAL_ADVICE)
-    return AppendBytes(id, record, kRec);
-  TranObj copy;
-  memcpy(&copy, record, sizeof copy);
+void Journal_ScrubForFile(int id, void *record) {
+  if (!record || (id != JOURNAL_TRAN && id != JOURNAL_LASTTKT && id != JOURNAL_REVERSAL && id != JOURNAL_ADVICE &&
+                  id != JOURNAL_SETASIDE))
+    return;
+  TranObj &copy = *static_cast<TranObj *>(record);
   // The 0400 and the 0220 send the PIN block from its field slot; its hex
   // text is needed by no resend.
   memset(copy.szPinBlockHex, 0, sizeof copy.szPinBlockHex);
-  if (id == JOURNAL_TRAN || id == JOURNAL_LASTTKT) {
-    // Kept transactions need neither track 2 nor the PIN block, and their
-    // readers no more of a card number than its first 6 and last 4 digits.
-    memset(TranSlot(&copy, TRAN_SLOT_F35), 0, 64);
-    memset(TranSlot(&copy, TRAN_SLOT_F52), 0, 10);
-    MaskCardNumber(TranSlot(&copy, TRAN_SLOT_F2), 21);
-    MaskCardNumber(copy.szFuelCardPan, sizeof copy.szFuelCardPan);
-    MaskCardNumber(copy.szFuelCardPanOrg, sizeof copy.szFuelCardPanOrg);
-  }
+  if (id == JOURNAL_REVERSAL || id == JOURNAL_ADVICE) return;
+  // Kept and set-aside records are never sent again: they need neither track 2
+  // nor the PIN block.
+  memset(TranSlot(&copy, TRAN_SLOT_F35), 0, 64);
+  memset(TranSlot(&copy, TRAN_SLOT_F52), 0, 10);
+  if (id == JOURNAL_SETASIDE) return;
+  // Nor do the readers of kept ones need more of a card number than its first
+  // 6 and last 4 digits.
+  MaskCardNumber(TranSlot(&copy, TRAN_SLOT_F2), 21);
+  MaskCardNumber(copy.szFuelCardPan, sizeof copy.szFuelCardPan);
+  MaskCardNumber(copy.szFuelCardPanOrg, sizeof copy.szFuelCardPanOrg);
+}
+
+int Journal_Insert(int id, const void *record) {
+  if (!ValidId(id) || !record) return -1;
+  Locked l(id);
+  if (id != JOURNAL_TRAN && id != JOURNAL_LASTTKT && id != JOURNAL_REVERSAL && id != JOURNAL_ADVICE &&
+      id != JOURNAL_SETASIDE)
+    return AppendBytes(id, record, kRec);
+  TranObj copy;
+  memcpy(&copy, record, sizeof copy);
+  Journal_ScrubForFile(id, &copy);
   return AppendBytes(id, &copy, kRec);
 }
 

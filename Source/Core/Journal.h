@@ -38,6 +38,9 @@ int Journal_Next(int id);
 int Journal_Prev(int id);
 int Journal_Read(int id, void *buffer);
 int Journal_Insert(int id, const void *record);
+// Clears in a record image what journal id never keeps (track 2, the PIN
+// block, the middle of a card number), as Journal_Insert stores it.
+void Journal_ScrubForFile(int id, void *record);
 int Journal_Insert2(int id, const char *text);
 int Journal_Delete(int id, int index);
 // Removes the records at the given indexes (as they stand before the call) in

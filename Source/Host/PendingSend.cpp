@@ -67,8 +67,8 @@ bool LoadFirst(int id) {
 }
 
 // The first record of journal id, the one just sent as the request of
-// stan and tid, cannot be packed and never will: it goes whole to the file of
-// records set aside, so that it stops no sale behind it. A record already
+// stan and tid, cannot be packed and never will: it goes to the file of
+// records set aside (whole but for track 2 and the PIN block), so that it stops no sale behind it. A record already
 // there (a kill between the two steps) is not added twice.
 void SetAside(int id, const char *what, const TranObj &sent) {
   char stan[7], tid[9];
@@ -77,6 +77,8 @@ void SetAside(int id, const char *what, const TranObj &sent) {
   TranObj *kept = static_cast<TranObj *>(malloc(sizeof(TranObj)));
   bool ok = rec && kept && Journal_First(id) == 0 && Journal_Read(id, rec) >= 0 &&
             strncmp(Slot(*rec, 11), stan, 6) == 0 && strncmp(Slot(*rec, 41), tid, 8) == 0;
+  // Compared as the file keeps it: without what is never sent again.
+  if (ok) Journal_ScrubForFile(JOURNAL_SETASIDE, rec);
   if (ok && !AnyRecord(JOURNAL_SETASIDE, false, kept,
                        [&](const TranObj &t) { return memcmp(&t, rec, sizeof t) == 0; }))
     ok = Journal_Insert(JOURNAL_SETASIDE, rec) >= 0;

@@ -146,7 +146,15 @@ TEST_F(StoreForward, UnpackableRecordsAreSetAsideAndTheSaleGoesOn) {
   EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
   std::ifstream f(REC_FILE_NAME[JOURNAL_SETASIDE], std::ios::binary);
   const std::string aside((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(aside == stored[0] + stored[1]) << aside.size() << " bytes set aside";
+  // Each record whole but for the PIN block and track 2, which are never sent again.
+  std::string want;
+  for (std::string rec : stored) {
+    ASSERT_NE(rec.substr(IsoRecordOffset(52), 8), std::string(8, '\0'));
+    rec.replace(IsoRecordOffset(52), 10, 10, '\0');
+    rec.replace(IsoRecordOffset(35), 64, 64, '\0');
+    want += rec;
+  }
+  EXPECT_TRUE(aside == want) << aside.size() << " bytes set aside";
   for (const char *line : {"reversal STAN 000050 terminal 12345678 cannot be packed: set aside in SET_ASIDE.DB",
                            "advice STAN 000051 terminal 12345678 cannot be packed: set aside in SET_ASIDE.DB"})
     EXPECT_NE(log.find(line), std::string::npos) << log;
