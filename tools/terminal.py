@@ -206,9 +206,10 @@ def lay_out(config_file, serial):
     kept = []
     if os.path.exists(conf):
         with open(conf) as f:
-            kept = [l for l in f.read().splitlines() if not l.startswith("serial=")]
+            kept = f.read().splitlines()
+    # The serial number is the device's own: a start without --serial keeps it.
     if serial is not None:
-        kept.append("serial=" + serial)
+        kept = [l for l in kept if not l.startswith("serial=")] + ["serial=" + serial]
     with open(conf, "w") as f:
         f.write("".join(l + "\n" for l in kept))
     # Card readers: each device file names the card presented to it (empty: none).

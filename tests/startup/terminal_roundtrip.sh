@@ -81,6 +81,8 @@ ZAVPOS_BUILD_DIR=$fake "$terminal" start >/dev/null || fail "start with a restar
 "$terminal" screen "$TERMINAL_DIR/after-restart.png" >/dev/null || fail "screen after the restart"
 "$terminal" stop >/dev/null || fail "stop after the restart"
 grep -q '"TRANSACTION.STAN" value="41"' "$store" || fail "a later start set the store's STAN back"
+grep -qx 'serial=5123456789' "$TERMINAL_DIR/terminal.conf" || fail "a start without --serial dropped the serial number"
+[ "$(grep -c '^serial=' "$TERMINAL_DIR/terminal.conf")" = 1 ] || fail "more than one serial number"
 rm -rf "$fake"
 
 # Keys type what they say: a repeated digit is two presses, even where an entry
