@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "AmountText.h"
@@ -61,6 +62,74 @@ int CfgNumber(const char *key, int size) {
   CfgText(key, buf, size);
   return TextToInt(buf);
 }
+
+namespace {
+
+bool AllDigits(const char *s, size_t minLen, size_t maxLen) {
+  size_t n = strlen(s);
+  if (n < minLen || n > maxLen) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// A present, non-empty value that GetCfgData refused did not fit.
+bool Present(const char *key) { return GetCfgChar(key) != 0; }
+
+void Refused(const char *key, const char *why) {
+  printf("setting %s refused: %s\n", key, why);
+  fflush(stdout);
+}
+
+}  // namespace
+
+bool CfgDigitText(const char *key, char *buf, int size, int maxLen, bool *missing) {
+  if (missing) *missing = false;
+  if (size <= maxLen) maxLen = size - 1;
+  memset(buf, 0, static_cast<size_t>(size));
+  int n = GetCfgData(key, buf, size);
+  if (n > 0 && AllDigits(buf, 1, static_cast<size_t>(maxLen))) return true;
+  if (n <= 0 && !Present(key)) {
+    if (missing) *missing = true;
+  } else {
+    Refused(key, n < 0 || n > maxLen ? "too long" : "not digits alone");
+  }
+  memset(buf, 0, static_cast<size_t>(size));
+  return false;
+}
+
+int CfgPort(const char *key) {
+  char text[6];
+  bool missing = false;
+  if (!CfgDigitText(key, text, sizeof text, 5, &missing)) return -1;
+  long port = strtol(text, nullptr, 10);
+  if (port < 1 || port > 65535) {
+    Refused(key, "not a port from 1 to 65535");
+    return -1;
+  }
+  return static_cast<int>(port);
+}
+
+int CfgListCount(const char *key, int max) {
+  char text[12];
+  bool missing = false;
+  if (!CfgDigitText(key, text, sizeof text, 10, &missing)) return missing ? 0 : -1;
+  long long n = strtoll(text, nullptr, 10);
+  if (n > max) {
+    Refused(key, "more than the list can hold");
+    return -1;
+  }
+  return static_cast<int>(n);
+}
+
+void TellSettingFault(const char *title, const char *line1, const char *line2) {
+  printf("setting fault shown: %s\n", line1);
+  fflush(stdout);
+  DispMsgBox(kMsgBoxError, title, line1, line2, 3000);
+}
+
+bool TerminalIdSound(const char *text) { return AllDigits(text, 4, 8); }
+bool MerchantIdSound(const char *text) { return AllDigits(text, 7, 15); }
 
 int GetQRInvoiceNumber(void) {
   CfgNumber("QRTRANSACTION.INVOICENUMBER", 3);

@@ -13,6 +13,26 @@ int TextToInt(const char *text);
 // The same in 64 bits, for amounts of up to 18 digits.
 int64_t TextToInt64(const char *text);
 
+// Settings of a fixed form, checked where they are read. A value of another
+// form is refused with a console line naming the key (never its value, which
+// may be a secret): it is never read as a part of itself, "80a0" is no port 80.
+// The key's text when it is 1 to maxLen decimal digits (size > maxLen); else
+// false and buf empty. Missing says whether the key was absent or empty.
+bool CfgDigitText(const char *key, char *buf, int size, int maxLen, bool *missing = nullptr);
+// A TCP port: 1 to 65535 in digits alone; -1 otherwise (also when missing).
+int CfgPort(const char *key);
+// The length of a list: 0 to max in digits alone, 0 when the key is missing or
+// empty; -1 for any other value.
+int CfgListCount(const char *key, int max);
+// The terminal's own identifiers as the configuration check wants them: a
+// terminal ID of 4 to 8 digits, a merchant ID of 7 to 15.
+bool TerminalIdSound(const char *text);
+bool MerchantIdSound(const char *text);
+
+// A setting that cannot be used, told on the screen (3 s, or until a key) and
+// on the console.
+void TellSettingFault(const char *title, const char *line1, const char *line2);
+
 int GetQRInvoiceNumber(void);
 int GetPCPOSType(void);
 int GetPCPOSPort(void);

@@ -8,6 +8,8 @@
 
 #include "AmountText.h"
 #include "CfgAccess.h"
+#include "MsgBox.h"
+#include "Startup.h"
 #include "SafeFile.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
@@ -37,10 +39,19 @@ unsigned char *ReadStoreText(const char *path, size_t *len) {
   return data;
 }
 
-bool LooksLikeStore(const unsigned char *text, size_t len) {
+// A store whose own identifiers are sound: restoring anything else would
+// bring back the damage the restore is meant to mend, restart after restart.
+bool RestorableStore(const unsigned char *text, size_t len) {
   pugi::xml_document doc;
   pugi::xml_parse_result r = doc.load_buffer(text, len, pugi::parse_escapes, pugi::encoding_utf8);
-  return r && doc.document_element();
+  if (!r || !doc.document_element()) return false;
+  const char *tid = "", *mid = "";
+  for (pugi::xml_node k : doc.document_element().children("key")) {
+    const char *name = k.attribute("name").value();
+    if (strcmp(name, "ACQS._1.HOST.TID") == 0) tid = k.attribute("value").value();
+    if (strcmp(name, "ACQS._1.HOST.MID") == 0) mid = k.attribute("value").value();
+  }
+  return TerminalIdSound(tid) && MerchantIdSound(mid);
 }
 
 void PutKey(const char *key, const char *text) { PutCfgData(key, text, static_cast<int>(strlen(text))); }
@@ -50,9 +61,10 @@ void PutKey(const char *key, const char *text) { PutCfgData(key, text, static_ca
 int BackupConfig(void) {
   size_t len = 0;
   unsigned char *text = ReadStoreText(CFG_STORE_FILE, &len);
-  // An empty copy over a good backup would lose the one thing a restore needs.
+  // An empty or damaged copy over a good backup would lose the one thing a
+  // restore needs.
   int r = -1;
-  if (text && len > 0) r = WriteTextWithTail(CFG_BACKUP_FILE, text, len, kCfgMode);
+  if (text && len > 0 && RestorableStore(text, len)) r = WriteTextWithTail(CFG_BACKUP_FILE, text, len, kCfgMode);
   free(text);
   return r;
 }
@@ -60,7 +72,7 @@ int BackupConfig(void) {
 int RestoreConfigBackup(void) {
   size_t len = 0;
   unsigned char *text = ReadStoreText(CFG_BACKUP_FILE, &len);
-  if (!text || len == 0 || !LooksLikeStore(text, len)) {
+  if (!text || len == 0 || !RestorableStore(text, len)) {
     // Restarting now would start again with the same damaged store and ask for
     // the same restore: keep the store and go on.
     printf("config backup missing or damaged, store kept\n");
@@ -72,6 +84,24 @@ int RestoreConfigBackup(void) {
   if (r != 0) return -1;
   sysReset();
   return 0;
+}
+
+int CheckConfigIdentifiers(void) {
+  // Damage that no restore mends stays until the merchant's support mends it:
+  // told once, then not read again every second.
+  static bool told = false;
+  if (m_CounterOfResetMagnet > 2) RestoreConfigBackup();
+  if (told) return 0;
+  char tid[33], mid[33];
+  CfgText("ACQS._1.HOST.TID", tid, sizeof tid);
+  CfgText("ACQS._1.HOST.MID", mid, sizeof mid);
+  const bool tidSound = TerminalIdSound(tid), midSound = MerchantIdSound(mid);
+  if (tidSound && midSound) return 0;
+  RestoreConfigBackup();
+  told = true;
+  TellSettingFault("تنظیمات پایانه", !tidSound ? "شماره پایانه نادرست است" : "شماره پذیرنده نادرست است",
+                   "با پشتیبانی تماس بگیرید");
+  return 1;
 }
 
 int WriteRegisterFile(const char *mid, const char *tid, int merchantCount, int status) {

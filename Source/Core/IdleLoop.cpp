@@ -112,12 +112,7 @@ void IdleOuterSteps(IdleLoopState *s) {
 
 static void CheckConfiguration(void) {
   if (!IsTimeoutExpired(&m_timeoutCheckFileSystem)) return;
-  char mid[16] = "", tid[9] = "";
-  GetCfgData("ACQS._1.HOST.MID", mid, sizeof mid);
-  GetCfgData("ACQS._1.HOST.TID", tid, sizeof tid);
-  if (strlen(tid) < 4) RestoreConfigBackup();
-  if (strlen(mid) < 7) RestoreConfigBackup();
-  if (m_CounterOfResetMagnet > 2) RestoreConfigBackup();
+  if (CheckConfigIdentifiers()) DispIdleScreen();
   StartTimeout(&m_timeoutCheckFileSystem, 1000);
 }
 

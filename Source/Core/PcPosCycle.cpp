@@ -69,7 +69,11 @@ void OpenChannel(Cycle &c) {
   c.channel = ChannelOf();
   c.port = c.channel == kUsb ? 6 : 0;
   if (c.channel == kTcp) {
-    TcpServerStart();
+    // Not listening is said, not left for the cash register to find out.
+    if (TcpServerStart() < 0) {
+      TellSettingFault(kTitle, "پورت ارتباط با صندوق باز نشد", "شماره پورت را اصلاح کنید");
+      DispPCPOSIdle();
+    }
   } else {
     portClose(c.port);
     portOpen(c.port, kSerialAttr);
@@ -196,10 +200,7 @@ void DeviceModeMaintenance(bool *trayDone, void (*redraw)(void)) {
     sysReset();
   }
   if (IsTimeoutExpired(&m_timeoutCheckFileSystem)) {
-    char mid[16] = "", tid[9] = "";
-    GetCfgData("ACQS._1.HOST.MID", mid, sizeof mid);
-    GetCfgData("ACQS._1.HOST.TID", tid, sizeof tid);
-    if (strlen(tid) < 4 || strlen(mid) < 7 || m_CounterOfResetMagnet > 2) RestoreConfigBackup();
+    if (CheckConfigIdentifiers()) redraw();
     StartTimeout(&m_timeoutCheckFileSystem, 1000);
   }
   if (IsTimeoutExpired(&m_timeoutCheckRecordCount)) {

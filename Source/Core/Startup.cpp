@@ -12,6 +12,7 @@
 #include "Journal.h"
 #include "MenuEntries.h"
 #include "Pinpad.h"
+#include "CfgAccess.h"
 #include "MsgBox.h"
 #include "Passwords.h"
 #include "PrintEntries.h"
@@ -258,6 +259,12 @@ void RunTerminal(int argc, char **argv) {
   // The delivered file goes only once its values are safely in the store; a failed
   // merge keeps it for the next start.
   if (InitializeConfig("INTERNALCFG.XML", textFile, PutAllTMSCfgToInternalCfg) == 0) remove(textFile);
+  // The terminal goes on with the settings it could keep; the merchant must
+  // know that the others are gone.
+  if (const char *aside = CfgStoreSetAside()) {
+    printf("settings store damaged, set aside as %s\n", aside);
+    TellSettingFault("تنظیمات پایانه", "فایل تنظیمات آسیب دیده بود", "با پشتیبانی تماس بگیرید");
+  }
   HashPlainPasswords();
 
   char apn[260];

@@ -87,6 +87,14 @@ int NoAddress(int show) {
   return COMMS_CONNECT_BAD_PARAM;
 }
 
+// A port that is set but is no port is the settings' fault, not the network's.
+int NoAddressOrBadPort(int show, const char *portKey) {
+  if (!GetCfgChar(portKey)) return NoAddress(show);
+  printf("host port refused: %s\n", portKey);
+  if (ShowAllowed(show)) TellSettingFault("تنظیمات ارتباط", "شماره پورت مرکز نادرست است", "تنظیمات ارتباط را اصلاح کنید");
+  return COMMS_CONNECT_BAD_PARAM;
+}
+
 int ConnectAcquirer(int show, ConnectTarget &target) {
   const int retries = GetCfgInt("TRANSACTION.CONNECT_RETRY.PERLINE");
   char media[16];
@@ -119,7 +127,9 @@ int ConnectAcquirer(int show, ConnectTarget &target) {
     }
     SetText(p.szHostIP, sizeof p.szHostIP, ip);
     snprintf(pattern, sizeof pattern, "%s._%%d.HOST.ETH._%%d.PORT", family);
-    p.iHostPort = GetCfgInt(ConfigPath(pattern, n, iCurrentLine + 1));
+    char portKey[96];
+    snprintf(portKey, sizeof portKey, "%s", ConfigPath(pattern, n, iCurrentLine + 1));
+    p.iHostPort = CfgPort(portKey);
     p.ucSSL = 0;
     p.szFurther[0] = 0;
     char ssl[8] = "";
@@ -136,7 +146,8 @@ int ConnectAcquirer(int show, ConnectTarget &target) {
         SetText(p.szCertName, sizeof p.szCertName, "swborlu");
       }
     }
-    if (!ip[0] || p.iHostPort <= 0) return NoAddress(show);
+    if (!ip[0]) return NoAddress(show);
+    if (p.iHostPort <= 0) return NoAddressOrBadPort(show, portKey);
   }
   int r = Comms_Connect(IpOrWifi(media) ? show : 1, &p);
   // The second line is tried only when the first one failed.
@@ -176,7 +187,7 @@ int ConnectOther(int show, const char *mediaKey, const char *prefixKey, const ch
     char ip[65];
     Value(ipKey, ip, sizeof ip);
     SetText(p.szHostIP, sizeof p.szHostIP, ip);
-    p.iHostPort = GetCfgInt(portKey);
+    p.iHostPort = CfgPort(portKey);
     p.iSSLMode = 2;
     p.ucSSL = 0;
     p.szFurther[0] = 0;
@@ -186,7 +197,8 @@ int ConnectOther(int show, const char *mediaKey, const char *prefixKey, const ch
       p.ucSSL = 1;
       SetText(p.szCertName, sizeof p.szCertName, certName);
     }
-    if (!ip[0] || p.iHostPort <= 0) return NoAddress(show);
+    if (!ip[0]) return NoAddress(show);
+    if (p.iHostPort <= 0) return NoAddressOrBadPort(show, portKey);
   }
   const bool showFlag = IpOrWifi(media) || (strcmp(mediaKey, "TMS.SETTING.MEDIA") == 0 && strcmp(media, "GPRS") == 0);
   return Comms_Connect(showFlag ? show : 1, &p);
@@ -318,7 +330,7 @@ int ConnectHost_TMS(void) {
   char ip[65];
   Value(dial ? "TMS.HOST.DIAL.IP" : "TMS.HOST.TCP.IP", ip, sizeof ip);
   SetText(g_CommTxnParams.szHostIP, sizeof g_CommTxnParams.szHostIP, ip);
-  g_CommTxnParams.iHostPort = GetCfgInt(dial ? "TMS.HOST.DIAL.PORT" : "TMS.HOST.TCP.PORT");
+  g_CommTxnParams.iHostPort = CfgPort(dial ? "TMS.HOST.DIAL.PORT" : "TMS.HOST.TCP.PORT");
   g_CommTxnParams.ucSSL = 0;
   printf("ConnectHost_TMS \n");
   if (ConnectHost_TMSMaker(1) != 0) return 0;

@@ -7,6 +7,7 @@
 #include "HostDeps.h"
 #include "InputDialogs.h"
 #include "IsoCodec.h"
+#include "MsgBox.h"
 #include "ReqMakers.h"
 
 namespace {
@@ -33,14 +34,20 @@ void HeaderFields(const char *posEntry) {
   DateTimeFields();
 }
 
-// Terminal and merchant identifiers from two keys; a value longer than its
-// field leaves the field empty, which the packer refuses.
+// Terminal and merchant identifiers from two keys. One that is not digits
+// fitting its field is told to the merchant and leaves the field empty, which
+// the packer refuses: nothing is sent under a damaged identifier.
 void IdsFrom(const char *tidKey, const char *midKey) {
-  char tid[11], mid[17];
-  KeyText(tidKey, tid, sizeof tid);
-  KeyText(midKey, mid, sizeof mid);
+  char tid[9], mid[16];
+  const bool tidOk = CfgDigitText(tidKey, tid, sizeof tid, 8);
+  const bool midOk = CfgDigitText(midKey, mid, sizeof mid, 15);
   IsoSetText(Img(), 41, tid);
   IsoSetText(Img(), 42, mid);
+  if (!tidOk || !midOk) {
+    const char *what = !tidOk ? "شماره پایانه نادرست است" : "شماره پذیرنده نادرست است";
+    printf("request identifiers refused: %s\n", !tidOk ? tidKey : midKey);
+    TellSettingFault("تنظیمات پایانه", what, "با پشتیبانی تماس بگیرید");
+  }
 }
 
 void AcquirerIds(int acq) {

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "CfgAccess.h"
 #include "CfgBackup.h"
 #include "Conv.h"
 #include "Startup.h"
@@ -27,9 +28,23 @@ bool IsDigitBound(const char *s) {
   return true;
 }
 
+// Lists longer than this are no configuration: a huge count would read
+// missing keys for minutes with the card in hand.
+constexpr int kMaxCount = 9999;
+bool g_badCount = false;  // a count of this card's routing was refused
+
 int CfgCount(const char *key) {
-  int n = GetCfgInt(key);
-  return n < 0 ? 0 : n;
+  int n = CfgListCount(key, kMaxCount);
+  if (n >= 0) return n;
+  g_badCount = true;
+  return 0;
+}
+
+// The card is refused for its settings, not for itself.
+bool TellBadCount() {
+  if (!g_badCount) return false;
+  TellSettingFault(NULL, "تنظیمات کارت نادرست است", "با پشتیبانی تماس بگیرید");
+  return true;
 }
 
 // 1 when any bin-range entry of issuer i of acquirer a names the range.
@@ -77,9 +92,10 @@ int GetCardBinRangeNo(const char *pan) {
 }
 
 int GetAcqIssuerByPan(const char *pan) {
+  g_badCount = false;
   int r = GetCardBinRangeNo(pan);
   if (r == 0) {
-    DispMsgBox(MSGBOX_ERROR, NULL, "کارت پشتیبانی نمی شود", NULL, 1000);
+    if (!TellBadCount()) DispMsgBox(MSGBOX_ERROR, NULL, "کارت پشتیبانی نمی شود", NULL, 1000);
     return 12;
   }
   char rangeName[24];
@@ -98,7 +114,7 @@ int GetAcqIssuerByPan(const char *pan) {
   }
   if (nAcq == 0) {
     m_CounterOfResetMagnet++;
-    DispMsgBox(MSGBOX_ERROR, NULL, "کارت خوانده نشد", NULL, 1000);
+    if (!TellBadCount()) DispMsgBox(MSGBOX_ERROR, NULL, "کارت خوانده نشد", NULL, 1000);
     return 12;
   }
   BackupConfig();

@@ -19,6 +19,9 @@ typedef int (*CfgMergeCallback)(void *ignored, const char *key, const char *valu
 // does not load is renamed to "<storeFile>.damaged" and a new one begun. A second call
 // drops the store in memory and loads the named file afresh.
 int InitializeConfig(const char *storeFile, const char *textFile, CfgMergeCallback cb);
+// The name the last InitializeConfig gave a store file that did not load and was
+// set aside; NULL when it loaded (or was absent).
+const char *CfgStoreSetAside(void);
 
 // Copies the key's text into buf, NUL-terminated within size bytes, and returns its
 // length. A missing key, or a value that does not fit, gives -1 and an empty buf.

@@ -39,6 +39,7 @@ bool g_dirty = false;  // a change not yet on disk (merge in progress or a faile
 constexpr char kDefaultStore[] = "INTERNALCFG.XML";
 bool g_initialized = false;
 bool g_peeked = false;
+std::string g_setAside;  // a damaged store renamed by the last InitializeConfig
 
 // Set while InitializeConfig feeds the text file to the callback: the callback's
 // writes are saved once, together, when the merge is done.
@@ -224,17 +225,21 @@ int InitializeConfig(const char *storeFile, const char *textFile, CfgMergeCallba
   if (!storeFile || !*storeFile) return -1;
   std::map<std::string, std::string> loaded;
   int result = loadStore(storeFile, loaded);
+  std::string setAside;
   if (result != 0) {
     // A store we cannot read is kept aside, not overwritten by the next save.
     std::string aside = std::string(storeFile) + ".damaged";
-    if (rename(storeFile, aside.c_str()) == 0)
+    if (rename(storeFile, aside.c_str()) == 0) {
       LogMessage(__FILE__, __LINE__, "key store: %s kept as %s", storeFile, aside.c_str());
+      setAside = aside;
+    }
   }
   bool created = false;
   {
     std::lock_guard<std::mutex> s(g_saveLock);
     std::lock_guard<std::mutex> l(g_dataLock);
     g_values.swap(loaded);
+    g_setAside = setAside;
     g_initialized = true;
     g_storeFile = storeFile;
     ++g_generation;
@@ -262,6 +267,13 @@ int InitializeConfig(const char *storeFile, const char *textFile, CfgMergeCallba
     }
   }
   return result;
+}
+
+const char *CfgStoreSetAside(void) {
+  thread_local std::string name;
+  std::lock_guard<std::mutex> l(g_dataLock);
+  name = g_setAside;
+  return name.empty() ? nullptr : name.c_str();
 }
 
 int GetCfgData(const char *key, char *buf, int size) {

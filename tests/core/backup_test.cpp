@@ -44,6 +44,7 @@ void Write(const char *path, const std::string &bytes) {
 std::string Store(size_t valueBytes) {
   std::string v(valueBytes, 'v');
   return "<?xml version=\"1.0\"?>\n<config>\n  <key name=\"ACQS._1.HOST.TID\" value=\"12345678\" />\n"
+         "  <key name=\"ACQS._1.HOST.MID\" value=\"123456789012345\" />\n"
          "  <key name=\"BIG\" value=\"" + v + "\" />\n</config>\n";
 }
 
@@ -115,6 +116,41 @@ TEST_F(Backup, AnEmptyStoreDoesNotReplaceTheBackup) {
   Write(CFG_STORE_FILE, "");
   EXPECT_EQ(BackupConfig(), -1);
   EXPECT_EQ(Read(CFG_BACKUP_FILE), good);
+}
+
+// A store whose own identifiers are damaged is no backup: copied over a good
+// one, or put back by a restore, it would bring the damage back at every start.
+TEST_F(Backup, DamagedIdentifiersAreNeitherCopiedNorPutBack) {
+  auto store = [](const std::string &tid, const std::string &mid) {
+    return "<?xml version=\"1.0\"?>\n<config>\n  <key name=\"ACQS._1.HOST.TID\" value=\"" + tid +
+           "\" />\n  <key name=\"ACQS._1.HOST.MID\" value=\"" + mid + "\" />\n</config>\n";
+  };
+  const std::string good = store("87654321", "543210987654321") + std::string(100, '\0');
+  struct Case {
+    const char *what;
+    std::string tid, mid;
+  } cases[] = {
+      {"empty TID", "", "123456789012345"},
+      {"TID of 3", "123", "123456789012345"},
+      {"TID of 9", "123456789", "123456789012345"},
+      {"TID not digits", "1234567a", "123456789012345"},
+      {"TID of 100 KB", std::string(100 * 1024, '1'), "123456789012345"},
+      {"MID of 6", "12345678", "123456"},
+      {"MID of 40", "12345678", std::string(40, '1')},
+      {"MID not digits", "12345678", "12345678901234x"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string damaged = store(c.tid, c.mid);
+    Write(CFG_BACKUP_FILE, good);
+    Write(CFG_STORE_FILE, damaged);
+    EXPECT_EQ(BackupConfig(), -1);
+    EXPECT_EQ(Read(CFG_BACKUP_FILE), good);
+    Write(CFG_BACKUP_FILE, damaged + std::string(100, '\0'));
+    Write(CFG_STORE_FILE, good);
+    EXPECT_EQ(RestoreInChild(), 0) << "reported failure and did not restart";
+    EXPECT_EQ(Read(CFG_STORE_FILE), good);
+  }
 }
 
 TEST_F(Backup, RegistrationFileRoundTrip) {

@@ -239,26 +239,38 @@ TEST(JournalSize, TheIdlePassChecksOnceItsTimerRanOut) {
 }
 
 TEST(ConfigCheck, DamagedIdentifiersRestoreTheBackupAndRestart) {
+  const std::string longTid = "ACQS._1.HOST.TID=" + std::string(100 * 1024, '1') + "\n";
+  const std::string longMid = "ACQS._1.HOST.MID=" + std::string(40, '1') + "\n";
+  enum Backup { kNone, kSound, kDamaged };
   struct {
-    const char *name, *lines;
-    bool backup;
+    const char *name;
+    std::string lines;
+    Backup backup;
     bool restart;
   } cases[] = {
-      {"short TID", "ACQS._1.HOST.TID=123\n", true, true},
-      {"short MID", "ACQS._1.HOST.MID=123456\n", true, true},
-      {"no TID", "ACQS._1.HOST.TID=\n", true, true},
-      {"sound", "", true, false},
-      {"short TID, no backup", "ACQS._1.HOST.TID=123\n", false, false},
+      {"short TID", "ACQS._1.HOST.TID=123\n", kSound, true},
+      {"short MID", "ACQS._1.HOST.MID=123456\n", kSound, true},
+      {"no TID", "ACQS._1.HOST.TID=\n", kSound, true},
+      {"TID of 9", "ACQS._1.HOST.TID=123456789\n", kSound, true},
+      {"TID not digits", "ACQS._1.HOST.TID=1234567a\n", kSound, true},
+      {"TID of 100 KB", longTid, kSound, true},
+      {"MID of 40", longMid, kSound, true},
+      {"sound", "", kSound, false},
+      {"short TID, no backup", "ACQS._1.HOST.TID=123\n", kNone, false},
+      // A backup with the same damage mends nothing: restoring it restarted for ever.
+      {"TID of 9, backup the same", "ACQS._1.HOST.TID=123456789\n", kDamaged, false},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     Terminal t;
     t.Deliver(c.lines);
-    if (c.backup) t.Backup("87654321", "543210987654321");
+    if (c.backup == kSound) t.Backup("87654321", "543210987654321");
+    if (c.backup == kDamaged) t.Backup("123456789", "543210987654321");
     t.Start({"--keys", kIdleKeys, "loop"});
-    int status = t.WaitExit(c.restart ? 15000 : 3000);
-    std::string store = ReadFile(t.path("INTERNALCFG.XML"));
+    std::string store;
     if (c.restart) {
+      int status = t.WaitExit(15000);
+      store = ReadFile(t.path("INTERNALCFG.XML"));
       ASSERT_EQ(status, kRestart) << t.Console();
       EXPECT_NE(store.find("87654321"), std::string::npos);
       EXPECT_NE(store.find("543210987654321"), std::string::npos);
@@ -266,11 +278,18 @@ TEST(ConfigCheck, DamagedIdentifiersRestoreTheBackupAndRestart) {
       t.Start({"--keys", kIdleKeys, "loop"});
       EXPECT_EQ(t.WaitExit(3000), -1) << t.Console();
       EXPECT_EQ(Count(t.Log(), "restart"), 1);
-    } else {
-      EXPECT_EQ(status, -1) << t.Console();
-      EXPECT_EQ(store.find("87654321"), std::string::npos);
-      EXPECT_EQ(t.Log().find("restart"), std::string::npos);
+      continue;
     }
+    const char kTold[] = "setting fault shown: شماره پایانه نادرست است";
+    // The merchant is told once, and the loops go on.
+    if (!c.lines.empty()) {
+      EXPECT_TRUE(t.WaitConsole(kTold, 15000)) << t.Console();
+    }
+    EXPECT_EQ(t.WaitExit(3000), -1) << t.Console();
+    store = ReadFile(t.path("INTERNALCFG.XML"));
+    EXPECT_EQ(store.find("87654321"), std::string::npos);
+    EXPECT_EQ(t.Log().find("restart"), std::string::npos);
+    EXPECT_EQ(Count(t.Console(), kTold), c.lines.empty() ? 0 : 1);
   }
 }
 

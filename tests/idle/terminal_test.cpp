@@ -244,4 +244,108 @@ TEST_F(Term, KilledProgramLeavesItsLastConsoleLine) {
   EXPECT_NE(Console().find("szTempTashimBORLU:0"), std::string::npos) << Console();
 }
 
+// Settings of the wrong form, each on a new terminal driven as a merchant
+// would: the program says what is wrong where it reads the setting and goes
+// on, with no restart and no backup of the damage.
+enum BadSteps { kStartOnly, kSwipe, kPurchase };
+struct BadSetting {
+  const char *name;
+  std::string lines;
+  BadSteps steps;
+  const char *told;
+  int times;  // the start-up check tells the terminal's own identifiers too
+  bool damagedStore;
+};
+
+const std::string kCard =
+    "TERMINAL.FASTSALE=1\nTRANSACTION.MEDIA=IP\nACQS._1.HOST.ETH._1.IP=127.0.0.1\nCARDBINS.RANGE_1.LOW=603799\n"
+    "CARDBINS.RANGE_1.HIGH=603799\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\n"
+    "ACQS._1.ISSUERS._1.BINRANGES.COUNT=1\nACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n";
+const std::string kCounts = "CARDBINS.COUNT=1\nACQS.COUNT=1\n";
+const std::string kPort = "ACQS._1.HOST.ETH._1.PORT=1\n";  // nothing listens: never reached
+const char kTidTold[] = "شماره پایانه نادرست است";
+
+class BadSettings : public Term {
+ protected:
+  void Run(const std::vector<BadSetting> &cases) {
+    for (auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      Terminal("stop");
+      Output("rm -rf '" + dir_ + "'");
+      Output("mkdir -p '" + install() + "'");
+      if (c.damagedStore) std::ofstream(File("INTERNALCFG.XML")) << "<?xml version=\"1.0\"?>\n<config>\n  <key name=";
+      Start(c.lines);
+      const std::string told = std::string("setting fault shown: ") + c.told;
+      if (c.steps != kStartOnly) {
+        if (c.times == 2) {
+          // The start-up check's box takes no card: past it first.
+          ASSERT_TRUE(WaitFor(told, 1, true, 30000)) << Console();
+          Mark();
+          Idle("--new");
+        }
+        Idle();
+        Mark();
+        Terminal("swipe 6037991234567890=25121010000012345678");
+        if (c.steps == kPurchase) {
+          Idle("--new");  // the amount
+          Mark();
+          Terminal("key 1 5 0 0 0 0 enter");
+          Idle("--new");  // the PIN
+          Terminal("key 1 2 3 4 enter");
+        }
+      }
+      EXPECT_TRUE(WaitFor(told, c.times, true, 60000)) << Console();
+      // A restart loop came back within two seconds of the check.
+      EXPECT_FALSE(WaitFor(kRestarted, 1, false, 3000)) << Log();
+      EXPECT_EQ(Count(Log(), kReady), 1) << Log();
+      if (c.times == 2) {
+        EXPECT_EQ(access(File("INTERNALCFG_B.XML").c_str(), F_OK), -1) << "the damage was backed up";
+      }
+      if (c.damagedStore) {
+        EXPECT_EQ(access(File("INTERNALCFG.XML.damaged").c_str(), F_OK), 0);
+      }
+    }
+  }
+};
+
+TEST_F(BadSettings, TerminalAndMerchantIdentifiers) {
+  Run({
+      {"empty TID", kCard + kCounts + kPort + "ACQS._1.HOST.TID=\n", kPurchase, kTidTold, 2, false},
+      {"TID of 9", kCard + kCounts + kPort + "ACQS._1.HOST.TID=123456789\n", kPurchase, kTidTold, 2, false},
+      {"TID not digits", kCard + kCounts + kPort + "ACQS._1.HOST.TID=1234567a\n", kPurchase, kTidTold, 2, false},
+      {"TID of 100 KB", kCard + kCounts + kPort + "ACQS._1.HOST.TID=" + std::string(100 * 1024, '7') + "\n",
+       kPurchase, kTidTold, 2, false},
+      {"MID of 40", kCard + kCounts + kPort + "ACQS._1.HOST.MID=" + std::string(40, '1') + "\n", kPurchase,
+       "شماره پذیرنده نادرست است", 2, false},
+  });
+}
+
+TEST_F(BadSettings, HostPorts) {
+  const char told[] = "شماره پورت مرکز نادرست است";
+  Run({
+      {"port 80a0", kCard + kCounts + "ACQS._1.HOST.ETH._1.PORT=80a0\n", kPurchase, told, 1, false},
+      {"port 65536", kCard + kCounts + "ACQS._1.HOST.ETH._1.PORT=65536\n", kPurchase, told, 1, false},
+      {"port of 100 KB", kCard + kCounts + "ACQS._1.HOST.ETH._1.PORT=" + std::string(100 * 1024, '8') + "\n",
+       kPurchase, told, 1, false},
+  });
+}
+
+TEST_F(BadSettings, CardRoutingCounts) {
+  const char told[] = "تنظیمات کارت نادرست است";
+  Run({
+      {"count not digits", kCard + kPort + "CARDBINS.COUNT=1x\nACQS.COUNT=1\n", kSwipe, told, 1, false},
+      {"huge count", kCard + kPort + "CARDBINS.COUNT=1\nACQS.COUNT=99999999999\n", kSwipe, told, 1, false},
+      {"negative count", kCard + kPort + "CARDBINS.COUNT=-1\nACQS.COUNT=1\n", kSwipe, told, 1, false},
+  });
+}
+
+TEST_F(BadSettings, AtStartUp) {
+  Run({
+      {"damaged store", "", kStartOnly, "فایل تنظیمات آسیب دیده بود", 1, true},
+      {"cash-register port 80a0",
+       "TRANSACTION.PCPOS=1\nTERMINAL.PCPOSTYPE=2\nTERMINAL.PCPOSLISTEN=127.0.0.1\nTERMINAL.PCPOSPORT=80a0\n",
+       kStartOnly, "پورت ارتباط با صندوق باز نشد", 1, false},
+  });
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ void configure() {
       {"CARDBINS.RANGE_6.LOW", "501234"}, {"CARDBINS.RANGE_6.HIGH", "501234"},
       {"CARDBINS.RANGE_7.LOW", "5"},      {"CARDBINS.RANGE_7.HIGH", "5"},
       {"ACQS.COUNT", "2"},
+      // The store a backup is taken of holds the terminal's identifiers.
+      {"ACQS._1.HOST.TID", "12345678"}, {"ACQS._1.HOST.MID", "123456789012345"},
       {"ACQS._1.NAME", "بانک یک"},
       {"ACQS._1.ISSUERS.COUNT", "2"},
       {"ACQS._1.ISSUERS._1.ID", "MELLI"},
