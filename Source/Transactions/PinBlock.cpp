@@ -61,6 +61,9 @@ static int ReadHexSetting(const char *key, char out[17]) {
   GetCfgData(key, out, 17);
   if (IsHexText(out, 16)) return 0;
   WipeSecret(out, 17);
+  // Without its key the PIN cannot go anywhere: the merchant learns why.
+  printf("setting %s refused: not 16 hexadecimal digits\n", key);
+  TellSettingFault(NULL, "کلید رمز پایانه نادرست است", "با پشتیبانی تماس بگیرید");
   return -1;
 }
 

@@ -330,6 +330,17 @@ TEST_F(BadSettings, HostPorts) {
   });
 }
 
+TEST_F(BadSettings, PinBlockKey) {
+  const char told[] = "کلید رمز پایانه نادرست است";
+  const std::string head = kCard + kCounts + kPort + "TRANSACTION.PINBLOCKKEY=";
+  Run({
+      {"empty key", head + "\n", kPurchase, told, 1, false},
+      {"key of 17", head + "9E3F61BD27C5A04D1\n", kPurchase, told, 1, false},
+      {"key not hexadecimal", head + "9E3F61BD27C5A04G\n", kPurchase, told, 1, false},
+      {"key of 100 KB", head + std::string(100 * 1024, 'A') + "\n", kPurchase, told, 1, false},
+  });
+}
+
 TEST_F(BadSettings, CardRoutingCounts) {
   const char told[] = "تنظیمات کارت نادرست است";
   Run({
