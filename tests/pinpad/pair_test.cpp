@@ -269,6 +269,17 @@ TEST_F(PinpadPair, ResponseCodeSetsTheClockOnlyFromARealDate) {
 // Last: the PIN pad is switched off, and the master gives up after its wait.
 TEST_F(PinpadPair, SilentPinpad) {
   Terminal("stop");
+  // What the PIN pad sent before it went off is no answer to what follows:
+  // read it off the line until the line has been quiet a while.
+  for (int quiet = 0, waited = 0; quiet < 500 && waited < 30000; waited += 50) {
+    pollfd p = {masterSlave_, POLLIN, 0};
+    char junk[256];
+    if (poll(&p, 1, 50) > 0 && (p.revents & POLLIN) && read(masterSlave_, junk, sizeof junk) > 0) {
+      quiet = 0;
+      continue;
+    }
+    quiet += 50;
+  }
   ps::put("TERMINAL.PINPADWAIT", "3");
   EXPECT_EQ(SendPinpadTrackPin(1), -4);
   EXPECT_EQ(IsPinpadTimeout(), 0);
