@@ -673,6 +673,31 @@ int kbCheckKey(void) {
   return type;
 }
 
+int kbWaitKeyMs(int ms) {
+  unsigned long long start = runtimeUs(), limit = (unsigned long long)(ms > 0 ? ms : 0) * 1000ull;
+  for (;;) {
+    IDirectFBEventBuffer *b;
+    {
+      LcdLockGuard g;
+      if (headKeyType(true) == DWET_KEYDOWN) return 1;
+      kbNoteNoKey();
+      b = global_events;
+      if (!b) return 0;
+      // Events before the head key were dropped; what is left in front is a key.
+      if (b->HasEvent(b) == DFB_OK) continue;
+      g_keyWaits++;
+    }
+    unsigned long long spent = runtimeUs() - start;
+    if (spent >= limit) {
+      g_keyWaits--;
+      return 0;
+    }
+    unsigned long long left = limit - spent;
+    b->WaitForEventWithTimeout(b, (unsigned)(left / 1000000ull), (unsigned)(left % 1000000ull / 1000ull) + 1);
+    g_keyWaits--;
+  }
+}
+
 int kbGetKeyMs(int ms) {
   if (ms == 0) return takeKeyIfWaiting();
   if (ms < 0) {

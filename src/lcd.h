@@ -93,6 +93,8 @@ VARN_API int kbWaitKey(int type);
 VARN_API int kbhit(void);
 VARN_API int kbCheckKey(void);
 VARN_API int kbGetKeyMs(int ms);
+// Waits up to ms for a key press without taking it: 1 once one waits, else 0.
+VARN_API int kbWaitKeyMs(int ms);
 VARN_API void kbFlush(void);
 VARN_API int kbGetString(int mode, int min, int max, int timeout_ms, char *buf);
 

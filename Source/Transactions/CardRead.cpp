@@ -69,12 +69,8 @@ int PollMagCard(void) {
   return GetAcqIssuerByPan(TranSlot(&g_TranObj, TRAN_SLOT_F2)) & 0xFF;
 }
 
-int PollMagCardIdle(void) {
-  int ploven = GetCfgInt("TRANSACTION.PCPOSPLOVEN");
-  if (magSwiped() != 1) {
-    sysDelayMs(20);
-    return 22;
-  }
+// The idle read of a swiped card, its lookups and what follows them.
+static int ReadIdleCard(int ploven) {
   WakeBacklight();
   if (ReadMagCard() == 12) return BadRead();
   int r = GetAcqIssuerByPan(TranSlot(&g_TranObj, TRAN_SLOT_F2));
@@ -117,6 +113,15 @@ static int SwipeWait(int seconds, int (*poll)(void)) {
     if (r == 12 || r == 0 || r == 1) return r;
   }
   return 22;
+}
+
+int PollMagCardIdle(void) {
+  int ploven = GetCfgInt("TRANSACTION.PCPOSPLOVEN");
+  if (magSwiped() != 1) {
+    sysDelayMs(20);
+    return 22;
+  }
+  return ReadIdleCard(ploven);
 }
 
 int WaitForCardSwipeTrans(int, int seconds) {
@@ -197,13 +202,17 @@ int WaitIdleEvent(void) {
       TakeExtDevAmount();
       return 22;
     }
-    int r = PollMagCardIdle();
-    if (r == 0 || r == 1 || r == 12) {
-      magReset();
-      TouchClose();
-      return r;
+    if (magSwiped() == 1) {
+      int r = ReadIdleCard(GetCfgInt("TRANSACTION.PCPOSPLOVEN"));
+      if (r == 0 || r == 1 || r == 12) {
+        magReset();
+        TouchClose();
+        return r;
+      }
+    } else {
+      // The next poll comes 10 ms on, or at once when a key is pressed.
+      kbWaitKeyMs(10);
     }
-    // The card poll slept 20 ms when nothing was swiped.
     if (sysGetTimerCount() - start >= 20000) {
       TouchClose();
       return 22;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "kb_watch.h"
 #include "screen_env.h"
 
 using namespace vt;
@@ -98,6 +99,35 @@ TEST(Keys, GetKeyMsTimesOutPollsOnceAndTakesALaterKey) {
 
   sendKey(DIKS_RETURN);
   EXPECT_EQ(kbGetKeyMs(-1), KEY_ENTER);
+}
+
+TEST(Keys, WaitKeyMsWakesOnAPressAndLeavesIt) {
+  drain();
+  EXPECT_EQ(kbWaitKeyMs(0), 0);
+  auto t = Clock::now();
+  EXPECT_EQ(kbWaitKeyMs(100), 0);
+  EXPECT_GE(msSince(t), 100);
+
+  // A release and a window event in front are dropped; the press stays.
+  IDirectFBWindow *w = lcdGetFgWindow();
+  w->MoveTo(w, 0, 24);
+  sendKey('4', DWET_KEYUP);
+  sendKey('5');
+  EXPECT_EQ(kbWaitKeyMs(0), 1);
+  EXPECT_EQ(kbGetKey(), '5');
+
+  // A press sent while it waits wakes it long before its time-out.
+  const unsigned looked = kbEmptyPolls();
+  std::thread later([looked] {
+    probe::within(60000, [looked] { return kbEmptyPolls() != looked; });
+    sendKey('6', DWET_KEYUP);
+    sendKey('6');
+  });
+  t = Clock::now();
+  EXPECT_EQ(kbWaitKeyMs(60000), 1);
+  EXPECT_LT(msSince(t), 50000);
+  later.join();
+  EXPECT_EQ(kbGetKeyMs(0), '6');
 }
 
 TEST(Keys, GetKeyBlocksUntilAPress) {

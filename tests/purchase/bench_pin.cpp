@@ -10,7 +10,9 @@
 #include <chrono>
 #include <thread>
 
+#include "HomeScreen.h"
 #include "HostEntries.h"
+#include "IdleDispatch.h"
 #include "Journal.h"
 #include "OnlineEngine.h"
 #include "TranObj.h"
@@ -84,8 +86,10 @@ TEST(Bench, AmountEnterToPinScreen) {
       usleep(200000);
       st::sendKeys({'1', '5', '0', '0'});
       usleep(200000);
+      // The clock starts once the key is in the library's event buffer.
+      probe::sendKey(13, DWET_KEYDOWN, 0);
       t0 = nowUs();
-      st::sendKey(13);
+      probe::sendKey(13, DWET_KEYUP, 0);
       for (unsigned start = st::now(); st::now() - start < 20000;)
         if (ps::sameScreen(st::shot(), pin.shot)) {
           t1 = nowUs();
@@ -101,6 +105,44 @@ TEST(Bench, AmountEnterToPinScreen) {
   const double enter = median(runs);
   printf("purchase: amount Enter to PIN screen drawn %.2f ms; bare screen flip %.3f ms; ratio %.0f\n", enter / 1000,
          flip / 1000, enter / flip);
+}
+
+// A key at the home screen's idle wait, from the key in the library's event
+// buffer to the next screen drawn: the device information screen of Cancel.
+TEST(Bench, HomeKeyToNextScreen) {
+  settings();
+  const int presses = 50;
+  std::vector<double> runs;
+  for (int i = 0; i < presses; i++) {
+    DispIdleScreen();
+    const st::Shot home = st::shot();
+    std::atomic<bool> stop{false};
+    std::atomic<double> t0{0}, t1{0};
+    std::thread driver([&] {
+      if (!probe::awaitKeyWait()) return;
+      probe::sendKey(KEY_CANCEL, DWET_KEYDOWN, 0);
+      t0 = nowUs();
+      probe::sendKey(KEY_CANCEL, DWET_KEYUP, 0);
+      for (unsigned start = st::now(); st::now() - start < 20000;)
+        if (!ps::sameScreen(st::shot(), home)) {
+          t1 = nowUs();
+          break;
+        }
+      probe::sendKeyWhenAsked(KEY_CANCEL, stop);
+    });
+    IdleKeyDispatch();
+    stop = true;
+    driver.join();
+    if (t1 > t0) runs.push_back(t1 - t0);
+  }
+  ASSERT_EQ((int)runs.size(), presses);
+  std::sort(runs.begin(), runs.end());
+  const double p99 = runs[(runs.size() * 99 + 99) / 100 - 1], p50 = runs[runs.size() / 2];
+  int slow = 0;
+  for (double r : runs) slow += r >= 20000;
+  printf("home key: key at the home screen to the next screen drawn p99 %.2f ms (goal < 20 ms: %s), median %.2f ms, "
+         "%d of %d presses >= 20 ms\n",
+         p99 / 1000, p99 < 20000 ? "within" : "OVER", p50 / 1000, slow, presses);
 }
 
 namespace {
