@@ -34,6 +34,17 @@ pthread_mutex_t g_lock[JOURNAL_COUNT] = {
 
 bool ValidId(int id) { return id >= 0 && id < JOURNAL_COUNT; }
 
+// Reads go through a block of whole records read at once: a report's walk
+// costs one read per block instead of a seek and a read per record. Every
+// change to a file ends in a reopen, which empties its block.
+const int kBlockRecords = 16;
+struct ReadBlock {
+  unsigned char *data;
+  long first;
+  int n;
+};
+ReadBlock g_block[JOURNAL_COUNT];
+
 struct Locked {
   explicit Locked(int id) : id_(id) { pthread_mutex_lock(&g_lock[id_]); }
   ~Locked() { pthread_mutex_unlock(&g_lock[id_]); }
@@ -44,6 +55,7 @@ struct Locked {
 void RebuildName(int id, char *out, size_t size) { snprintf(out, size, "%s.new", REC_FILE_NAME[id]); }
 
 void CloseSlot(JournalSlot &s) {
+  g_block[&s - g_slot].n = 0;
   if (s.stream) fclose(s.stream);
   s.stream = NULL;
   s.size = 0;
@@ -53,6 +65,29 @@ void CloseSlot(JournalSlot &s) {
 bool ReadAt(FILE *f, long index, void *buf) {
   if (fseek(f, index * kRec, SEEK_SET) != 0) return false;
   return fread(buf, 1, kRec, f) == static_cast<size_t>(kRec);
+}
+
+// Fills id's block with the records around index, ahead of it on a forward
+// walk and behind it on a backward one; false when index is not among them.
+bool FillBlock(int id, long index) {
+  JournalSlot &s = g_slot[id];
+  ReadBlock &b = g_block[id];
+  b.n = 0;
+  if (!b.data) b.data = static_cast<unsigned char *>(malloc(static_cast<size_t>(kBlockRecords * kRec)));
+  if (!b.data) return false;
+  long first = index;
+  if (index < b.first) first = index - kBlockRecords + 1 < 0 ? 0 : index - kBlockRecords + 1;
+  long n = s.count - first < kBlockRecords ? s.count - first : kBlockRecords;
+  size_t want = static_cast<size_t>(n * kRec), got = 0;
+  while (got < want) {
+    ssize_t r = pread(fileno(s.stream), b.data + got, want - got, static_cast<off_t>(first * kRec + (long)got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  b.first = first;
+  b.n = static_cast<int>(got / kRec);
+  return index - first < b.n;
 }
 
 bool Durable(FILE *f) { return fflush(f) == 0 && fdatasync(fileno(f)) == 0; }
@@ -164,7 +199,10 @@ int Journal_Read(int id, void *buffer) {
   Locked l(id);
   JournalSlot &s = g_slot[id];
   if (!s.stream || s.count <= 0 || s.cursor < 0 || s.cursor >= s.count) return -1;
-  return ReadAt(s.stream, s.cursor, buffer) ? s.cursor : -1;
+  ReadBlock &b = g_block[id];
+  if ((s.cursor < b.first || s.cursor - b.first >= b.n) && !FillBlock(id, s.cursor)) return -1;
+  memcpy(buffer, b.data + (s.cursor - b.first) * kRec, kRec);
+  return s.cursor;
 }
 
 static int AppendBytes(int id, const void *data, size_t len) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ class JournalTest : public ::testing::Test {
     // without a library display its drawing goes nowhere.
     UIDispInit();
     Journal_Init();
+  }
+  // The cursor on record i (counted from the first).
+  static void Seek(int id, int i) {
+    Journal_First(id);
+    while (i-- > 0) Journal_Next(id);
   }
   void Fill(int id, const std::vector<uint32_t> &serials) {
     for (uint32_t v : serials) ASSERT_GT(Journal_Insert(id, Rec(v).data()), 0);
@@ -148,6 +154,52 @@ TEST_F(JournalTest, WalksMoveTheCursorWithinTheRecords) {
   EXPECT_EQ(Journal_Prev(2), 0);
   EXPECT_EQ(Journal_Prev(2), -1);
   EXPECT_EQ(SerialAtCursor(2), 1u);
+}
+
+// Reads come in blocks of records: long walks both ways, jumps, and a read
+// after each kind of change must all see the file as it now is.
+TEST_F(JournalTest, ReadsSeeEveryRecordAndEveryChange) {
+  std::vector<uint32_t> serials;
+  for (uint32_t v = 100; v < 170; ++v) serials.push_back(v);
+  Fill(4, serials);
+  ASSERT_EQ(Journal_First(4), 0);
+  for (size_t i = 0;; ++i) {
+    ASSERT_EQ(SerialAtCursor(4), serials[i]) << "forward " << i;
+    if (Journal_Next(4) < 0) break;
+  }
+  ASSERT_EQ(Journal_Last(4), 69);
+  for (size_t i = 69;; --i) {
+    ASSERT_EQ(SerialAtCursor(4), serials[i]) << "backward " << i;
+    if (Journal_Prev(4) < 0) break;
+  }
+  struct Change {
+    const char *what;
+    std::function<void()> change;
+    int at;           // where the read goes after the change (-1: the last record)
+    uint32_t serial;  // what it finds there; 0xFFFFFFFF for nothing
+  } changes[] = {
+      {"append", [] { Journal_Insert(4, Rec(900).data()); }, -1, 900},
+      {"middle delete", [] { Journal_Delete(4, 6); }, 6, 107},
+      {"tail delete", [] { Journal_Delete(4, Journal_Count(4) - 1); }, -1, 169},
+      {"delete many",
+       [] {
+         int i[] = {0, 1, 2};
+         Journal_DeleteMany(4, i, 3);
+       },
+       3, 107},
+      {"clear", [] { Journal_Clear(4); }, 0, 0xFFFFFFFF},
+  };
+  for (const Change &c : changes) {
+    SCOPED_TRACE(c.what);
+    // Reads before the change, the last one where the read after it goes.
+    for (int i : {Journal_Count(4) - 1, 0, c.at < 0 ? Journal_Count(4) - 1 : c.at}) {
+      Seek(4, i);
+      SerialAtCursor(4);
+    }
+    c.change();
+    Seek(4, c.at < 0 ? Journal_Count(4) - 1 : c.at);
+    EXPECT_EQ(SerialAtCursor(4), c.serial);
+  }
 }
 
 TEST_F(JournalTest, TornTailIsCutAtTheNextOpen) {
