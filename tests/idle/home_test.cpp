@@ -9,6 +9,7 @@
 #include "HomeScreen.h"
 #include "Timers.h"
 #include "ZAVPOS.h"
+#include "skip_clock.h"
 #include "system.h"
 #include "term_env.h"
 
@@ -71,15 +72,14 @@ TEST_F(Home, PicturesRotateEveryPeriodThroughTwentyOneSlots) {
 }
 
 TEST_F(Home, TheSlideWaitsForItsPeriodOnTheSteadyClock) {
+  // The clock is moved on rather than waited for; a second of it is left as
+  // room for a slow machine before the period runs out.
   DispIdleScreen();
   EXPECT_EQ(AdShown(idle::shot()), 1);
-  sysDelayMs(1500);
-  bool early = sysGetTimerCount() - m_timeoutads.start < 1900;  // unless the machine held us
+  skipclock::skip(1000);
   DispIdleScreen();
-  if (early) {
-    EXPECT_EQ(AdShown(idle::shot()), 1);
-  }
-  sysDelayMs(600);
+  EXPECT_EQ(AdShown(idle::shot()), 1);
+  skipclock::skip(1001);
   DispIdleScreen();
   EXPECT_EQ(AdShown(idle::shot()), 2);
 }

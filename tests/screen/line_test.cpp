@@ -106,19 +106,39 @@ TEST(FeedbackThreads, StartersReturnAtOnceAndLeaveNothing) {
 TEST(Concurrency, WorkerBoxesAndMainScreensTakeTurns) {
   // A worker shows connection boxes while the main thread draws and converts texts; the
   // screen lock keeps each box whole and ThreadSanitizer watches the shared state.
-  std::atomic<bool> stop{false};
-  std::thread worker([&] {
-    while (!stop) DispMsgBoxTimed(MSGBOX_TRY_CONNECTION, nullptr, "در حال اتصال", "لطفا صبر کنید", 5);
-  });
-  for (int i = 0; i < 40; i++) {
-    UIScreenGuard g;
+  auto draw = [] {
     UIDispSetFont(UIDispGetFont(FONT_FARSI, 22));
     UIDispCls();
     UIDispText(10, 60, 300, 30, 1, ConvTextForDisp("خرید"), 1, 2);
     UIDispFlip();
+  };
+  st::Shot mine;
+  {
+    UIScreenGuard g;
+    draw();
+    mine = st::shot();
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> boxes{0};
+  std::thread worker([&] {
+    while (!stop) {
+      DispMsgBoxTimed(MSGBOX_TRY_CONNECTION, nullptr, "در حال اتصال", "لطفا صبر کنید", 5);
+      boxes++;
+    }
+  });
+  // Each main screen is whole on the display while its thread holds the lock,
+  // with boxes drawn between them.
+  int torn = 0;
+  unsigned t0 = st::now();
+  for (int i = 0; i < 40 || (boxes < 3 && st::now() - t0 < 60000); i++) {
+    UIScreenGuard g;
+    draw();
+    if (!probe::sameScreen(st::shot(), mine)) torn++;
   }
   stop = true;
   worker.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_GE(boxes, 3);
 }
 
 } // namespace

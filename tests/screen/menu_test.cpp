@@ -5,8 +5,12 @@
 #include "TranObj.h"
 #include "ZAVUIDisplay.h"
 #include "screen_env.h"
+#include "skip_clock.h"
+#include "system.h"
 
 #include <string.h>
+
+#include <atomic>
 
 namespace {
 
@@ -83,16 +87,23 @@ TEST(ListMenu, InitialOutsideTheList) {
 TEST(ListMenu, ArrowIconsAndIdleTimeOut) {
   size_t mark = st::logMark();
   kbFlush();
-  unsigned t0 = st::now();
-  std::thread typist([] {
-    usleep(15000 * 1000);
+  unsigned t0 = sysGetTimerCount();
+  std::atomic<bool> back{false};
+  std::thread typist([&] {
     probe::awaitKeyWait();
-    st::sendKey('0'); // restarts the 20 s
+    skipclock::skip(15000);
+    probe::sendKeyTaken('0');  // restarts the 20 s
+    EXPECT_TRUE(probe::awaitKeyWait());
+    skipclock::skip(19000);
+    EXPECT_TRUE(probe::awaitKeyWait());
+    EXPECT_FALSE(back) << "ended before its 20 s from the key";
+    skipclock::skip(1500);
   });
   auto v = items(10);
   EXPECT_EQ(ListMenu("منو", 0, v.data(), 10, 5, 1, 1), -1);
+  back = true;
   typist.join();
-  EXPECT_GE(st::now() - t0, 34900u);
+  EXPECT_GE(sysGetTimerCount() - t0, 35000u);
   std::vector<std::string> log = st::logSince(mark);
   ASSERT_FALSE(log.empty());
   std::string all;
@@ -204,15 +215,22 @@ TEST(ImageDialogs, KeysAndTouchBoxes) {
 
 TEST(ImageDialogs, EnterRestartsTheTimeOutWithoutAccepting) {
   kbFlush();
-  unsigned t0 = st::now();
-  std::thread typist([] {
-    usleep(6000 * 1000);
+  unsigned t0 = sysGetTimerCount();
+  std::atomic<bool> back{false};
+  std::thread typist([&] {
     probe::awaitKeyWait();
-    st::sendKey(KEY_ENTER);
+    skipclock::skip(6000);
+    probe::sendKeyTaken(KEY_ENTER);  // restarts the 10 s
+    EXPECT_TRUE(probe::awaitKeyWait());
+    skipclock::skip(9000);
+    EXPECT_TRUE(probe::awaitKeyWait());
+    EXPECT_FALSE(back) << "ended before its 10 s from the key";
+    skipclock::skip(1500);
   });
   EXPECT_EQ(DispYesNo("سوال", "آیا", nullptr, "خیر", "بلی", 0), -2);
+  back = true;
   typist.join();
-  EXPECT_GE(st::now() - t0, 15900u);
+  EXPECT_GE(sysGetTimerCount() - t0, 16000u);
 }
 
 TEST(ImageDialogs, ButtonsOfThePicturesLieInTheirTouchBoxes) {
