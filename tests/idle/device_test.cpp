@@ -16,6 +16,7 @@
 #include "magcard.h"
 #include "magstripe.h"
 #include "simroot.h"
+#include "skip_clock.h"
 #include "system.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(Clock, TextsFollowTheCalendarClockAndTimersDoNot) {
     // A clock moved by years neither fires nor holds back a 3-second timer.
     EXPECT_EQ(IsTimeoutExpired(&t), 0) << c.set;
   }
-  sysDelayMs(3050);
+  skipclock::skip(3050);  // the steady clock past the timer, without the wait
   EXPECT_EQ(IsTimeoutExpired(&t), 1);
 }
 

@@ -311,13 +311,22 @@ TEST(Periods, ZeroOrMissingTurnsTheExchangeOff) {
     t->Start({"--minute", "1000", "--keys", kIdleKeys, "loop"});
     terms.push_back(t);
   }
-  SleepMs(4500);
+  // The cases with a period wait for its runs; by then the others, started
+  // first, have had as long and must have run nothing.
+  std::vector<int> statuses(terms.size(), -1);
+  for (size_t i = 0; i < terms.size(); i++) {
+    if (cases[i].makerRuns)
+      for (int waited = 0; waited < 60000 && Count(terms[i]->Console(), "CheckNeedUpdateTMS(0, 1)") < cases[i].makerRuns;
+           waited += 20)
+        SleepMs(20);
+    if (cases[i].operatorRuns) statuses[i] = terms[i]->WaitExit(60000);
+  }
   for (size_t i = 0; i < terms.size(); i++) {
     auto &c = cases[i];
     Terminal *t = terms[i];
     SCOPED_TRACE(c.name);
     std::string console = t->Console();
-    int status = t->WaitExit(c.operatorRuns ? 3000 : 0);
+    int status = c.operatorRuns ? statuses[i] : t->WaitExit(0);
     if (c.operatorRuns) {
       EXPECT_EQ(status, kRestart) << console;
       EXPECT_EQ(Count(t->Console(), "DoBORLUTMS(0, 0)"), 1);
@@ -406,11 +415,11 @@ TEST(Loops, WaitForEventsInsteadOfSpinning) {
   for (auto *t : terms) ASSERT_TRUE(t->WaitConsole("probe: loops", 10000));
   std::vector<long> before;
   for (auto *t : terms) before.push_back(t->CpuMs());
-  SleepMs(3000);
+  SleepMs(1500);
   for (size_t i = 0; i < terms.size(); i++) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(terms[i]->WaitExit(0), -1) << terms[i]->Console();
-    EXPECT_LT(terms[i]->CpuMs() - before[i], 600) << "busy for most of 3 seconds";
+    EXPECT_LT(terms[i]->CpuMs() - before[i], 300) << "busy for most of 1.5 seconds";
     delete terms[i];
   }
 }

@@ -103,7 +103,7 @@ TEST(Bench, AmountEnterToPinScreen) {
   }
   ASSERT_FALSE(runs.empty());
   const double enter = median(runs);
-  printf("purchase: amount Enter to PIN screen drawn %.2f ms; bare screen flip %.3f ms; ratio %.0f\n", enter / 1000,
+  printf("purchase: amount Enter to PIN screen drawn %.2f ms; bare screen flip %.3f ms; ratio %.0f (no goal)\n", enter / 1000,
          flip / 1000, enter / flip);
 }
 
@@ -190,6 +190,6 @@ TEST(Bench, HostAnswerToReceiptJob) {
   }
   ASSERT_FALSE(runs.empty());
   const double answer = median(runs);
-  printf("purchase: host answer to receipt job written %.2f ms; bare screen flip %.3f ms; ratio %.0f\n",
+  printf("purchase: host answer to receipt job written %.2f ms; bare screen flip %.3f ms; ratio %.0f (no goal)\n",
          answer / 1000, flip / 1000, answer / flip);
 }

@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "engine_env.h"
 
 namespace {
@@ -54,6 +56,28 @@ double RawRoundTrips(int port, const unsigned char *frame, int len, int n) {
   return t / n;
 }
 
+// The figures go to the standard output the bench was started with; the
+// program's own console lines (its trace of every exchange) go nowhere.
+FILE *g_out = stdout;
+
+void QuietConsole() {
+  fflush(stdout);
+  int fd = dup(1);
+  if (fd < 0) return;
+  FILE *out = fdopen(fd, "w");
+  if (!out || freopen("/dev/null", "w", stdout) == nullptr) return;
+  setvbuf(out, nullptr, _IOLBF, 0);
+  g_out = out;
+}
+
+// The working folder goes last, from outside it.
+bool RemoveFolder(const char *path) {
+  if (chdir("/") != 0) return false;
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  return !ec;
+}
+
 }  // namespace
 
 // --iso-once: only the purchase packed and unpacked once, for callgrind.
@@ -68,13 +92,12 @@ int IsoOnce() {
   unsigned char msg[1024];
   unsigned short len = 0;
   IsoPackUnpackOnce(msg, &len, image.IsoImage);
-  printf("packed and unpacked a %u-byte purchase\n", len);
-  if (chdir("/") != 0) return 1;
-  std::string cmd = std::string("rm -rf ") + tmpl;
-  return system(cmd.c_str()) == 0 ? 0 : 1;
+  fprintf(g_out, "packed and unpacked a %u-byte purchase\n", len);
+  return RemoveFolder(tmpl) ? 0 : 1;
 }
 
 int main(int argc, char **argv) {
+  QuietConsole();
   if (argc > 1 && strcmp(argv[1], "--iso-once") == 0) return IsoOnce();
   const int packs = argc > 1 ? atoi(argv[1]) : 20000;
   const int exchanges = argc > 2 ? atoi(argv[2]) : 200;
@@ -106,7 +129,7 @@ int main(int argc, char **argv) {
     __asm__ __volatile__("" ::: "memory");
   }
   const double copyT = (Now() - t0) / packs;
-  printf("iso pack+unpack of a %u-byte purchase: %.2f us; plain copy of its bytes: %.3f us; ratio %.0f\n", len,
+  fprintf(g_out, "iso pack+unpack of a %u-byte purchase: %.2f us; plain copy of its bytes: %.3f us; ratio %.0f (no goal: the goal is on its instruction count)\n", len,
          isoT * 1e6, copyT * 1e6, isoT / copyT);
 
   // The exchange: request out to answer unpacked, reversal on file and taken back.
@@ -126,8 +149,7 @@ int main(int argc, char **argv) {
   memcpy(frame, sSendPacketBuff, static_cast<size_t>(flen));
   DisconnectHost(1);
   const double rawT = RawRoundTrips(host.port(), frame, flen, exchanges);
-  printf("purchase exchange with tools/host: %.2f ms; the host's own round trip: %.2f ms; ratio %.2f (%d failed)\n",
+  fprintf(g_out, "purchase exchange with tools/host: %.2f ms; the host's own round trip: %.2f ms; ratio %.2f (%d failed; no goal)\n",
          engineT * 1e3, rawT * 1e3, engineT / rawT, failed);
-  std::string cmd = std::string("rm -rf ") + tmpl;
-  return system(cmd.c_str()) == 0 && failed == 0 ? 0 : 1;
+  return RemoveFolder(tmpl) && failed == 0 ? 0 : 1;
 }

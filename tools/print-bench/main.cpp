@@ -61,7 +61,7 @@ int main(int argc, char **argv) {
   double png = (BenchNow() - t0) / count;
   printer_close(fd);
   printf("receipt: %.2f ms per purchase receipt drawn and written, %.2f ms per %d-row picture written alone, "
-         "ratio %.2f (%d receipts)\n",
+         "ratio %.2f (%d receipts; no goal)\n",
          receipt, png, rows, receipt / png, count);
   fflush(stdout);
   _exit(0);
