@@ -9,7 +9,7 @@ function(zav_subsystem name)
   add_library(${name} STATIC ${_srcs})
   # Every subsystem sees the headers of every other one.
   target_include_directories(${name} PUBLIC
-    ${CMAKE_SOURCE_DIR}/Source/Core ${CMAKE_SOURCE_DIR}/Source/Screen ${CMAKE_SOURCE_DIR}/Source/Host
+    ${CMAKE_SOURCE_DIR}/Source/Core ${CMAKE_SOURCE_DIR}/Source/Core/Base ${CMAKE_SOURCE_DIR}/Source/Screen ${CMAKE_SOURCE_DIR}/Source/Host
     ${CMAKE_SOURCE_DIR}/Source/Transactions ${CMAKE_SOURCE_DIR}/Source/Print ${CMAKE_SOURCE_DIR}/Source/Menus)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()

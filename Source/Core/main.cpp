@@ -1,4 +1,8 @@
 // The terminal's payment application.
+#include "Hooks.h"
 #include "Startup.h"
 
-int main(int argc, char **argv) { RunTerminal(argc, argv); }
+int main(int argc, char **argv) {
+  InstallProgramHooks();
+  RunTerminal(argc, argv);
+}

@@ -1,0 +1,3 @@
+#include "Hooks.h"
+
+ProgramHooks g_Hooks;
