@@ -3,6 +3,7 @@
 function(zav_subsystem name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER _srcs EXCLUDE REGEX "/HooksAtLoad\\.cpp$")
   if(NOT _srcs)
     set(_srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
