@@ -11,6 +11,7 @@ function(zav_subsystem name)
   # Every subsystem sees the headers of every other one.
   target_include_directories(${name} PUBLIC
     ${CMAKE_SOURCE_DIR}/Source/Core ${CMAKE_SOURCE_DIR}/Source/Core/Base ${CMAKE_SOURCE_DIR}/Source/Screen ${CMAKE_SOURCE_DIR}/Source/Host
-    ${CMAKE_SOURCE_DIR}/Source/Transactions ${CMAKE_SOURCE_DIR}/Source/Print ${CMAKE_SOURCE_DIR}/Source/Menus)
+    ${CMAKE_SOURCE_DIR}/Source/Transactions ${CMAKE_SOURCE_DIR}/Source/Print ${CMAKE_SOURCE_DIR}/Source/Menus
+    ${CMAKE_SOURCE_DIR}/Source/Menus/Links)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()

@@ -8,7 +8,6 @@
 #include "AmountText.h"
 #include "ListMenu.h"
 #include "MsgBox.h"
-#include "PendingEntries.h"
 #include "Startup.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
@@ -205,6 +204,8 @@ int IsSecondPrint(void) {
   return Flag("TERMINAL.SECONDPRINT", 3);
 }
 
+char m_szTerminal[11];
+
 int IsMainTerminalId(void) {
   char tid[10];
   CfgText("ACQS._1.HOST.TID", tid, sizeof tid);
@@ -362,4 +363,33 @@ void SetCalculatorDevice(void) {
   } else if (r == 2) {
     PutText("TERMINAL.ExternalDeviceTYPE", "0");
   }
+}
+
+namespace {
+
+// Slot 1 is the terminal's own host, slots 2 to 8 the multi-merchant entries.
+// The slot (1..8) whose value equals text in its first n characters, 0 for none.
+// An empty text or an unset slot never matches.
+int matchingSlot(const char *text, const char *firstKey, const char *pattern, size_t n, size_t cap) {
+  if (!text || !text[0]) return 0;
+  for (int slot = 1; slot <= 8; ++slot) {
+    char value[17] = "";
+    GetCfgData(slot == 1 ? firstKey : ConfigPath(pattern, slot), value, (int)cap);
+    if (value[0] && strncmp(text, value, n) == 0) return slot;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int FindMerchantMID(const char *mid) {
+  return matchingSlot(mid, "ACQS._1.HOST.MID", "MUlTIMERCHANT._%d.MID", 15, 16) != 0;
+}
+
+int FindMerchantTID(const char *tid) {
+  int slot = matchingSlot(tid, "ACQS._1.HOST.TID", "MUlTIMERCHANT._%d.TID", 8, 10);
+  if (slot == 0) return 0;
+  g_TranObj.nMultiMerchantNo = slot;
+  if (slot > 1) g_TranObj.bMultiMerchant = 1;
+  return 1;
 }

@@ -72,6 +72,13 @@ int IsSaleAlg53(void);
 int IsUnderPrintLimit(void);
 int GetSecondPrintFast(void);
 int IsSecondPrint(void);
+// Terminal identifier chosen for a report or a deletion.
+extern char m_szTerminal[11];
+// 1 when the text (from outside) is the MID (TID) of the terminal's first
+// merchant or of merchants 2 to 8; the TID's match sets the record's merchant.
+int FindMerchantMID(const char *mid);
+int FindMerchantTID(const char *tid);
+// 1 when m_szTerminal is the terminal's own (first acquirer's) identifier.
 int IsMainTerminalId(void);
 // buffer holds at least 50 bytes.
 int GetMerchantNameForTerminal(char *buffer);

@@ -5,7 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "IsoCodec.h"
+char NibbleToHexChar(int nibble) {
+  nibble &= 0x0F;
+  return static_cast<char>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
+}
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Conversions between raw bytes, packed BCD, hexadecimal and decimal texts,
 // big-endian integers; decimal arithmetic on digit texts; small text routines.
 // Stateless (LongLongToStr excepted); callers size the output buffers.
-// NibbleToHexChar lives with the ISO 8583 codec.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
+char NibbleToHexChar(int nibble);
 int BinToHexUpper(char *out, const unsigned char *bytes, int n);
 int BinToHexStrUpper(char *out, const unsigned char *bytes, int n);
 void BytesToHex(const unsigned char *bytes, int n, char *out);

@@ -22,7 +22,6 @@
 #include "system.h"
 
 AsanKharidList g_AsanKharid_Darou;
-PosCapability gstPosCapability;
 
 void GetDateTime(char *date, char *time) {
   BcdDateTime t;

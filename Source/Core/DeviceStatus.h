@@ -35,8 +35,8 @@ int ScanWifiNetworks(int room);
 // Attaches the wireless network, trying every 500 ms for ms: 0, or the last
 // failure (-4 when no attempt was made).
 int WaitWirelessAttach(int ms);
-// The WiFi server settings on the line screen: -2 without WiFi capability.
-int WifiSettingsScreen(void);
+// Powers the WiFi module; called once at start. 1 when it is on.
+int WifiPowerOn();
 
 // Copies src without its leading '0's into dst (no terminator; "0" for an all-zero or empty src).
 void StripLeadingZerosCopy(const char *src, char *dst);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include "AmountText.h"
-#include "IsoCodec.h"
+#include "IsoFields.h"
 #include "LineScreens.h"
-#include "PendingEntries.h"
+#include "LineScreens.h"
+#include "ListMenu.h"
+#include "MsgBox.h"
 #include "Startup.h"
 #include "lcd.h"
 

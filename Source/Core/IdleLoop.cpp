@@ -7,16 +7,13 @@
 #include "CfgAccess.h"
 #include "CfgBackup.h"
 #include "HomeScreen.h"
-#include "HostEntries.h"
-#include "IdleDispatch.h"
+#include "Hooks.h"
 #include "Journal.h"
-#include "MenuEntries.h"
 #include "MsgBox.h"
 #include "Startup.h"
 #include "Timers.h"
 #include "Touch.h"
 #include "TranObj.h"
-#include "TransEntries.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 #include "magcard.h"
@@ -25,6 +22,8 @@
 #include "varn.h"
 
 IdleLoopState g_IdleLoop;
+int bIsRelease;
+int bIsThreadIsAlive;
 
 uint32_t TmsPeriodMs(const char *key) {
   int minutes = GetCfgInt(key);
@@ -78,7 +77,7 @@ int CheckJournalRecordCount(void) {
 }
 
 void IdleOuterSteps(IdleLoopState *s) {
-  PCPOSModeLoop();
+  g_Hooks.PCPOSModeLoop();
   if (s->calculator) {
     if (m_bIs7000seri || m_bIs9000seri) {
       CalculatorNotice("سرویس پشتیبانی نمی شود");
@@ -89,8 +88,8 @@ void IdleOuterSteps(IdleLoopState *s) {
     } else {
       while (IsCalculatorDevice()) {
         ClearTranObjs();
-        ExternalDeviceLoop();
-        DisconnectHostWithMsg(0);
+        g_Hooks.ExternalDeviceLoop();
+        g_Hooks.DisconnectHostWithMsg(0);
       }
     }
     DispIdleScreen();
@@ -98,11 +97,11 @@ void IdleOuterSteps(IdleLoopState *s) {
   if (s->ploven) {
     for (;;) {
       ClearTranObjs();
-      PCPOSSerialLoop();
-      DisconnectHostWithMsg(0);
+      g_Hooks.PCPOSSerialLoop();
+      g_Hooks.DisconnectHostWithMsg(0);
     }
   }
-  CheckNeedUpdateTMS(0, 0);
+  g_Hooks.CheckNeedUpdateTMS(0, 0);
   if (IsTMSUpdatePending()) {
     s->trayPeriod = (uint32_t)GetCfgInt("TMS_BORLU.SETTING.PERIOD_TRAY") * 1000u;
     printf("nPeriodTray : %d \n", (int)s->trayPeriod);
@@ -131,7 +130,7 @@ int IdlePass(IdleLoopState *s) {
   DispIdleScreen();
 
   if (IsTMSUpdatePending() && IsTimeoutExpired(&m_timeoutZAVTrayAgainConfig) && !s->trayRetried) {
-    RunPendingOperatorDownload();
+    g_Hooks.RunPendingOperatorDownload();
     DispIdleScreen();
     printf("nPeriodTray1 : %d \n", (int)s->trayPeriod);
     s->trayRetried = 1;
@@ -147,39 +146,39 @@ int IdlePass(IdleLoopState *s) {
   bool linkMedia = !strcasecmp(s->media, "GPRS") || !strcasecmp(s->media, "IP");
   if (IsTimeoutExpired(&m_timeoutReversVerify) && linkMedia) {
     bIsRelease = 1;
-    DisconnectHost(1);
+    g_Hooks.DisconnectHost(1);
   }
 
   if (IsScheduleReverse() && ShowPendingIcon() && IsTimeoutExpired(&m_timeoutReversVerify)) {
-    if (SendPendingReversal(1) == 0) StartTimeout(&m_timeoutReversVerify, 150000);
-    if (SendPendingVerify(1) == 0) StartTimeout(&m_timeoutReversVerify, 150000);
-    DisconnectHostWithMsg(1);
+    if (g_Hooks.SendPendingReversal(1) == 0) StartTimeout(&m_timeoutReversVerify, 150000);
+    if (g_Hooks.SendPendingVerify(1) == 0) StartTimeout(&m_timeoutReversVerify, 150000);
+    g_Hooks.DisconnectHostWithMsg(1);
     ResetTran();
     DispIdleScreen();
   }
 
   if (m_bIsCheck400220 && ShowPendingIcon()) {
     m_bIsCheck400220 = 0;
-    SendPendingAndHangUp();
+    g_Hooks.SendPendingAndHangUp();
   }
 
   // A period of 0 (or none configured) turns the exchange off.
   if (s->makerPeriod && IsTimeoutExpired(&m_timeoutZAVTMS)) {
-    CheckNeedUpdateTMS(0, 1);
+    g_Hooks.CheckNeedUpdateTMS(0, 1);
     StartTimeout(&m_timeoutZAVTMS, s->makerPeriod);
     DispIdleScreen();
   }
 
   if (s->operatorPeriod && IsTimeoutExpired(&m_timeoutZAVConfig)) {
-    DoBORLUTMS(0, 0);
+    g_Hooks.DoBORLUTMS(0, 0);
     ResetTran();
-    DisconnectHostWithMsg(0);
+    g_Hooks.DisconnectHostWithMsg(0);
     sysReset();
     StartTimeout(&m_timeoutZAVConfig, s->operatorPeriod);
     DispIdleScreen();
   }
 
-  int r = IdleKeyDispatch();
+  int r = g_Hooks.IdleKeyDispatch();
   if (m_bIsBadFile) sysReset();
   if (IsCalculatorDevice()) {
     s->calculator = 1;
@@ -187,11 +186,11 @@ int IdlePass(IdleLoopState *s) {
   }
   if (r == 0) {
     lcdSetFgColor(0xFF);  // opaque black
-    DoTransaction();
-    WaitPendingTrans();
+    g_Hooks.DoTransaction();
+    g_Hooks.WaitPendingTrans();
     ResetTran();
   }
-  DisconnectHostWithMsg(0);
+  g_Hooks.DisconnectHostWithMsg(0);
   TouchClose();
   return 0;
 }

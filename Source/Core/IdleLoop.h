@@ -15,6 +15,11 @@ struct IdleLoopState {
 };
 extern IdleLoopState g_IdleLoop;
 
+// Set after a failed exchange: the next hang-up is forced.
+extern int bIsRelease;
+// Set while the advice sender runs.
+extern int bIsThreadIsAlive;
+
 // A terminal-management period key (minutes) in ms; 0 for a missing, empty,
 // zero or negative value, which turns that exchange off.
 uint32_t TmsPeriodMs(const char *key);
@@ -37,11 +42,3 @@ int CheckJournalRecordCount(void);
 void SetMediaLast(void);
 void ReopenMagReader(void);
 
-// The device-mode loops of the cash-register variant and of the external calculator.
-// The variant serves one request: 0 served, -1 serial, -2 MID, -3 TID, -4 type 3
-// or nothing within 5 s, -5 type 4, -6 other refusals, a port error | 0x100000.
-int PCPOSSerialLoop(void);
-// The calculator mode serves one amount message or one key: 0 served, -1 an
-// empty message, 1048577 one too short for its block, -7 or 22 after keys, a
-// port error | 0x100000.
-int ExternalDeviceLoop(void);

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include "MsgBox.h"
-#include "PendingEntries.h"
+#include "LineScreens.h"
+#include "ListMenu.h"
+#include "MsgBox.h"
 #include "SafeFile.h"
 
 const char *const REC_FILE_NAME[JOURNAL_COUNT] = {

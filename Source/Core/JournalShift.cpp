@@ -7,7 +7,6 @@
 #include "CfgAccess.h"
 #include "Journal.h"
 #include "MsgBox.h"
-#include "PendingEntries.h"
 #include "ZAVPOS.h"
 
 void GetStan(void) { g_TranObj.nStanZero = GetCfgInt("TRANSACTION.STAN") == 0 ? 1 : 0; }

@@ -10,12 +10,11 @@
 #include "HomeScreen.h"
 #include "IdleLoop.h"
 #include "Journal.h"
-#include "MenuEntries.h"
-#include "Pinpad.h"
+#include "DeviceStatus.h"
+#include "Hooks.h"
 #include "CfgAccess.h"
 #include "MsgBox.h"
 #include "Passwords.h"
-#include "PrintEntries.h"
 #include "Timers.h"
 #include "Touch.h"
 #include "TranObj.h"
@@ -25,6 +24,7 @@
 #include "varn.h"
 #include "magcard.h"
 
+int Current_YValue = 0;
 int m_CounterOfReset = 0;
 int m_CounterOfResetMagnet = 0;
 int m_Count_E_Connect = 0;
@@ -35,12 +35,6 @@ int LEN_SERIALNO = 12;
 int m_bIs9000seri = 0;
 int m_bIs3000seri = 0;
 int m_bIs7000seri = 0;
-PosParam stPosParam = [] {
-  PosParam p{};
-  p.nDispConvert = 1;
-  return p;
-}();
-TransCtrl stTransCtrl;
 StartupState g_Startup = {};
 
 namespace {
@@ -245,7 +239,7 @@ void RunTerminal(int argc, char **argv) {
   m_CounterOfReset = 0;
   m_CounterOfResetMagnet = 0;
   InitDispTextMutex();
-  TcpLinkInit();
+  g_Hooks.TcpLinkInit();
   m_Count_E_Connect = 0;
 
   int other = InitTerminal(&argc, &argv);
@@ -273,7 +267,7 @@ void RunTerminal(int argc, char **argv) {
   Comms_Initialize(apn);
 
   Journal_Init();
-  InitPrinterCanvas();
+  g_Hooks.InitPrinterCanvas();
   m_bIsCheck400220 = 0;
   m_bIsBadFile = 0;
   TouchInit();
@@ -297,7 +291,7 @@ void RunTerminal(int argc, char **argv) {
     sys_log("zavpos: start-up done, PIN-pad device mode");
     for (;;) {
       ClearTranObjs();
-      PinpadDeviceLoop();
+      g_Hooks.PinpadDeviceLoop();
     }
   }
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <signal.h>
 
+// Pen row of the print canvas.
+extern int Current_YValue;
 // Presses of the letter-mode key at the idle screen.
 extern int m_CounterOfReset;
 // Card-reader resets; above 2 the idle loop restores the configuration backup.

@@ -4,7 +4,6 @@
 
 #include "DeviceStatus.h"
 #include "LineScreens.h"
-#include "LinkSetup.h"
 #include "ScreenLib.h"
 #include "MsgBox.h"
 #include "pos_system.h"
@@ -38,10 +37,4 @@ int WaitWirelessAttach(int ms) {
   return r;
 }
 
-int WifiSettingsScreen(void) {
-  if (!(gstPosCapability.words[3] & 0x20)) return -2;
-  lcdCls();
-  DispLcdText(0, 0, LCD_MODE_CENTER | LCD_MODE_INVBAR, "تنظیم وای فای");
-  lcdFlip();
-  return EditServerIPPort();
-}
+int WifiPowerOn() { return wifi_power_control_force(1) >= 0 ? 1 : 0; }

@@ -2,10 +2,7 @@
 // link control and the two terminal-management exchanges.
 #pragma once
 
-// Set after a failed exchange: the next hang-up is forced.
-extern int bIsRelease;
-// Set while the advice sender runs.
-extern int bIsThreadIsAlive;
+#include "IdleLoop.h"  // bIsRelease, bIsThreadIsAlive
 
 // The maker's software-download check: 0 when the maker's host was not reached.
 int CheckNeedUpdateTMS(int announce, int allowDownload);

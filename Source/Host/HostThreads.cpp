@@ -14,8 +14,6 @@
 #include "OnlineEngine.h"
 #include "PrintEntries.h"
 
-int bIsRelease;
-int bIsThreadIsAlive;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "IsoCodec.h"
 
+#include "Conv.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -362,11 +364,6 @@ int IntToDecStr(char *buf, unsigned long value, int width) {
   while (nd) buf[len++] = digits[--nd];
   buf[len] = 0;
   return len;
-}
-
-char NibbleToHexChar(int nibble) {
-  nibble &= 0x0F;
-  return static_cast<char>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
 }
 
 int BinToHexText(char *out, const unsigned char *bytes, int n) {

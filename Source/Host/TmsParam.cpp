@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "CfgAccess.h"
 #include "CfgBackup.h"
 #include "DeviceStatus.h"
 #include "IsoCodec.h"

@@ -2,21 +2,14 @@
 // links subsystem.
 #pragma once
 
-// Powers the WiFi module; called once at start. 1 when it is on.
-int WifiPowerOn();
-// The start-up screen; creates the display object, so it is the program's first drawing.
-void DispSplash();
+#include "HomeScreen.h"  // DispIdleScreen, DispSplash
+
 // Mutexes and receive buffer of the cash-register TCP link.
 void TcpLinkInit();
-// The home screen.
-void DispIdleScreen();
 // The cash-register request loop while the terminal serves a PC cash register.
 void PCPOSModeLoop();
 void DispPCPOSIdle();
 void DispCalcIdle();
-// 1 when the text is the MID (TID) of the terminal's first merchant or of merchants 2 to 8.
-int FindMerchantMID(const char *mid);
-int FindMerchantTID(const char *tid);
 // The active merchant of a multi-merchant terminal chosen from the enabled
 // entries: 0, or 22 when the choice was left.
 int SetDefaultMerchant(void);

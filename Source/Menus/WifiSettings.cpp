@@ -8,6 +8,8 @@
 
 #include "ImageDialogs.h"
 #include "LineScreens.h"
+#include "LinkSetup.h"
+#include "ScreenLib.h"
 #include "ListMenu.h"
 #include "MenuEntries.h"
 #include "Menus.h"
@@ -40,8 +42,6 @@ void NothingFound(int count) {
 }
 
 }  // namespace
-
-int WifiPowerOn() { return wifi_power_control_force(1) >= 0 ? 1 : 0; }
 
 int WifiScan(WifiScanRecord *records, int *count) {
   if (!records || !count || *count < 1) return -1;
@@ -163,4 +163,12 @@ int WifiSettingsMenu() {
   WifiConnect(&req);
   explicit_bzero(&req, sizeof req);
   return 0;
+}
+
+int WifiSettingsScreen(void) {
+  if (!(gstPosCapability.words[3] & 0x20)) return -2;
+  lcdCls();
+  DispLcdText(0, 0, LCD_MODE_CENTER | LCD_MODE_INVBAR, "تنظیم وای فای");
+  lcdFlip();
+  return EditServerIPPort();
 }

@@ -28,6 +28,8 @@ extern WifiScanRecord g_ssid[WIFI_SCAN_ROOM];
 int WifiScan(WifiScanRecord *records, int *count);
 // The position in g_ssid (the list shown) of the network chosen, or WIFI_NO_CHOICE.
 int WifiSelectNetwork();
+// The WiFi server settings on the line screen: -2 without WiFi capability.
+int WifiSettingsScreen(void);
 // The platform's connection block of a request.
 void WifiBuildBlock(const WifiConnectRequest &req, unsigned char block[480]);
 // -1 without a request; otherwise the platform's result.

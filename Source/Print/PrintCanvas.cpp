@@ -21,7 +21,6 @@
 IDirectFB *g_PrnDfb = nullptr;
 IDirectFBSurface *g_PrnSurface = nullptr;
 IDirectFBFont *g_PrnFonts[PF_COUNT];
-int Current_YValue = 0;
 int nFontHeight = 0;
 int32_t param[5];
 int ifd = -1;

@@ -5,6 +5,8 @@
 #include <directfb.h>
 #include <stdint.h>
 
+#include "Startup.h"  // Current_YValue
+
 extern IDirectFB *g_PrnDfb;
 extern IDirectFBSurface *g_PrnSurface;
 
@@ -14,7 +16,6 @@ enum PrnFontId {
 };
 extern IDirectFBFont *g_PrnFonts[PF_COUNT];
 
-extern int Current_YValue;
 extern int nFontHeight;
 extern int32_t param[5];
 extern int ifd;

@@ -1,9 +1,8 @@
 // What the rest of the program calls in the receipts and reports subsystem.
 #pragma once
 #include "ReportScreens.h"
+#include "Startup.h"  // Current_YValue
 
-// Pen row of the print canvas.
-extern int Current_YValue;
 // Which copy of the receipt is being printed (0 the customer's, 1 the merchant's).
 extern int Customer_Copy;
 // The receipt head went out ahead of the host answer.

@@ -20,7 +20,6 @@
 #include "TranObj.h"
 
 char m_szNameOfReport[210];
-char m_szTerminal[11];
 
 namespace {
 

@@ -1,13 +1,12 @@
 // Cash-desk and shift-change reports: each walks the transaction journal,
 // tallies the approved records by kind and prints one summary sheet.
 #pragma once
+#include "CfgAccess.h"  // m_szTerminal
 #include "Jalali.h"
 #include "TranObj.h"
 
 // Title of the report being made.
 extern char m_szNameOfReport[210];
-// Terminal identifier chosen for a report or a deletion.
-extern char m_szTerminal[11];
 
 // 1 when a sheet printed, else 0. Silent suppresses the nothing-found box.
 int ReportSummary(int silent);

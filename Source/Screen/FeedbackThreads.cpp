@@ -1,6 +1,6 @@
 #include "FeedbackThreads.h"
 
-#include "PendingEntries.h"
+#include "Hooks.h"
 #include "Timers.h"
 
 // The records are detached: nobody joins these threads, and each releases itself.
@@ -11,6 +11,6 @@ void StartThreadBeepPinpad(void) { ThreadRecStart(&ThreadPinPad, ThreadBeepPinpa
 void StartThreadDisplayResp(void) { ThreadRecStart(&ThreadDisplayRespCode, ThreadDisplayResp); }
 
 void *ThreadDisplayResp(void *) {
-  DisplayResp();
+  g_Hooks.DisplayResp();
   return nullptr;
 }

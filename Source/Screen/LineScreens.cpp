@@ -1,7 +1,6 @@
 #include "LineScreens.h"
 
 #include "LinkRecords.h"
-#include "PendingEntries.h"
 #include "ScreenLib.h"
 #include "VisualText.h"
 #include "ZAVUIDisplay.h"

@@ -1,6 +1,8 @@
 // Texts and small input widgets on the library's numbered text lines.
 #pragma once
 
+#include "LinkRecords.h"  // gstPosCapability
+
 // lcdDisplay of a logical-order text, converted to visual order first.
 int DispLcdText(int x, int line, int mode, const char *text);
 // Key of the two-line message: Enter, '1', '2' or cancel (27, also after seconds).
@@ -17,10 +19,6 @@ struct LineMenuItem {
 // The multi-tap characters of the letter key, one string per digit key 0..9.
 extern const char *const LineKeyLetters[10];
 
-struct PosCapability {
-  int words[10];
-};
-extern PosCapability gstPosCapability;
 
 int HasNonAscii(const char *text, int length);
 void DispLineCentred(unsigned char lineAndFlags, const char *text);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "PendingEntries.h"
+#include "Hooks.h"
 #include "Touch.h"
 #include "VisualText.h"
 #include "ZAVUIDisplay.h"
@@ -159,7 +159,7 @@ int DispFuelCard(const char *title, int, int compact) {
   UIFlushKeys();
   int result = 0;
   for (;;) {
-    if (PollMagSwipe() == 0) {
+    if (g_Hooks.PollMagSwipe.IsSet() && g_Hooks.PollMagSwipe() == 0) {
       TouchClose();
       return 1;
     }

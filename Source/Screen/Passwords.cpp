@@ -2,7 +2,7 @@
 
 #include "InputDialogs.h"
 #include "MsgBox.h"
-#include "PendingEntries.h"
+#include "Hooks.h"
 #include "ScreenLib.h"
 #include "ZAVPOS.h"
 
@@ -309,7 +309,7 @@ int CheckTestPassword(const char *text) { return CheckPassword(SETTING_PASSWORD_
 int PromptForDynamicPassword(const char *entry) {
   if (!entry) return 0;
   if (CheckTestPassword(entry) == 0) {
-    SwitchCommMedia();
+    g_Hooks.SwitchCommMedia();
     return 2;
   }
   if (strlen(entry) != 5) return 0;

@@ -5,7 +5,7 @@
 
 #include "CfgAccess.h"
 #include "FlowSteps.h"
-#include "Pinpad.h"
+#include "Hooks.h"
 #include "ImageDialogs.h"
 #include "MsgBox.h"
 #include "PrintEntries.h"
@@ -63,7 +63,7 @@ int BalanceTrans(void) {
   const int online = OnlineCommProc(0, 1);
   m_ucRetComm = (unsigned char)online;
   if (online == 0 && strncmp(t.RespCode, "00", 2) == 0) return Approved();
-  if (online != 0 && GetPinpadMode() != 0) SendPinpadRescode();
+  if (online != 0 && GetPinpadMode() != 0) g_Hooks.SendPinpadRescode();
   DisplayResp();
   PrintTransaction(online);
   return 22;

@@ -339,7 +339,7 @@ int NaanTrans(int preDial) {
   online = OnlineCommProcNaan();
   t.nLastTransType = t.TransType;
   m_ucRetComm = (unsigned char)online;
-  if (GetPinpadMode() != 0) SendPinpadRescode();
+  if (GetPinpadMode() != 0) g_Hooks.SendPinpadRescode();
   if (online != 0 && online != 7 && online != 23 && online != 5) {
     WaitPrintTransaction();
     return 22;

@@ -192,14 +192,14 @@ int WaitIdleEvent(void) {
       TouchClose();
       return key;
     }
-    long amount = TakeExtDevAmount();
+    long amount = g_Hooks.TakeExtDevAmount();
     if (amount != 0) {
       snprintf(TranSlot(&g_TranObj, TRAN_SLOT_F4), 14, "%ld", amount);
       g_TranObj.bFromPcPos = 1;
       g_TranObj.TransType = TRANS_SALE;
       TransTypeMenu = 1;
       SalePCPOS(1);
-      TakeExtDevAmount();
+      g_Hooks.TakeExtDevAmount();
       return 22;
     }
     if (magSwiped() == 1) {

@@ -82,7 +82,7 @@ int NikookariTrans(void) {
   SetCommReqFieldNikookari();
   const int online = OnlineCommProc(0, 1);
   m_ucRetComm = (unsigned char)online;
-  if (GetPinpadMode() != 0) SendPinpadRescode();
+  if (GetPinpadMode() != 0) g_Hooks.SendPinpadRescode();
   PrintTransaction(online);
   if (!t.bRespMismatch) DisplayResp();
   WaitPrintTransaction();

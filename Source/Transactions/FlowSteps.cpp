@@ -17,7 +17,7 @@
 #include "Timers.h"
 #include "TranObj.h"
 #include "TransEntries.h"
-#include "Pinpad.h"
+#include "Hooks.h"
 #include "Startup.h"
 #include "ZAVPOS.h"
 #include "system.h"
@@ -63,12 +63,12 @@ int FlowPinStep(int mode) {
     const int r = GetPin();
     return r != 0 ? r : -1;
   }
-  if (!IsPinpadTimeout()) {
+  if (!g_Hooks.IsPinpadTimeout()) {
     DispMsgBox(MSGBOX_WARNING, "پیغام سیستم", "صفحه کلید خارجی مشغول است", NULL, 2000);
     return 22;
   }
   const bool cardRead = t.CardEntryMethod == 1;
-  int r = cardRead ? SendPinpadPin(mode) : SendPinpadTrackPin(mode);
+  int r = cardRead ? g_Hooks.SendPinpadPin(mode) : g_Hooks.SendPinpadTrackPin(mode);
   if ((r & 0xFF) == kPinpadNoCard) {
     if (!cardRead) {
       const int w = WaitForCardSwipeTrans(1, 30);
@@ -135,7 +135,7 @@ bool FlowMerchantCopyStep(const char *title, const char *line2, int result, void
 
 int FlowBalanceShownStep(const char *title, const char *boxTitle, const char *line) {
   if (!m_bIs3000seri) {
-    if (GetPinpadMode() != 0) SendPinpadBalance();
+    if (GetPinpadMode() != 0) g_Hooks.SendPinpadBalance();
     const int a = DispYesNo(title, "چاپ رسید", line, "خیر", "بلی", 1);
     if (a != 1) return a;
   } else {

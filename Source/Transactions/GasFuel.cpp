@@ -12,7 +12,7 @@
 
 #include "CfgAccess.h"
 #include "FlowSteps.h"
-#include "Pinpad.h"
+#include "Hooks.h"
 #include "HostCounters.h"
 #include "HostEntries.h"
 #include "HostLists.h"
@@ -109,11 +109,11 @@ int PinpadOrKeypadPin(int mode, bool track) {
     const int r = GetPin();
     return r != 0 ? r : -1;
   }
-  if (!IsPinpadTimeout()) {
+  if (!g_Hooks.IsPinpadTimeout()) {
     DispMsgBox(MSGBOX_WARNING, "پیغام سیستم", "صفحه کلید خارجی مشغول است", NULL, 2000);
     return 22;
   }
-  const int r = track ? SendPinpadTrackPin(mode) : SendPinpadPin(mode);
+  const int r = track ? g_Hooks.SendPinpadTrackPin(mode) : g_Hooks.SendPinpadPin(mode);
   if (r == 22) ClearTimeout(&m_timeoutPinpad);
   return r == 1 ? -1 : 22;
 }
@@ -228,7 +228,7 @@ int FuelBalance() {
   const int online = OnlineCommProc(0, 0);
   m_ucRetComm = (unsigned char)online;
   if (online != 0) {
-    if (GetPinpadMode() != 0) SendPinpadRescode();
+    if (GetPinpadMode() != 0) g_Hooks.SendPinpadRescode();
     DisplayResp();
     return 22;
   }

@@ -12,7 +12,7 @@
 #include "ImageDialogs.h"
 #include "IsoCodec.h"
 #include "MsgBox.h"
-#include "PcPos.h"
+#include "Hooks.h"
 #include "PrintCanvas.h"
 #include "PrintReceipt.h"
 #include "PurchasePending.h"
@@ -51,7 +51,7 @@ int CardStep(int saleTypeStatus) {
     return r != 0 ? r : -1;
   }
   if (saleTypeStatus == 2 || saleTypeStatus == 3) {
-    int r = SendPinpadTrack(1);
+    int r = g_Hooks.SendPinpadTrack(1);
     if ((r & 0xFF) == kPinpadNoCard) {
       r = WaitForCardSwipeTrans(1, 30);
       if (r != 0) return r;
@@ -207,7 +207,7 @@ int SalePCPOSMedicine(int preDial) {
     SetCommReqField();
   r = OnlineCommProc(0, 1);
   m_ucRetComm = (unsigned char)r;
-  if (GetPinpadMode() != 0) SendPinpadRescode();
+  if (GetPinpadMode() != 0) g_Hooks.SendPinpadRescode();
   const char firstPrint = GetCfgChar("TERMINAL.FIRSTPRINT");
   // The head went to paper while the host answered: the rest follows it.
   if (firstPrint == '1') PrintTransaction(r);

@@ -9,11 +9,8 @@
 #include "ResultScreen.h"
 
 
-// External PIN pad.
-#include "Pinpad.h"
-
-// External amount device: the amount it reports, 0 for none.
-#include "AmountDevice.h"
+// The external PIN pad and the amount device, a layer up.
+#include "Hooks.h"
 
 // Sale IDs, sale types and merchant-specific sale data.
 #include "Instalments.h"

@@ -39,7 +39,7 @@ int PurchaseOnlineSteps(int pinpad, bool resultScreen) {
   const int online = OnlineCommProcNoVerify(0, 1);
   t.nLastTransType = t.TransType;
   m_ucRetComm = (unsigned char)online;
-  if (pinpad != 0) SendPinpadRescode();
+  if (pinpad != 0) g_Hooks.SendPinpadRescode();
   ReceiptPlan plan = PlanReceipts(CurrentReceiptCase(online));
   plan.resultScreen = plan.resultScreen && resultScreen;
   if (plan.printAtOnce) PrintTransaction(online);

@@ -204,8 +204,8 @@ int PurchaseCardStep(int pinpad, int saleTypeStatus, bool pcposBusyTest) {
     return r != 0 ? r : -1;
   }
   if (saleTypeStatus == 2 || saleTypeStatus == 3) {
-    if (!IsPinpadTimeout()) return Busy();
-    int r = SendPinpadTrack(1);
+    if (!g_Hooks.IsPinpadTimeout()) return Busy();
+    int r = g_Hooks.SendPinpadTrack(1);
     if ((r & 0xFF) == kPinpadNoCard) {
       r = WaitForCardSwipeTrans(1, 30);
       if (r != 0) return r;
@@ -218,7 +218,7 @@ int PurchaseCardStep(int pinpad, int saleTypeStatus, bool pcposBusyTest) {
     t.CardEntryMethod = 1;
   }
   if (GetPCPOS() == 1) {
-    if (pcposBusyTest && !IsPinpadTimeout()) return Busy();
+    if (pcposBusyTest && !g_Hooks.IsPinpadTimeout()) return Busy();
     if (GetPCPOSPinpadType() != 0) {
       int r = WaitForCardSwipeTrans(1, 30);
       if (r != 0) return r;

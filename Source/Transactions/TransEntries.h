@@ -44,6 +44,9 @@ int BillPayTrans(const char *billId, const char *payId, int barcode);
 int BillPayTransPCPOS(void);
 // run 1: the whole purchase of a cash-register request; 0: only the step after the reply.
 int SalePCPOS(int run);
+// Cash-register purchases with sale data and the medicine purchase.
+int SalePCPOSSaleData(int run);
+int SalePCPOSMedicine(int preDial);
 int VelmorQRSale(void);
 // The warehouse purchase of the medium switch (preDial non-zero starts the
 // pre-dial); the fuel-card sale. 22 at their end, 25 the amount cancelled, 253

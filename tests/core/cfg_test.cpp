@@ -4,7 +4,9 @@
 #include <string.h>
 
 #include "CfgAccess.h"
-#include "PendingEntries.h"
+#include "LineScreens.h"
+#include "ListMenu.h"
+#include "MsgBox.h"
 #include "TestDir.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"

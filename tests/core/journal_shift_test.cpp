@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "CfgAccess.h"
 #include "Journal.h"
-#include "PendingEntries.h"
+#include "LineScreens.h"
+#include "ListMenu.h"
+#include "MsgBox.h"
 #include "TestDir.h"
 #include "ZAVUIDisplay.h"
 #include "ZAVPOS.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Conv.h"
 #include "IsoCodec.h"
 #include "golden.h"
 #include "hexbytes.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "CfgAccess.h"
 #include "HostEntries.h"
 #include "IdleLoop.h"
 #include "Journal.h"

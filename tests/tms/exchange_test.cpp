@@ -5,7 +5,9 @@
 
 #include "../engine/engine_env.h"
 #include "Journal.h"
-#include "PendingEntries.h"
+#include "LineScreens.h"
+#include "ListMenu.h"
+#include "MsgBox.h"
 #include "Tms.h"
 #include "print_env.h"
 #include "text_files.h"

@@ -23,12 +23,43 @@ private:
 };
 
 struct ProgramHooks {
-  // Entered from the core (idle loop, idle dispatcher, start-up, transaction record).
+  // Entered from the core: the transaction record closes the printer, start-up
+  // makes the print canvas and starts the links, the idle loop runs the device
+  // modes, host exchanges, the idle dispatcher and the transaction dispatcher.
   Hook<int()> ClosePrinter;
+  Hook<void()> InitPrinterCanvas;
+  Hook<void()> TcpLinkInit;
+  Hook<int()> PinpadDeviceLoop;
+  Hook<void()> PCPOSModeLoop;
+  Hook<int()> PCPOSSerialLoop;
+  Hook<int()> ExternalDeviceLoop;
+  Hook<int()> IdleKeyDispatch;
+  Hook<int()> DoTransaction;
+  Hook<void(int)> DisconnectHost;
+  Hook<void(int)> DisconnectHostWithMsg;
+  Hook<int(unsigned char)> SendPendingReversal;
+  Hook<int(unsigned char)> SendPendingVerify;
+  Hook<void()> SendPendingAndHangUp;
+  Hook<void()> WaitPendingTrans;
+  Hook<int(int, int)> CheckNeedUpdateTMS;
+  Hook<void()> RunPendingOperatorDownload;
+  Hook<void(int, int)> DoBORLUTMS;
 
-  // Entered from the screen toolkit.
+  // Entered from the screen toolkit: the response screen on its thread, the
+  // card poll of the fuel-card box, the test password's media switch.
+  Hook<void()> DisplayResp;
+  Hook<int()> PollMagSwipe;
+  Hook<void()> SwitchCommMedia;
 
   // Entered from host messaging, printing and the transaction flows.
+  // The flows drive the external PIN pad and take the amount device's amount.
+  Hook<int(int)> SendPinpadTrackPin;
+  Hook<int(int)> SendPinpadTrack;
+  Hook<int(int)> SendPinpadPin;
+  Hook<int()> SendPinpadRescode;
+  Hook<int()> SendPinpadBalance;
+  Hook<int()> IsPinpadTimeout;
+  Hook<int()> TakeExtDevAmount;
 };
 
 extern ProgramHooks g_Hooks;

@@ -10,5 +10,7 @@ extern int g_AdSlot;
 // The Farsi label of a link medium, or NULL for one that has none.
 const char *MediaLabel(const char *media);
 
+// The home screen.
 void DispIdleScreen(void);
+// The start-up screen; creates the display object, so it is the program's first drawing.
 void DispSplash(void);

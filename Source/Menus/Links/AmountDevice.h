@@ -90,3 +90,8 @@ void CalcScramblerFromSettings(CalcScrambler *s);
 // The calculator mode's idle screen; it reopens serial port 0 for the calculator.
 void DispCalcIdle(void);
 extern const char *Bmp_Display_calc;
+
+// The calculator mode serves one amount message or one key: 0 served, -1 an
+// empty message, 1048577 one too short for its block, -7 or 22 after keys, a
+// port error | 0x100000.
+int ExternalDeviceLoop(void);

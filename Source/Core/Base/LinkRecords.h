@@ -79,6 +79,12 @@ struct TransCtrl {
 };
 static_assert(sizeof(TransCtrl) == 4044, "transaction-control record");
 
+// The device's capability words as the platform reports them.
+struct PosCapability {
+  int words[10];
+};
+extern PosCapability gstPosCapability;
+
 extern PosParam stPosParam;
 // The setup screens' key time-out in seconds; a record never set up waits 30 s.
 inline unsigned PosKeySeconds(void) { return stPosParam.uiKeyTimeout ? stPosParam.uiKeyTimeout : 30; }

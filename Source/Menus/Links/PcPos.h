@@ -8,6 +8,11 @@
 // Serves one request (or one key) of the cash-register mode and returns.
 int PCPOSCycle(void);
 
+// The cash-register variant loop (PLOVEN).
+// The variant serves one request: 0 served, -1 serial, -2 MID, -3 TID, -4 type 3
+// or nothing within 5 s, -5 type 4, -6 other refusals, a port error | 0x100000.
+int PCPOSSerialLoop(void);
+
 // The device-mode idle screens: the picture, the date and the terminal's name
 // (or the insurance name under sale algorithm 21, when algorithmName).
 void DispDeviceModeIdle(const char *picture, bool algorithmName = true);
@@ -26,10 +31,6 @@ void DeviceModeRequestDone(int force);
 // between polls), or the port's error | 0x100000 (after a longer one).
 int DeviceModePortPoll(int port);
 extern const char *Bmp_Display_pc_pos;
-
-// Cash-register purchases with sale data and the medicine purchase.
-int SalePCPOSSaleData(int run);
-int SalePCPOSMedicine(int preDial);
 
 // The terminal's serial number as the cash register sends it: 12 characters,
 // left-padded with "0".

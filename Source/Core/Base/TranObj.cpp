@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "PrintEntries.h"
+#include "Hooks.h"
 
 TranObj g_TranObj;
 TranObj g_BkupTranObj;
@@ -124,5 +124,5 @@ void ResetTran(void) {
   memset(&g_QRTranObj, 0, sizeof g_QRTranObj);
   memset(&g_SabadNaanObj, 0, sizeof g_SabadNaanObj);
   TransTypeMenu = 0;
-  ClosePrinter();
+  g_Hooks.ClosePrinter();
 }

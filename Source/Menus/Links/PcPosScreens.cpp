@@ -1,6 +1,5 @@
 // What the device modes share: their idle screen, main menu, port poll and the
-// end of a request, and the test whether a merchant or terminal identifier sent
-// from outside belongs to this terminal.
+// end of a request.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,32 +24,7 @@ namespace {
 enum { kBlack = 1, kWhite = 2 };
 enum { kAlignLeft = 0, kAlignRight = 2 };
 
-// Slot 1 is the terminal's own host, slots 2 to 8 the multi-merchant entries.
-// The slot (1..8) whose value equals text in its first n characters, 0 for none.
-// An empty text or an unset slot never matches.
-int matchingSlot(const char *text, const char *firstKey, const char *pattern, size_t n, size_t cap) {
-  if (!text || !text[0]) return 0;
-  for (int slot = 1; slot <= 8; ++slot) {
-    char value[17] = "";
-    GetCfgData(slot == 1 ? firstKey : ConfigPath(pattern, slot), value, (int)cap);
-    if (value[0] && strncmp(text, value, n) == 0) return slot;
-  }
-  return 0;
-}
-
 }  // namespace
-
-int FindMerchantMID(const char *mid) {
-  return matchingSlot(mid, "ACQS._1.HOST.MID", "MUlTIMERCHANT._%d.MID", 15, 16) != 0;
-}
-
-int FindMerchantTID(const char *tid) {
-  int slot = matchingSlot(tid, "ACQS._1.HOST.TID", "MUlTIMERCHANT._%d.TID", 8, 10);
-  if (slot == 0) return 0;
-  g_TranObj.nMultiMerchantNo = slot;
-  if (slot > 1) g_TranObj.bMultiMerchant = 1;
-  return 1;
-}
 
 void DispDeviceModeIdle(const char *picture, bool algorithmName) {
   UIDispSetFont(UIDispGetFont("../fonts/koodakbd.ttf", 20));
