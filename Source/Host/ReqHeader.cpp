@@ -118,39 +118,53 @@ bool AnySpecialSaleType() {
   return IsSaleType2() || IsSaleType3() || IsSaleType5() || IsSaleType6() || IsSaleType7() || IsSaleType8Alg5();
 }
 
-// The makers the narrower header variants can reach.
-void MakerOfBasicTypes() {
-  switch (g_TranObj.TransType) {
-    case TRANS_SALE: MakeReqSale(); break;
-    case TRANS_BALANCE: MakeReqBalance(); break;
-    case TRANS_BILL_PAY: MakeReqBill(); break;
-    case TRANS_TOPUP: MakeReqTopUp(); break;
-    case TRANS_LOGON: MakeReqLogon(); break;
-    default: break;
-  }
-}
+// The request maker of each transaction type, marked with the narrowest header
+// variant that may call it: the special-pay and no-merchant headers reach the
+// basic makers only, the fuel card's header also its own, SetCommReqField all.
+// A type not listed, or out of its header's reach, gets no maker here: the flow
+// or the engine builds that request.
+enum MakerReach { REACH_BASIC, REACH_FUEL_CARD, REACH_ALL };
 
-void MakerOfType() {
-  switch (g_TranObj.TransType) {
-    case TRANS_SALE: MakeReqSale(); break;
-    case TRANS_BALANCE: MakeReqBalance(); break;
-    case TRANS_BILL_PAY: MakeReqBill(); break;
-    case TRANS_TOPUP: MakeReqTopUp(); break;
-    case TRANS_LOGON: MakeReqLogon(); break;
-    case TRANS_QR: MakeReqQR(); break;
-    case TRANS_FUEL_SALE: MakeReqFuel23(); break;
-    case TRANS_FUEL_24: MakeReqFuel24(); break;
-    case TRANS_GAS_SALE: MakeReqFuel29(); break;
-    case TRANS_FUEL_INQUIRY: MakeReqFuelInquiry(); break;
-    case TRANS_CAMPAIGN_SALE: MakeReqCampaignSale(); break;
-    case TRANS_CAMPAIGN_BALANCE: MakeReqCampaignBalance(); break;
-    case TRANS_CAMPAIGN_INQUIRY: MakeReqCampaignInquiry(); break;
-    case TRANS_NAAN_INQUIRY: MakeReqNaanInquiry(); break;
-    case TRANS_NAAN_AUTH: MakeReqNaan38(); break;
-    case TRANS_ONLINE_INQUIRY: MakeReqOnlineInquiry(); break;
-    case TRANS_ONLINE_SALE: MakeReqOnlinePay(); break;
-    case TRANS_GAS_INQUIRY: MakeReqOnlineInquiry41(); break;
-    default: break;  // the flow or the engine builds the rest
+struct Maker {
+  int type;
+  void (*make)(void);
+  MakerReach from;
+};
+
+constexpr Maker kMakers[] = {
+    {TRANS_SALE, MakeReqSale, REACH_BASIC},
+    {TRANS_BALANCE, MakeReqBalance, REACH_BASIC},
+    {TRANS_BILL_PAY, MakeReqBill, REACH_BASIC},
+    {TRANS_TOPUP, MakeReqTopUp, REACH_BASIC},
+    {TRANS_LOGON, MakeReqLogon, REACH_BASIC},
+    {TRANS_QR, MakeReqQR, REACH_FUEL_CARD},
+    {TRANS_FUEL_SALE, MakeReqFuel23, REACH_FUEL_CARD},
+    {TRANS_FUEL_24, MakeReqFuel24, REACH_FUEL_CARD},
+    {TRANS_FUEL_INQUIRY, MakeReqFuelInquiry, REACH_FUEL_CARD},
+    {TRANS_CAMPAIGN_SALE, MakeReqCampaignSale, REACH_FUEL_CARD},
+    {TRANS_CAMPAIGN_BALANCE, MakeReqCampaignBalance, REACH_FUEL_CARD},
+    {TRANS_CAMPAIGN_INQUIRY, MakeReqCampaignInquiry, REACH_FUEL_CARD},
+    {TRANS_GAS_SALE, MakeReqFuel29, REACH_ALL},
+    {TRANS_NAAN_INQUIRY, MakeReqNaanInquiry, REACH_ALL},
+    {TRANS_NAAN_AUTH, MakeReqNaan38, REACH_ALL},
+    {TRANS_ONLINE_INQUIRY, MakeReqOnlineInquiry, REACH_ALL},
+    {TRANS_ONLINE_SALE, MakeReqOnlinePay, REACH_ALL},
+    {TRANS_GAS_INQUIRY, MakeReqOnlineInquiry41, REACH_ALL},
+};
+
+constexpr bool TypesUnique() {
+  for (size_t i = 0; i < sizeof kMakers / sizeof kMakers[0]; ++i)
+    for (size_t j = i + 1; j < sizeof kMakers / sizeof kMakers[0]; ++j)
+      if (kMakers[i].type == kMakers[j].type) return false;
+  return true;
+}
+static_assert(TypesUnique(), "one maker per transaction type");
+
+void MakeRequest(MakerReach caller) {
+  for (const Maker &m : kMakers) {
+    if (m.type != g_TranObj.TransType) continue;
+    if (m.from <= caller) m.make();
+    return;
   }
 }
 
@@ -178,7 +192,7 @@ void SpecialPayHeader() {
       SetTPDUandNIIforSpecialPay();
   }
   printf("Prepare Packet ");
-  MakerOfBasicTypes();
+  MakeRequest(REACH_BASIC);
 }
 
 }  // namespace
@@ -248,7 +262,7 @@ void SetCommReqField(void) {
     SetTPDUandNIIforSpecialPay();
   }
   printf("Prepare Packet ");
-  MakerOfType();
+  MakeRequest(REACH_ALL);
 }
 
 void SetCommReqFieldSpecialPay(void) { SpecialPayHeader(); }
@@ -272,7 +286,7 @@ void SetCommReqFieldNoMerchant(void) {
     AcquirerNiiTpdu(t.AcqNo);
   }
   printf("Prepare Packet ");
-  MakerOfBasicTypes();
+  MakeRequest(REACH_BASIC);
 }
 
 void SetCommReqFieldFuelCard(void) {
@@ -298,21 +312,7 @@ void SetCommReqFieldFuelCard(void) {
     AcquirerNiiTpdu(t.AcqNo);
   }
   printf("Prepare Packet ");
-  switch (t.TransType) {
-    case TRANS_SALE: MakeReqSale(); break;
-    case TRANS_BALANCE: MakeReqBalance(); break;
-    case TRANS_BILL_PAY: MakeReqBill(); break;
-    case TRANS_TOPUP: MakeReqTopUp(); break;
-    case TRANS_LOGON: MakeReqLogon(); break;
-    case TRANS_QR: MakeReqQR(); break;
-    case TRANS_FUEL_SALE: MakeReqFuel23(); break;
-    case TRANS_FUEL_24: MakeReqFuel24(); break;
-    case TRANS_FUEL_INQUIRY: MakeReqFuelInquiry(); break;
-    case TRANS_CAMPAIGN_SALE: MakeReqCampaignSale(); break;
-    case TRANS_CAMPAIGN_BALANCE: MakeReqCampaignBalance(); break;
-    case TRANS_CAMPAIGN_INQUIRY: MakeReqCampaignInquiry(); break;
-    default: break;
-  }
+  MakeRequest(REACH_FUEL_CARD);
 }
 
 void SetCommReqFieldNikookari(void) {

@@ -230,6 +230,47 @@ TEST_F(Header, Variants) {
   EXPECT_EQ(Slot(3), "310000");
 }
 
+// Which request each header variant makes for a type: the no-merchant (and
+// special-pay) header only the basic ones, the fuel card's also its own, the
+// full header every one; any other type is left to its flow.
+TEST_F(Header, MakersEachVariantReaches) {
+  K("VOUCHER.HOST.TID", "22223333");
+  K("VOUCHER.HOST.MID", "000000000000022");
+  enum { NONE, BASIC, FUEL_CARD, ALL };
+  const struct {
+    int type, from;
+  } kCases[] = {
+      {TRANS_SALE, BASIC},          {TRANS_BALANCE, BASIC},         {TRANS_BILL_PAY, BASIC},
+      {TRANS_TOPUP, BASIC},         {TRANS_LOGON, BASIC},           {TRANS_QR, FUEL_CARD},
+      {TRANS_FUEL_SALE, FUEL_CARD}, {TRANS_FUEL_24, FUEL_CARD},     {TRANS_FUEL_INQUIRY, FUEL_CARD},
+      {TRANS_CAMPAIGN_SALE, FUEL_CARD}, {TRANS_CAMPAIGN_BALANCE, FUEL_CARD}, {TRANS_CAMPAIGN_INQUIRY, FUEL_CARD},
+      {TRANS_GAS_SALE, ALL},        {TRANS_NAAN_INQUIRY, ALL},      {TRANS_NAAN_AUTH, ALL},
+      {TRANS_ONLINE_INQUIRY, ALL},  {TRANS_ONLINE_SALE, ALL},       {TRANS_GAS_INQUIRY, ALL},
+      {TRANS_REVERSAL, NONE},       {TRANS_CHARITY, NONE},          {TRANS_NAAN_SALE, NONE},
+  };
+  const struct {
+    const char *name;
+    void (*header)(void);
+    int reach;
+  } kHeaders[] = {{"no merchant", SetCommReqFieldNoMerchant, BASIC},
+                  {"special pay", SetCommReqFieldSpecialPay, BASIC},
+                  {"fuel card", SetCommReqFieldFuelCard, FUEL_CARD},
+                  {"full", SetCommReqField, ALL}};
+  for (const auto &h : kHeaders) {
+    for (const auto &c : kCases) {
+      ClearTranObjs();
+      g_TranObj.TransType = c.type;
+      g_TranObj.AcqNo = 1;
+      h.header();
+      // A maker always leaves its bitmap in the record; the header alone never does.
+      const unsigned char *bitmap = IsoSlot(g_TranObj.IsoImage, 1);
+      bool made = false;
+      for (int i = 0; i < 8; ++i) made = made || bitmap[i] != 0;
+      EXPECT_EQ(made, c.from != NONE && c.from <= h.reach) << h.name << " header, type " << c.type;
+    }
+  }
+}
+
 TEST_F(Header, SpecialPayHostBySaleType) {
   K("ACQS._1.HOST.NIIVAS", "0321");
   K("ACQS._1.HOST.TPDUVAS", "6003210000");
