@@ -134,6 +134,15 @@ int SaveTranDataKeeps(void) {
   return memcmp(g_TranObj.RespCode, "00", 2) == 0 ? 1 : 0;
 }
 
+int SaveLastTicket(void) {
+  const TranObj &t = TranRec();
+  if (!IsReversalTranType(t.TransType)) return 0;
+  const char *mti = reinterpret_cast<const char *>(IsoSlot(t.IsoImage, 0));
+  if (t.RespCode[0] != '0' || t.RespCode[1] != '0' || strncmp(mti, "0210", 4) != 0) return 1;
+  if (Journal_Count(3) > 20) Journal_Clear(3);
+  return Journal_Insert(3, &t);
+}
+
 int SaveTranData(void) {
   const int type = g_TranObj.TransType;
   printf("save...:%d/n", type);

@@ -32,6 +32,8 @@ void IncRefInvoice(void);
 int SaveTranData(void);
 // Whether SaveTranData journals the working record (an approval of a kept type).
 int SaveTranDataKeeps(void);
+// Keeps the current transaction as the last ticket when it was approved.
+int SaveLastTicket(void);
 void SetTranDateTimeFromHost(void);
 void SetTerminalClockFromHost(void);
 

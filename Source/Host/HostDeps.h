@@ -1,5 +1,5 @@
-// What host messaging uses of the core, the screen toolkit and transaction
-// processing.
+// What host messaging uses of the core and the screen toolkit, with the
+// sale-type predicates.
 #pragma once
 #include "AmountText.h"
 #include "CfgAccess.h"
@@ -7,9 +7,9 @@
 #include "DeviceStatus.h"
 #include "Jalali.h"
 #include "Journal.h"
+#include "SaleTypeStatus.h"
 #include "Startup.h"
 #include "TranObj.h"
-#include "TransEntries.h"
 #include "ZAVPOS.h"
 #include "pos_system.h"
 

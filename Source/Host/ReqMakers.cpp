@@ -14,6 +14,9 @@
 #include "ReqHeader.h"
 
 unsigned char g_BitMap[8];
+unsigned char _Field55[512];
+int _Field55_Len;
+char EMV_9F60[64];
 
 namespace {
 

@@ -8,6 +8,11 @@
 // The primary bitmap under construction, copied into the record by each maker.
 extern unsigned char g_BitMap[8];
 
+// Chip data of the last contactless read, for fields 55 and 56.
+extern unsigned char _Field55[512];
+extern int _Field55_Len;
+extern char EMV_9F60[64];
+
 // Field 37 := a new reference number.
 void SetCommonReqFields(void);
 // Split-settlement text for field 46 (at most 255 bytes); sets bit 46.

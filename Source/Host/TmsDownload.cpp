@@ -7,7 +7,6 @@
 #include "HostEntries.h"
 #include "IdleLoop.h"
 #include "LineScreens.h"
-#include "MenuEntries.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
 #include "PosCom.h"

@@ -5,7 +5,7 @@
 
 #include "HostEntries.h"
 #include "IdleLoop.h"
-#include "MenuEntries.h"
+#include "HomeScreen.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
 #include "Tms.h"

@@ -12,8 +12,6 @@
 #include "ZAVUIDisplay.h"
 
 namespace {
-int g_billChoice = 1;
-
 // A two-item menu opened on its first item: 1 or 2, or 0 when left.
 int ChooseOneOfTwo(const char *title, const char *first, const char *second) {
   const char *const items[] = {first, second};
@@ -22,12 +20,6 @@ int ChooseOneOfTwo(const char *title, const char *first, const char *second) {
   return r == 1 || r == 2 ? r : 0;
 }
 }  // namespace
-
-void SelectBillType() {
-  static const char *const kItems[] = {"توانیر", "آب و فاضلاب", "تلفن", "گاز"};
-  int r = MenuChoose(g_billChoice, "نوع استعلام را انتخاب کنید؟", kItems, 4);
-  if (r >= 1 && r <= 4) g_TranObj.nBillInquiryKind = r;
-}
 
 int CustomerMenu2() {
   char title[41] = "";
@@ -50,8 +42,6 @@ int CustomerMenu2() {
       return 22;
   }
 }
-
-int SelectVelmorType() { return ChooseOneOfTwo("ولمور", "خرید", "موجودی"); }
 
 bool SelectTopUpKind() { return ChooseOneOfTwo("نوع شارژ را انتخاب کنید؟", "معمولی", "شگفت انگیز") != 2; }
 

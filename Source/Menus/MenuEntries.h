@@ -125,11 +125,8 @@ int SetSaleIdItem(int entry, int algorithm);
 // WiFi settings: 0 after a connection attempt or without the module, -1 abandoned.
 int WifiSettingsMenu();
 
-// Small choice menus.
-void SelectBillType();
+// Small choice menus (the bill kind and the campaign choice are with their flows).
 int CustomerMenu2();
-// 1 purchase, 2 balance, 0 left.
-int SelectVelmorType();
 // Menus that nothing opens. The top-up kind: false only for the second item.
 bool SelectTopUpKind();
 // 1 around the clock, 2 a time window, 0 left.

@@ -85,18 +85,6 @@ bool AllDigits(const char *t) {
 
 void Put(const char *key, const char *value) { PutCfgData(key, value, (int)strlen(value)); }
 
-void WriteKeyboard(int beepOn) {
-  SysKbdConfig k;
-  memset(&k, 0, sizeof k);
-  sys_kbd_get(&k);
-  if (beepOn >= 0) k.beepOn = beepOn;
-  k.beepFreq = 2800;
-  k.beepMs = 20;
-  k.lightTime = 60;
-  k.flag = 1;
-  sys_kbd_set(&k);
-}
-
 // The member's step for the chosen item: false when the item writes nothing
 // (it showed its refusal) or has written its own value; again is set when the
 // list must show once more.
@@ -253,10 +241,6 @@ void SetPinpadMode() {
   }
   RunOptionDialog(OPT_PINPAD);
 }
-
-void SetKeyBeepTone() { WriteKeyboard(1); }
-
-void ApplyKeyboardBeep() { WriteKeyboard(GetCfgInt("TERMINAL.BEEPKEYBOARD") != 0 ? 1 : 0); }
 
 namespace {
 int g_secondPrintChoice = 1;

@@ -5,7 +5,6 @@
 #include "AmountText.h"
 #include "CfgAccess.h"
 #include "PrintReceipt.h"
-#include "TransEntries.h"
 #include "ZAVPOS.h"
 
 const char *MakeReceiptCode() {

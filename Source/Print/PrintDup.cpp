@@ -1,4 +1,4 @@
-// Duplicate receipts, the wallet QR receipt, the QR purchase receipt and the last ticket.
+// Duplicate receipts, the wallet QR receipt and the QR purchase receipt.
 #include <stdio.h>
 #include <string.h>
 
@@ -9,6 +9,8 @@
 #include "PrintPending.h"
 #include "PrintReceipt.h"
 #include "ZAVPOS.h"
+
+char QRTranRRN_[15];
 
 namespace {
 
@@ -159,11 +161,4 @@ void PrintQRTransReceipt(int, int index) {
   PrintBarcodeImage();
   PrintLineFeed();
   EndJob();
-}
-
-int SaveLastTicket() {
-  if (!IsReversalTranType(TranRec().TransType)) return 0;
-  if (!RespOk() || strcmp(FieldText(0), "0210") != 0) return 1;
-  if (Journal_Count(3) > 20) Journal_Clear(3);
-  return Journal_Insert(3, &TranRec());
 }

@@ -18,7 +18,5 @@ void ResetReceiptState();
 int PrePrintTrans(int tranType);
 // Prints the receipt of the current transaction for the online result code.
 int PrintTransaction(int onlineResult);
-// Keeps the current transaction as the last ticket when it was approved.
-int SaveLastTicket();
 // Writes n bytes as 2n upper-case hexadecimal characters and a terminator; returns 2n.
 int PrnBinToHex(char *out, const unsigned char *data, int n);

@@ -4,6 +4,7 @@
 
 #include "AmountText.h"
 #include "CfgAccess.h"
+#include "HostCounters.h"
 #include "Journal.h"
 #include "PrintReceipt.h"
 #include "ZAVPOS.h"

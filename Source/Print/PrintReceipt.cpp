@@ -9,6 +9,7 @@
 #include "AmountText.h"
 #include "CfgAccess.h"
 #include "DeviceStatus.h"
+#include "HostCounters.h"
 #include "IsoCodec.h"
 #include "Journal.h"
 #include "PrintPending.h"
@@ -19,6 +20,7 @@
 
 int Customer_Copy = 0;
 unsigned char g_PrePrintFlag = 0;
+char gszMediaAnbar[50];
 int g_hasHeader = 1;
 
 namespace {

@@ -29,7 +29,6 @@ void PrintFuelFailBody(int type);
 void PrintDuplicateTrans(int type, int compact);
 void PrintVelmorQRReceipt(char *date, char *time, const char *link);
 void PrintQRTransReceipt(int ignored, int index);
-int SaveLastTicket();
 
 const char *GetGravePlaceName(int index);
 const char *GetFuelKindName(int code);

@@ -8,8 +8,8 @@
 #include "DeviceStatus.h"
 #include "HostLists.h"
 #include "PrintReceipt.h"
+#include "SaleTypeStatus.h"
 #include "SoftDes.h"
-#include "TransEntries.h"
 
 namespace {
 

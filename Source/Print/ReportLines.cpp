@@ -8,7 +8,7 @@
 #include "CfgAccess.h"
 #include "PrintReceipt.h"
 #include "ReportPrint.h"
-#include "SaleTypes.h"
+#include "SaleTypeStatus.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "ReportScan.h"
 #include "ReportSheets.h"
 #include "Reprints.h"
-#include "SaleTypes.h"
+#include "SaleTypeStatus.h"
 #include "TextEntry.h"
 
 namespace {

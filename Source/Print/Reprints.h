@@ -14,6 +14,8 @@ int ReprintLast(void);
 // first merchant's identifiers), the merchant list's result after "the active
 // one" (oneMerchant := 1), 22 when left.
 int SelectReportMerchant(char *tid, char *name, uint8_t *oneMerchant);
+// One of the enabled merchants; tidOut holds 9 bytes, nameOut 40. 0 chosen, 22 left.
+int SelectMerchantForReport(char *tidOut, char *nameOut);
 
 // 1 when the text reads as a month (1-12), a day (1-31), or a four-digit year
 // of the date entry (1394-1408).

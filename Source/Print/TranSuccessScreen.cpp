@@ -12,7 +12,6 @@
 #include "IsoCodec.h"
 #include "Jalali.h"
 #include "TranObj.h"
-#include "TransEntries.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
@@ -52,6 +51,21 @@ void MaskedCard(const TranObj &t, char *out, size_t size) {
 }
 
 }  // namespace
+
+const char *CampaignUnitOf(char digit, bool kilogramsFor89) {
+  switch (digit) {
+    case '0': return "ریال";
+    case '1': return "دلار";
+    case '2': return "یورو";
+    case '4': return "تعداد";
+    case '5': return "کوپن";
+    case '6': return "کیلوگرم";
+    case '7': return "لیتر";
+    case '8':
+    case '9': return kilogramsFor89 ? "کیلوگرم" : "";
+    default: return "";
+  }
+}
 
 void ShowTranSuccess(void) {
   UIScreenGuard guard;

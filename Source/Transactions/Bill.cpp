@@ -18,7 +18,6 @@
 #include "IsoCodec.h"
 #include "Jalali.h"
 #include "ListMenu.h"
-#include "MenuEntries.h"
 #include "MsgBox.h"
 #include "PrintCanvas.h"
 #include "PrintEntries.h"
@@ -248,6 +247,15 @@ int Exchange(const char *title, const char *confirmed) {
 }
 
 }  // namespace
+
+void SelectBillType() {
+  static int s_choice = 1;
+  static const char *const kItems[] = {"توانیر", "آب و فاضلاب", "تلفن", "گاز"};
+  UIDispCls();
+  const int r = ListMenu("نوع استعلام را انتخاب کنید؟", 0, kItems, 4, s_choice, 1, 1);
+  s_choice = r > 0 ? r : 1;
+  if (r >= 1 && r <= 4) g_TranObj.nBillInquiryKind = r;
+}
 
 void ShowBarcodeScannerScreen(void) {
   UIDispCls();

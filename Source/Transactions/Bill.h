@@ -9,6 +9,9 @@ const char *BillServiceTitle(const char *billId);
 // "مبلغ قبض" with the grouped amount under title: DispYesNo's answer.
 int AskBillAmount(const char *title, const char *amountDigits);
 
+// The inquiry's bill kind (1-4) into nBillInquiryKind; left as it was when the list is left.
+void SelectBillType();
+
 void ShowBarcodeScannerScreen(void);
 // Waits (up to 120 s) for Enter, back, cancel or a touch; 1.
 int ShowBarcodeMenuScreen(void);

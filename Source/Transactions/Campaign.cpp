@@ -12,7 +12,7 @@
 #include "HostLists.h"
 #include "ImageDialogs.h"
 #include "IsoCodec.h"
-#include "MenuEntries.h"
+#include "ListMenu.h"
 #include "MsgBox.h"
 #include "PrintCanvas.h"
 #include "PrintEntries.h"
@@ -78,6 +78,13 @@ bool Approved(int r) {
 }
 
 }  // namespace
+
+int SelectVelmorType() {
+  static const char *const kItems[] = {"خرید", "موجودی"};
+  UIDispCls();
+  const int r = ListMenu("ولمور", 0, kItems, 2, 1, 1, 1);
+  return r == 1 || r == 2 ? r : 0;
+}
 
 int DoCampaignInquiry(void) {
   TranObj &t = g_TranObj;

@@ -10,3 +10,5 @@ int DoCampaignSale(int n);
 // The balance of campaign n: the online result, or the PIN step's result or
 // the print question's answer that stopped it.
 int DoCampaignBalance(int n);
+// Purchase (1) or balance (2) of the campaign menu, 0 when left.
+int SelectVelmorType(void);

@@ -12,6 +12,7 @@
 #include <sys/random.h>
 
 #include "DeviceStatus.h"
+#include "ReqMakers.h"
 #include "Tlv.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"

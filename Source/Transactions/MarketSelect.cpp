@@ -301,25 +301,3 @@ int SelectSecondBankMerchant(int n) {
   snprintf(line2, sizeof line2, "%s=%s", "شماره ترمینال", tid);
   return DispYesNo("اطلاعات فروشگاه را تایید کنید", line1, line2, "خیر", "بلی", 1) == 1 ? 0 : 22;
 }
-
-int SelectMerchantForReport(char *tidOut, char *nameOut) {
-  int initial = CfgNumber("MUlTIMERCHANT.ENABLE_INDEX", 6);
-  int count = CfgNumber("MUlTIMERCHANT.COUNT", 6);
-  if (count > 8) count = 8;
-  std::vector<std::string> names;
-  std::vector<int> numbers;
-  for (int i = 1; i <= count; i++) {
-    if (CfgNumber(ConfigPath("MUlTIMERCHANT._%d.STATUS", i), 6) == 0) continue;
-    char name[50];
-    CfgText(ConfigPath("MUlTIMERCHANT._%d.NAME", i), name, sizeof name);
-    names.push_back(name);
-    numbers.push_back(i);
-  }
-  std::vector<const char *> items;
-  for (const std::string &s : names) items.push_back(s.c_str());
-  int k = ListMenu("نام فروشگاه", 0, items.data(), (unsigned)items.size(), initial, 1, 1);
-  if (k < 1 || k > 8 || k > (int)numbers.size()) return 22;
-  CfgText(ConfigPath("MUlTIMERCHANT._%d.TID", numbers[k - 1]), tidOut, 9);
-  CfgText(ConfigPath("MUlTIMERCHANT._%d.NAME", numbers[k - 1]), nameOut, 40);
-  return 0;
-}

@@ -21,5 +21,3 @@ int SetTidMidFromData1Part3(void);
 int SelectServiceKind(void);
 // 0 confirmed, 22 not found or declined.
 int SelectSecondBankMerchant(int n);
-// tidOut holds 9 bytes, nameOut 40. 0 chosen, 22 left.
-int SelectMerchantForReport(char *tidOut, char *nameOut);

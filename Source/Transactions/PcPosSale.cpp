@@ -8,6 +8,7 @@
 
 #include "CfgAccess.h"
 #include "FlowSteps.h"
+#include "HostCounters.h"
 #include "HostEntries.h"
 #include "ImageDialogs.h"
 #include "IsoCodec.h"

@@ -15,6 +15,7 @@
 #include "MsgBox.h"
 #include "SoftDes.h"
 #include "TranObj.h"
+#include "TranSuccessScreen.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 #include "pos_system.h"
@@ -106,21 +107,6 @@ static int CalcPinBlockChecked(char *pin, const char *pan) {
 
 void CalcPinBlock(char *pin, const char *pan) { CalcPinBlockChecked(pin, pan); }
 
-const char *CampaignUnitOf(char digit, bool kilogramsFor89) {
-  switch (digit) {
-    case '0': return "ریال";
-    case '1': return "دلار";
-    case '2': return "یورو";
-    case '4': return "تعداد";
-    case '5': return "کوپن";
-    case '6': return "کیلوگرم";
-    case '7': return "لیتر";
-    case '8':
-    case '9': return kilogramsFor89 ? "کیلوگرم" : "";
-    default: return "";
-  }
-}
-
 // The amount digits of field 4 without leading zeros, grouped by three.
 static void GroupedAmount(const char *digits, char *out, size_t size) {
   char plain[24];
@@ -198,6 +184,22 @@ int GetOnlinePin(void) {
   WipeSecret(pin, sizeof pin);
   return r == 0 ? 0 : 2013;
 }
+
+void WriteKeyboard(int beepOn) {
+  SysKbdConfig k;
+  memset(&k, 0, sizeof k);
+  sys_kbd_get(&k);
+  if (beepOn >= 0) k.beepOn = beepOn;
+  k.beepFreq = 2800;
+  k.beepMs = 20;
+  k.lightTime = 60;
+  k.flag = 1;
+  sys_kbd_set(&k);
+}
+
+void SetKeyBeepTone() { WriteKeyboard(1); }
+
+void ApplyKeyboardBeep() { WriteKeyboard(GetCfgInt("TERMINAL.BEEPKEYBOARD") != 0 ? 1 : 0); }
 
 int GetPin(void) {
   SetKeyBeepTone();

@@ -32,8 +32,6 @@
 #include "system.h"
 #include "varn.h"
 
-char QRTranRRN_[15];
-
 namespace {
 
 const char kTitle[] = "خرید کیو آر";

@@ -4,7 +4,8 @@
 
 #define Bmp_Display_QR_Menu "../images/qrmenu.png"
 
-// The invoice reference of the last new QR purchase, which the inquiries send.
+// The invoice reference of the last new QR purchase, which the inquiries send
+// (kept with the receipt that prints it).
 extern char QRTranRRN_[15];
 
 // One QR exchange of the record as set up (showQr 1: the payment request, whose

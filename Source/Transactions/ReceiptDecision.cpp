@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "CfgAccess.h"
+#include "HostCounters.h"
 #include "ImageDialogs.h"
 #include "IsoCodec.h"
 #include "PrintCanvas.h"

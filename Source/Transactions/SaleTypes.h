@@ -1,20 +1,6 @@
-// The merchant's special kind of sale (SALE_TYPE.STATUS) and the predicates by
-// which the flows, requests and receipts ask which one is in force. Each reads
-// the store anew; those that need the record's bSaleType test it first.
+// The toll and gas choices of the special sales; the sale-type predicates are in SaleTypeStatus.h.
 #pragma once
-
-int IsSaleTypeStatus1(void);
-int IsSaleType2(void);
-int IsSaleType3(void);
-int IsSaleType4(void);
-int IsSaleType5(void);
-int IsSaleType6(void);
-int IsSaleType7(void);
-// Also switches predial off for good when it answers 1.
-int IsSaleType8Alg5(void);
-int IsSaleType8Alg6(void);
-int IsSaleType8Alg40(void);
-int IsSaleAlg38Flag(void);
+#include "SaleTypeStatus.h"
 
 // Toll amount of sale type 5 into field 4: 1 chosen, 0 left.
 int SelectTollAmount(void);

@@ -1,5 +1,4 @@
-// The transaction dispatcher with its device-ready test, the acquirer log-on,
-// and the contactless card data that the purchase request carries.
+// The transaction dispatcher with its device-ready test and the acquirer log-on.
 #include "TransEntries.h"
 
 #include <stdio.h>
@@ -25,11 +24,6 @@
 #include "pos_system.h"
 #include "system.h"
 #include "varn.h"
-
-unsigned char _Field55[512];
-int _Field55_Len;
-char EMV_9F60[64];
-
 
 int bIsDeviceIsReady(void) {
   if (m_bIsBadFile == 1) {

@@ -118,16 +118,10 @@ unsigned char HexPairToByte(const char *two);
 void HexStrToBytes(const char *text, int chars, unsigned char *out);
 char PinNibbleToHex(int v);
 void ShowPinpadError(int code);
+// The keypad's beep on (1) or off (0), -1 leaving it; the tone and light are fixed.
+void WriteKeyboard(int beepOn);
 // The key tone of PIN entry, and the configured keyboard beep back.
 void SetKeyBeepTone(void);
 void ApplyKeyboardBeep(void);
-// Unit text of a campaign's unit digit; the success screen also reads '8' and
-// '9' as kilograms.
-const char *CampaignUnitOf(char digit, bool kilogramsFor89);
 // Clears memory that held a secret; the compiler keeps it.
 void WipeSecret(void *p, size_t n);
-
-// Chip data of the last contactless read, for fields 55 and 56.
-extern unsigned char _Field55[512];
-extern int _Field55_Len;
-extern char EMV_9F60[64];

@@ -19,9 +19,6 @@
 #include "TransEntries.h"
 #include "ZAVPOS.h"
 
-// The medium line of the warehouse receipt, set while the warehouse purchase runs.
-char gszMediaAnbar[50];
-
 int AnbarSaleTrans(int preDial) {
   TranObj &t = g_TranObj;
   t.bSaleWithID = 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EmvRead.h"
+#include "ReqMakers.h"
 #include "HostEntries.h"
 #include "IsoCodec.h"
 #include "Journal.h"

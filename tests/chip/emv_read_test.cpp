@@ -11,6 +11,7 @@
 
 #include "DeviceStatus.h"
 #include "EmvRead.h"
+#include "ReqMakers.h"
 #include "TranObj.h"
 #include "cards.h"
 #include "nfc_reader.h"

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "EmvRead.h"
+#include "ReqMakers.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
 #include "nfc_reader.h"

@@ -12,6 +12,7 @@
 #include "HostDeps.h"
 #include "HostLists.h"
 #include "IsoCodec.h"
+#include "ReqMakers.h"
 
 class HostEnv {
  public:

@@ -2,6 +2,8 @@
 // status and the small choice menus, driven by keys on the headless display.
 #include <string.h>
 
+#include "Bill.h"
+#include "Campaign.h"
 #include "DeviceStatus.h"
 #include "InputDialogs.h"
 #include "MenuEntries.h"

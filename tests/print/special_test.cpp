@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "CfgAccess.h"
+#include "HostCounters.h"
 #include "HostLists.h"
 #include "Journal.h"
 #include "PrintPending.h"

@@ -10,6 +10,7 @@
 #include "Jalali.h"
 #include "MarketSelect.h"
 #include "MerchantData.h"
+#include "Reprints.h"
 #include "SaleTypes.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
