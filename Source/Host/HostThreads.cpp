@@ -10,9 +10,9 @@
 
 #include "HostDeps.h"
 #include "HostEntries.h"
+#include "Hooks.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
-#include "PrintEntries.h"
 
 
 namespace {
@@ -61,7 +61,7 @@ void *ThreadPreprintFunc(void *arg) {
   if (job) {
     usleep(1000);
     TranRecScope own(&job->rec);
-    PrePrintTrans(job->rec.TransType);
+    g_Hooks.PrePrintTrans(job->rec.TransType);
   }
   PreprintEnded();
   return nullptr;
@@ -92,7 +92,7 @@ void *ThreadPrintTran(void *arg) {
   std::unique_ptr<ReceiptJob> job(static_cast<ReceiptJob *>(arg));
   if (!job) return nullptr;
   TranRecScope own(&job->rec);
-  PrintTransaction(job->result);
+  g_Hooks.PrintTransaction(job->result);
   return nullptr;
 }
 

@@ -13,7 +13,7 @@
 #include "HostEntries.h"
 #include "IsoCodec.h"
 #include "MsgBox.h"
-#include "PrintEntries.h"
+#include "Hooks.h"
 #include "ReqHeader.h"
 #include "ReqMakers.h"
 #include "ZAVUIDisplay.h"
@@ -448,7 +448,7 @@ int Prepare(uint8_t prePrint) {
   memcpy(g_TranObj.szTranDate, date, strnlen(date, 8));
   // The receipt head prints from a record that is complete by now.
   if (prePrint) {
-    ResetReceiptState();
+    g_Hooks.ResetReceiptState();
     StartThreadPreprintFunc();
   }
   return 0;

@@ -9,10 +9,10 @@
 #include "IdleLoop.h"
 #include "IsoCodec.h"
 #include "Journal.h"
-#include "MenuEntries.h"
+#include "HomeScreen.h"
+#include "Hooks.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
-#include "PrintEntries.h"
 #include "ReqHeader.h"
 #include "Startup.h"
 #include "Tms.h"
@@ -84,7 +84,7 @@ Round OperatorRound(int interactive, int info) {
     const std::string code = RespCode();
     if (code == "09") {
       if (info) {
-        PrintTerminalInfo();
+        g_Hooks.PrintTerminalInfo();
         return ROUND_DONE;
       }
       ErrorCodeBox(code);
@@ -108,13 +108,13 @@ Round OperatorRound(int interactive, int info) {
     s.Commit();
     TashimFollowUp(false);
     MultiMerchantFollowUp();
-    if (interactive) PrintMultiMerchantConfig(tid, mid);
+    if (interactive) g_Hooks.PrintMultiMerchantConfig(tid, mid);
     printf("TMS: parameters changed, restarting\n");
     fflush(stdout);
     sysReset();
     return ROUND_DONE;
   }
-  if (interactive) PrintMultiMerchantConfig(tid, mid);
+  if (interactive) g_Hooks.PrintMultiMerchantConfig(tid, mid);
   Box(MSGBOX_WARNING, "سیستم بروز است", 2000);
   TashimFollowUp(true);
   if (GetCfgInt("TERMINAL.NEEDUPDATE") == 2) return ROUND_AGAIN;
@@ -197,5 +197,5 @@ void DOBORLUTMS_MultiMerchant(void) {
     return;
   }
   Box(MSGBOX_WARNING, kMultiDone, 2000);
-  PrintMultiMerchantList();
+  g_Hooks.PrintMultiMerchantList();
 }

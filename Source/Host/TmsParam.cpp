@@ -11,10 +11,10 @@
 #include "DeviceStatus.h"
 #include "IsoCodec.h"
 #include "Journal.h"
-#include "MenuEntries.h"
+#include "Hooks.h"
 #include "MsgBox.h"
 #include "ReqHeader.h"
-#include "SaleTypes.h"
+#include "SaleTypeStatus.h"
 #include "Tms.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
@@ -322,7 +322,7 @@ int MerchantChange(const ParamMessage &m) {
   FlushBeforeChange();
   Box(MSGBOX_WARNING, "پذیرنده/ترمینال باید تغییر کند", 2000);
   Box(MSGBOX_WARNING, "شیفت باید تغییر کند", 3000);
-  if (DeleteTransMenu(0) == 0) {
+  if (g_Hooks.DeleteTransMenu(0) == 0) {
     LogMessage(__FILE__, __LINE__, "merchant change: the totals did not print; journal and identity kept");
     return TMS_PARAM_CHANGED;
   }

@@ -43,4 +43,11 @@ void InstallProgramHooks(void) {
   h.SendPinpadBalance.Set(SendPinpadBalance);
   h.IsPinpadTimeout.Set(IsPinpadTimeout);
   h.TakeExtDevAmount.Set(TakeExtDevAmount);
+  h.ResetReceiptState.Set(ResetReceiptState);
+  h.PrePrintTrans.Set(PrePrintTrans);
+  h.PrintTransaction.Set(PrintTransaction);
+  h.PrintTerminalInfo.Set(PrintTerminalInfo);
+  h.PrintMultiMerchantConfig.Set(PrintMultiMerchantConfig);
+  h.PrintMultiMerchantList.Set(PrintMultiMerchantList);
+  h.DeleteTransMenu.Set(DeleteTransMenu);
 }

@@ -60,6 +60,16 @@ struct ProgramHooks {
   Hook<int()> SendPinpadBalance;
   Hook<int()> IsPinpadTimeout;
   Hook<int()> TakeExtDevAmount;
+  // The online engine starts the receipt head and the receipt while it works.
+  Hook<void()> ResetReceiptState;
+  Hook<int(int)> PrePrintTrans;
+  Hook<int(int)> PrintTransaction;
+  // The terminal-management exchange prints what it learnt and, before a
+  // merchant change, has the totals printed and the journal deleted (0 kept).
+  Hook<void()> PrintTerminalInfo;
+  Hook<void(const char *, const char *)> PrintMultiMerchantConfig;
+  Hook<void()> PrintMultiMerchantList;
+  Hook<int(int)> DeleteTransMenu;
 };
 
 extern ProgramHooks g_Hooks;
