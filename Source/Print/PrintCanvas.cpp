@@ -388,7 +388,28 @@ void PrintLabelLine(const char *value, const char *label) {
   PrintLineFeed();
 }
 
+// A centred line framed by dashes keeps as many of them as the paper holds
+// (the banners are wider than the paper in the large fonts), the same number on
+// each side where it has them, so that its word stays whole in the middle.
 void PrintCentred(const char *logical) {
-  PrintText(PrnVis(logical ? logical : ""), ALIGN_CENTER);
+  std::string s = logical ? logical : "";
+  const size_t first = s.find_first_not_of('-');
+  size_t lead = first == std::string::npos ? s.size() : first;
+  size_t trail = first == std::string::npos ? 0 : s.size() - 1 - s.find_last_not_of('-');
+  const char *v = PrnVis(s.c_str());
+  if (lead + trail > 0 && TextWidth(v) > DotWidth()) {
+    const std::string core = s.substr(lead, s.size() - lead - trail);
+    const int room = DotWidth() - TextWidth(PrnAutoVis(core.c_str()));
+    const int dash = std::max(1, TextWidth("-"));
+    size_t keep = room > 0 ? (size_t)(room / dash) : 0;
+    for (;;) {
+      const size_t l = std::min(lead, trail ? keep / 2 : keep), t = std::min(trail, lead ? keep / 2 : keep);
+      s = std::string(l, '-') + core + std::string(t, '-');
+      v = PrnVis(s.c_str());
+      if (keep == 0 || TextWidth(v) <= DotWidth()) break;
+      --keep;
+    }
+  }
+  PrintText(v, ALIGN_CENTER);
   PrintLineFeed();
 }

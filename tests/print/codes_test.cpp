@@ -88,7 +88,7 @@ TEST_F(Codes, QRPurchaseReceiptPrintsTheLinkOfField61) {
   pt::Job j = pt::job(pt::jobCount());
   EXPECT_TRUE(j.has("4711"));
   EXPECT_TRUE(j.has("شماره فاکتور"));
-  EXPECT_FALSE(j.has("--------***تراکنش موفق***--------"));  // no banner on a QR receipt
+  for (const std::string &text : j.texts()) EXPECT_EQ(text.find("تراکنش موفق"), std::string::npos) << text;  // no banner
   std::vector<std::string> got = pt::decode(j);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], std::string("QR-Code:") + link);

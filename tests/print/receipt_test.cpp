@@ -6,9 +6,11 @@
 #include "DeviceStatus.h"
 #include "IsoCodec.h"
 #include "Journal.h"
+#include "PrintCanvas.h"
 #include "PrintPending.h"
 #include "PrintReceipt.h"
 #include "RespTexts.h"
+#include "VisualText.h"
 #include "print_env.h"
 
 using pt::Job;
@@ -89,6 +91,65 @@ TEST_F(Receipt, UnderThePrintLimitOnlyTheDeclineIsPrinted) {
   char text[RESP_TEXT_SIZE];
   ConvRespCode2("51", text);
   ExpectInOrder(j, {text, "*خرید(رسید مشتری)تراکنش ناموفق*"});
+}
+
+// A banner framed by dashes keeps as many of them as the paper holds, as many on
+// each side, with its word whole in the middle; on paper wide enough, all of them.
+TEST_F(Receipt, DashFramedBannersFitThePaper) {
+  const char *kFailed = "----------تراکنش ناموفق!----------", *kDone = "--------***تراکنش موفق***--------";
+  const struct {
+    int dots, type;
+    const char *code, *banner, *font;
+  } cases[] = {
+      {384, 8, "51", kFailed, "titr:32"}, {384, 8, "00", kDone, "titr:32"}, {384, 7, "51", kFailed, "titr:32"},
+      {480, 8, "51", kFailed, "titr:32"}, {384, 1, "00", kDone, "yekan:27"},  // this one fits whole
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.dots) + " dots, type " + std::to_string(c.type) + ", " + c.code);
+    const std::string font = c.font;
+    IDirectFBFont *f = GetFont(("../fonts/" + font.substr(0, font.find(':')) + ".ttf").c_str(),
+                               atoi(font.c_str() + font.find(':') + 1));
+    ASSERT_NE(f, nullptr);
+    // The ink's columns of a text centred on paper of the given width.
+    auto ink = [&](const std::string &text, int dots) {
+      DFBRectangle logical, drawn;
+      f->GetStringExtents(f, ConvTextForDisp(text.c_str()), -1, &logical, &drawn);
+      const int x = dots / 2 - logical.w / 2 + drawn.x;
+      return std::make_pair(x, x + drawn.w - 1);
+    };
+    auto fits = [&](const std::string &text, int dots) {
+      auto [left, right] = ink(text, dots);
+      return left >= 0 && right < dots;
+    };
+    pt::printerState("dots=" + std::to_string(c.dots) + "\n");
+    pt::approvedPurchase();
+    g_TranObj.TransType = c.type;
+    g_TranObj.nVoucherKind = 2;
+    g_TranObj.bSaleWithID = c.type == 1;  // a title line: the banner of the plain head
+    snprintf(g_TranObj.szBillID, sizeof g_TranObj.szBillID, "%s", "1234567890123");
+    pt::setResp(c.code);
+    Job j = PrintOne();
+    EXPECT_EQ(j.width, c.dots);
+    const std::string banner = c.banner, word = banner.substr(banner.find_first_not_of('-'),
+                                                              banner.find_last_not_of('-') - banner.find_first_not_of('-') + 1);
+    const pt::Line *line = nullptr;
+    for (const pt::Line &l : j.lines)
+      if (l.font == font.substr(0, font.find(':')) + ".ttf" + font.substr(font.find(':')) && l.text.find(word) != std::string::npos) line = &l;
+    ASSERT_NE(line, nullptr) << word;
+    const std::string &t = line->text;
+    const size_t lead = t.find_first_not_of('-'), trail = t.size() - 1 - t.find_last_not_of('-');
+    EXPECT_EQ(t.substr(lead, t.size() - lead - trail), word);
+    EXPECT_EQ(lead, trail) << t;
+    EXPECT_GT(lead, 0u) << t;
+    EXPECT_TRUE(fits(t, c.dots)) << t << ": ink from " << ink(t, c.dots).first << " to " << ink(t, c.dots).second;
+    if (fits(banner, c.dots)) {
+      EXPECT_EQ(t, banner);
+    } else {
+      EXPECT_NE(font, "yekan:27") << "no longer fits whole";
+      EXPECT_FALSE(fits("-" + t + "-", c.dots)) << t << ": room for more dashes";
+    }
+  }
+  pt::printerState("");
 }
 
 TEST_F(Receipt, SpecialTitlesAndTheTerminalLine) {

@@ -220,7 +220,13 @@ TEST_F(Special, FuelCardReceiptShowsBothCardsAndTheRemainder) {
   EXPECT_TRUE(j.has("FRRN12345"));
   EXPECT_EQ(ValueBeside(j, "بهای سوخت"), "30,000 ریال");
   EXPECT_EQ(ValueBeside(j, "باقی مانده مبلغ"), "0 ریال");
-  EXPECT_TRUE(j.has("--------***تراکنش موفق***--------"));
+  // The success banner, its dashes cut to the paper in the large font.
+  bool banner = false;
+  for (const std::string &text : j.texts())
+    banner |= text.size() > 2 && text.front() == '-' && text.back() == '-' &&
+              text.substr(text.find_first_not_of('-'), text.find_last_not_of('-') - text.find_first_not_of('-') + 1) ==
+                  "***تراکنش موفق***";
+  EXPECT_TRUE(banner);
 }
 
 TEST_F(Special, DuplicatesOfAFailedAndOfAnOrdinaryPurchase) {

@@ -210,9 +210,7 @@ void checkJob(const std::string &name, const gallery::PrintJob &j, std::vector<P
       int x = l.kind == "C" ? j.width / 2 - logical.w / 2 : l.kind == "R" ? j.width - logical.w : 0;
       int top = l.kind == "B" ? l.row - ascender : l.row;
       b = {x + ink.x, top + ink.y, x + ink.x + ink.w - 1, top + ink.y + ink.h - 1};
-      // Rows of dashes around a word are meant to reach the paper's edges.
-      const bool dashed = l.text.front() == '-' && l.text.back() == '-';
-      if (!dashed && (b.x1 < -1 || b.x2 > j.width)) fail(at + "runs off the paper");
+      if (b.x1 < -1 || b.x2 > j.width) fail(at + "runs off the paper");
     }
     if (b.y1 < 0 || b.y2 >= j.height) fail(at + "cut at the end of the job");
     for (auto &[o, what] : drawn)
@@ -309,6 +307,27 @@ TEST(Gallery, ChecksSeeTheFaults) {
               std::string::npos)
         << seen;
     EXPECT_EQ(seen.find("whole: ink"), std::string::npos) << seen;
+  }
+  // A banner of dashes wider than the paper.
+  {
+    std::vector<gallery::PrintJob> jobs = gallery::printJobs([] {
+      OpenPrinter(0);
+      ReadPrinterParam();
+      SetPrintColor(0xFFFFFFFF);
+      Current_YValue = 0;
+      PrnFont(PF_TITR32);
+      PrintText(PrnVis("----------تراکنش ناموفق!----------"), ALIGN_CENTER);
+      PrintLineFeed();
+      PrintCanvas(Current_YValue + 30);
+      ClosePrinter();
+    });
+    ASSERT_EQ(jobs.size(), 1u);
+    std::vector<Problem> problems;
+    checkJob("wide", jobs[0], problems);
+    std::string seen;
+    for (const Problem &p : problems) seen += p.screen + ": " + p.what + "\n";
+    EXPECT_NE(seen.find("wide: \"----------تراکنش ناموفق!----------\" at row 0: runs off the paper"), std::string::npos)
+        << seen;
   }
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
