@@ -162,8 +162,7 @@ void PrintFuelCardTrans(int result) {
     PrintReceiptHeader();
     FuelCardTitle(type, FuelCopyLabel(type));
     char tid[16];
-    if (type == 8) CfgText("VOUCHER.HOST.TID", tid, 10);
-    else HeadTerminalId(tid, sizeof tid, false);
+    HeadTerminalId(type, tid, sizeof tid, false);
     PrintLabelLine(tid, "شماره پایانه");
     if (IsYektaIdSet()) {
       char id[15];

@@ -330,8 +330,16 @@ int SpecialBinForPrint() {
   return strncmp(FieldText(2), bin, 8) == 0;
 }
 
-void HeadTerminalId(char *out, int size, bool anbarKeys) {
-  if (TranRec().bMultiMerchant || SpecialBinForPrint() || IsFixedBinCard()) {
+void HeadTerminalId(int type, char *out, int size, bool anbarKeys) {
+  if (type == 8) {
+    // A terminal set up without the top-up host's own ID still prints its number.
+    char tid[10];
+    CfgText("VOUCHER.HOST.TID", tid, sizeof tid);
+    if (tid[0]) {
+      snprintf(out, size, "%s", tid);
+      return;
+    }
+  } else if (TranRec().bMultiMerchant || SpecialBinForPrint() || IsFixedBinCard()) {
     snprintf(out, size, "%s", FieldText(41));
     return;
   }
@@ -538,8 +546,7 @@ int PrintTransaction(int result) {
     PrintReceiptHeader();
     compact = PrintTitle(type);
     char tid[16];
-    if (type == 8) CfgText("VOUCHER.HOST.TID", tid, 10);
-    else HeadTerminalId(tid, sizeof tid, true);
+    HeadTerminalId(type, tid, sizeof tid, true);
     if (compact) {
       char v[64];
       snprintf(v, sizeof v, "%04d/%02d/%02d-%.2s:%.2s:%.2s/%s", clk.date.year, clk.date.month, clk.date.day,
@@ -609,8 +616,7 @@ int PrePrintTrans(int type) {
   bool compact = PrePrintTitle(type);
   if (!compact) {
     char tid[16];
-    if (type == 8) CfgText("VOUCHER.HOST.TID", tid, 10);
-    else HeadTerminalId(tid, sizeof tid, true);
+    HeadTerminalId(type, tid, sizeof tid, true);
     PrintLabelLine(tid, "شماره پایانه");
   }
   PrintShiftLine(GetShiftNo());

@@ -66,8 +66,9 @@ int64_t FieldAmount();
 const char *MaskPan(const char *pan);
 // SetSpecialTranByBin for the printout: the record is left as it was.
 int SpecialBinForPrint();
-// The terminal identifier of the head: field 41 for chosen/special merchants, else the acquirer's.
-void HeadTerminalId(char *out, int size, bool anbarKeys);
+// The terminal identifier of the head: the top-up host's for a top-up, field 41
+// for chosen/special merchants, else the acquirer's.
+void HeadTerminalId(int type, char *out, int size, bool anbarKeys);
 void PrintFooter(int readSize);
 void PrintSerialLine();
 // Reference and trace: one line "STAN/RRN" (and a tight feed when asked), or two lines by TERMINAL.TWOLINES.

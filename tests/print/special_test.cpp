@@ -110,6 +110,35 @@ TEST_F(Special, TopupPrintsTheMobileAndNoDiallingCode) {
   EXPECT_FALSE(j.has("روش شارژ نمودن"));
 }
 
+// The top-up host's own terminal ID heads a top-up receipt; a terminal set up
+// without one prints the terminal ID of its other receipts, never an empty line.
+TEST_F(Special, TopupReceiptNamesItsTerminal) {
+  const struct {
+    const char *voucherTid, *code;
+    bool merchant;
+    const char *want;
+  } cases[] = {
+      {"87654321", "00", false, "87654321"},
+      {"87654321", "51", true, "87654321"},
+      {"", "00", false, "12345678"},
+      {"", "00", true, "12345678"},
+      {"", "51", false, "12345678"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.voucherTid) + " " + c.code + (c.merchant ? " merchant" : " customer"));
+    pt::setCfg("VOUCHER.HOST.TID", c.voucherTid);
+    pt::approvedPurchase();
+    Voucher("0011223344556677", 16);
+    g_TranObj.nVoucherKind = 2;
+    pt::setResp(c.code);
+    if (c.merchant) SetMerchantCopy();
+    Job j = Print();
+    EXPECT_EQ(ValueBeside(j, "شماره پایانه"), c.want);
+    ResetReceiptState();
+  }
+  pt::setCfg("VOUCHER.HOST.TID", "");
+}
+
 TEST_F(Special, CampaignDiscountInItsUnitAndNeverWrapped) {
   g_TranObj.TransType = 32;
   g_TranObj.nCampaignIdx = 0;

@@ -217,6 +217,13 @@ void checkJob(const std::string &name, const gallery::PrintJob &j, std::vector<P
       if (b.meets(o) && (l.kind != "P" || what.rfind("\"", 0) == 0)) fail(at + "runs into " + what);
     drawn.push_back({b, l.kind == "P" ? "the picture " + l.text : "\"" + l.text + "\""});
   }
+  // A receipt's terminal line names the terminal.
+  for (const gallery::PrintLine &l : j.lines) {
+    if (l.kind != "R" || (l.text != "شماره پایانه" && l.text != "پایانه/زمان")) continue;
+    bool value = false;
+    for (const gallery::PrintLine &v : j.lines) value |= v.row == l.row && v.kind == "L" && !v.text.empty();
+    if (!value) fail("\"" + l.text + "\" at row " + std::to_string(l.row) + ": no terminal number beside it");
+  }
   bool lastRow = false;
   for (int x = 0; x < j.width && j.height > 0; x++) lastRow |= j.at(x, j.height - 1);
   if (lastRow) fail("ink in the job's last row: a line is cut");
@@ -308,7 +315,7 @@ TEST(Gallery, ChecksSeeTheFaults) {
         << seen;
     EXPECT_EQ(seen.find("whole: ink"), std::string::npos) << seen;
   }
-  // A banner of dashes wider than the paper.
+  // A banner of dashes wider than the paper, and a terminal line without its number.
   {
     std::vector<gallery::PrintJob> jobs = gallery::printJobs([] {
       OpenPrinter(0);
@@ -318,6 +325,8 @@ TEST(Gallery, ChecksSeeTheFaults) {
       PrnFont(PF_TITR32);
       PrintText(PrnVis("----------تراکنش ناموفق!----------"), ALIGN_CENTER);
       PrintLineFeed();
+      PrnFont(PF_YEKAN27);
+      PrintLabelLine("", "شماره پایانه");
       PrintCanvas(Current_YValue + 30);
       ClosePrinter();
     });
@@ -328,6 +337,7 @@ TEST(Gallery, ChecksSeeTheFaults) {
     for (const Problem &p : problems) seen += p.screen + ": " + p.what + "\n";
     EXPECT_NE(seen.find("wide: \"----------تراکنش ناموفق!----------\" at row 0: runs off the paper"), std::string::npos)
         << seen;
+    EXPECT_NE(seen.find("\"شماره پایانه\" at row"), std::string::npos) << seen;
   }
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
