@@ -1,6 +1,7 @@
-"""The pictures made by tools/make-pictures: every file at the size its screen
-draws it, and the buttons of the main menu and the QR menu where their touch
-areas put them."""
+"""The pictures made by tools/make-pictures (and the lottery screen, which
+tools/make-print-pictures draws): every file at the size its screen draws it,
+and the buttons of the main menu and the QR menu where their touch areas put
+them."""
 import os
 import struct
 import subprocess
@@ -11,6 +12,8 @@ import zlib
 top = sys.argv[1]
 out = tempfile.mkdtemp(prefix="pictures")
 subprocess.run([sys.executable, os.path.join(top, "tools", "make-pictures"), out], check=True)
+prints = os.path.join(out, "prints")
+subprocess.run([sys.executable, os.path.join(top, "tools", "make-print-pictures"), prints], check=True)
 
 
 def read_png(name):
@@ -42,7 +45,8 @@ def pixel(name, x, y):
 
 sizes = {"logo.png": (144, 90), "ContinueTrans.png": (320, 181), "DoTrans.png": (320, 181)}
 sizes.update({"ads%d.png" % n: (320, 216) for n in range(1, 12)})
-for name in ("mainmenu.png", "mainmenubarcode.png", "barcodescanner.png", "qrmenu.png", "lott.png",
+sizes[os.path.join("prints", "lott.png")] = (320, 216)
+for name in ("mainmenu.png", "mainmenubarcode.png", "barcodescanner.png", "qrmenu.png",
              "pinpad.png", "pinpaddevice.png", "usb.png", "calc.png", "wifi.png", "wificonnection.png"):
     sizes[name] = (320, 216)
 for name, size in (("saleon.png", (160, 123)), ("balanceoff.png", (160, 62)), ("billon.png", (160, 62)),
