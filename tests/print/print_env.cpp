@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "DeviceStatus.h"
@@ -160,21 +159,7 @@ Job job(int number) {
   Job j;
   j.number = number;
   j.png = jobPath(number, "png");
-  std::ifstream in(jobPath(number, "txt"));
-  std::string line;
-  while (std::getline(in, line)) {
-    Line l;
-    std::istringstream s(line);
-    std::string row, inv;
-    std::getline(s, row, '\t');
-    std::getline(s, l.kind, '\t');
-    std::getline(s, l.font, '\t');
-    std::getline(s, inv, '\t');
-    std::getline(s, l.text);
-    l.row = atoi(row.c_str());
-    l.inverse = atoi(inv.c_str());
-    j.lines.push_back(l);
-  }
+  j.lines = printed::ReadTranscript(jobPath(number, "txt"));
   readPng(j.png, j);
   return j;
 }

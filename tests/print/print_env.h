@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "TranObj.h"
+#include "print_transcript.h"
 #include "layer_probe.h"
 
 namespace pt {
 
 const std::string &root();
 
-struct Line {
-  int row = 0;
-  std::string kind, font;  // kind: L C R B (text) or P (picture)
-  int inverse = 0;
-  std::string text;
-};
+using Line = printed::Line;
 struct Job {
   int number = 0;
   std::vector<Line> lines;

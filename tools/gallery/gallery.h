@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "print_transcript.h"
+
 namespace gallery {
 
 // One line of text as the library drew it: its pen position (left edge, top row, in
@@ -81,12 +83,7 @@ std::vector<std::pair<std::string, std::function<void()>>> prints();
 
 // One print job as the simulated printer wrote it: its picture (1 where a dot
 // is burnt) and its transcript, one line per text or picture drawn.
-struct PrintLine {
-  int row = 0;
-  std::string kind, font; // kind: L C R B (text) or P (picture); font "file:size"
-  int inverse = 0;
-  std::string text; // before visual ordering
-};
+using PrintLine = printed::Line;
 struct PrintJob {
   std::string png;
   int width = 0, height = 0;

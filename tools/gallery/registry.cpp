@@ -13,10 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "varn.h"
 
@@ -180,20 +178,7 @@ bool readJob(int n, PrintJob &j) {
   }
   png_destroy_read_struct(&png, &info, nullptr);
   fclose(f);
-  std::ifstream in(jobFile(n, "txt"));
-  for (std::string line; std::getline(in, line);) {
-    PrintLine l;
-    std::istringstream s(line);
-    std::string row, inv;
-    std::getline(s, row, '\t');
-    std::getline(s, l.kind, '\t');
-    std::getline(s, l.font, '\t');
-    std::getline(s, inv, '\t');
-    std::getline(s, l.text);
-    l.row = atoi(row.c_str());
-    l.inverse = atoi(inv.c_str());
-    j.lines.push_back(l);
-  }
+  j.lines = printed::ReadTranscript(jobFile(n, "txt"));
   return ok;
 }
 
