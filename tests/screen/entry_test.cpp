@@ -3,8 +3,13 @@
 #include "ZAVStdEntry.h"
 #include "ZAVUIDisplay.h"
 #include "screen_env.h"
+#include "skip_clock.h"
+#include "system.h"
 
 #include <string.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -139,13 +144,35 @@ TEST(Entry, ModeKeyAndIndicator) {
 }
 
 TEST(Entry, IdleTimeOutRestartsAtEveryKey) {
-  FieldRun r = runField(1, 6, 0, nullptr, nullptr, {}, 1);
-  EXPECT_EQ(r.result, -2);
-  EXPECT_GE(r.ms, 1000u);
-  EXPECT_LT(r.ms, 1900u);
-  r = runField(1, 6, 0, nullptr, nullptr, {{1200, '1'}}, 2);
-  EXPECT_EQ(r.result, -2);
-  EXPECT_GE(r.ms, 3200u);
+  // The clock is moved on while the field waits: it must still wait just
+  // short of its 20 s (from the last key, when one came) and end after them.
+  for (bool key : {false, true}) {
+    SCOPED_TRACE(key ? "a key after 12 s" : "no key");
+    kbFlush();
+    cZAVStdEntry field(nullptr, 1, 6, 0, nullptr, nullptr, 1, nullptr, 2, 20, 10, 140, 300, 40,
+                       UIDispGetFont(FONT_FARSI, 26));
+    std::atomic<bool> back{false};
+    std::thread typist([&] {
+      probe::awaitKeyWait();
+      if (key) {
+        skipclock::skip(12000);
+        probe::sendKeyTaken('1');
+        EXPECT_TRUE(probe::awaitKeyWait());
+      }
+      skipclock::skip(19000);
+      EXPECT_TRUE(probe::awaitKeyWait());
+      EXPECT_FALSE(back) << "ended before its 20 s";
+      skipclock::skip(1500);
+    });
+    unsigned t0 = sysGetTimerCount();
+    EXPECT_EQ(field.Run(), -2);
+    back = true;
+    typist.join();
+    EXPECT_GE(sysGetTimerCount() - t0, key ? 32000u : 20000u);
+    char buf[8] = "";
+    field.GetText(buf);
+    EXPECT_STREQ(buf, key ? "1" : "");
+  }
 }
 
 TEST(Entry, LongTextWrapsIntoDoubleFrame) {
