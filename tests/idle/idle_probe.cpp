@@ -26,6 +26,7 @@
 #include "kb_watch.h"
 #include "magcard.h"
 #include "pos_system.h"
+#include "simctl.h"
 #include "varn.h"
 
 namespace {
@@ -109,6 +110,8 @@ int main(int argc, char **argv) {
   char **dargv = argv;
   application_init(&dargc, &dargv);
   UIDispInit();
+  // The tests ask the control channel when the idle wait looks for keys.
+  simControlStart();
   InitializeConfig("INTERNALCFG.XML", "../appcfg/ZAVPOS.txt", PutAllTMSCfgToInternalCfg);
   remove("../appcfg/ZAVPOS.txt");
   Journal_Init();

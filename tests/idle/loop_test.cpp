@@ -11,7 +11,9 @@
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 
 #include "TranObj.h"
 #include "ZAVPOS.h"
+#include "simctl.h"
 #include "stan_journal.h"
 #include "text_files.h"
 
@@ -156,10 +159,44 @@ class Terminal {
     }
     return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
   }
+  // One request on the terminal's control channel; its answer line.
+  std::string Control(const std::string &line) const {
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un addr;
+    memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    snprintf(addr.sun_path, sizeof addr.sun_path, "%s/%s", root_.c_str(), SIM_CONTROL_SOCKET);
+    std::string all;
+    if (connect(s, (struct sockaddr *)&addr, sizeof addr) == 0) {
+      std::string req = line + "\n";
+      if (write(s, req.data(), req.size()) == (ssize_t)req.size()) {
+        char buf[256];
+        for (ssize_t n; (n = read(s, buf, sizeof buf)) > 0;) all.append(buf, n);
+      }
+    }
+    close(s);
+    return all.substr(0, all.find('\n'));
+  }
+  // Until whoever reads keys has emptied the keyboard and looks for the next
+  // key (with fresh, on a screen other than the marked one).
+  bool AwaitKeyWait(bool fresh = false) {
+    std::string answer = Control(fresh ? "waitkeys 30000 new" : "waitkeys 30000");
+    EXPECT_EQ(answer, "ok") << Console();
+    return answer == "ok";
+  }
+  // Until the simulator's log has more lines holding text than it had at the
+  // mark, up to ms.
+  bool WaitLogCount(const std::string &text, size_t mark, int ms) {
+    for (int waited = 0; waited <= ms; waited += 20) {
+      if ((size_t)Count(Log(), text) > mark) return true;
+      SleepMs(20);
+    }
+    return false;
+  }
   // A swipe on the terminal's reader.
   void Swipe(const char *track2) {
-    // Swipes waiting from before the idle wait began are dropped by it: give it time to begin.
-    SleepMs(1500);
+    // Swipes waiting from before the idle wait began are dropped by it: swipe once it looks for keys.
+    AwaitKeyWait();
     std::string cmd = "env TERMINAL_ROOT='" + root_ + "' '" SWIPE_TOOL "' '" + track2 + "' >/dev/null 2>&1";
     for (int i = 0; i < 100; i++) {
       if (system(cmd.c_str()) == 0) return;
@@ -167,8 +204,8 @@ class Terminal {
     }
     ADD_FAILURE() << "the reader never took the swipe";
   }
-  // Swipes until the console shows the text: a loaded machine can take longer
-  // than the pause to begin the idle wait, which drops what came before.
+  // Swipes until the console shows the text: a swipe that comes just before a
+  // new idle wait begins is dropped by it.
   bool SwipeUntil(const char *track2, const std::string &text) {
     for (int attempt = 0; attempt < 6; attempt++) {
       Swipe(track2);
@@ -352,12 +389,12 @@ TEST(Dispatcher, KeysAndSwipesReachTheirFlows) {
   struct {
     const char *name, *lines, *keys, *swipe, *want;
   } cases[] = {
-      {"key 6: bill inquiry", "", "500:6", nullptr, "BillPayTrans(1)"},
-      {"key 0: purchase", "MENU.CUSTOMER._1.STATUS=1\n", "500:0", nullptr, "SaleTrans(1)"},
-      {"key 0 under algorithm 38", "MENU.CUSTOMER._1.STATUS=1\nSALE_ALGORITHM.NO=38\n", "500:0,6", nullptr,
+      {"key 6: bill inquiry", "", "0:6", nullptr, "BillPayTrans(1)"},
+      {"key 0: purchase", "MENU.CUSTOMER._1.STATUS=1\n", "0:0", nullptr, "SaleTrans(1)"},
+      {"key 0 under algorithm 38", "MENU.CUSTOMER._1.STATUS=1\nSALE_ALGORITHM.NO=38\n", "0:0,6", nullptr,
        "BillPayTrans(1)"},
-      {"back key: QR", "", "500:08", nullptr, "ManageQRTrans: QR menu"},
-      {"key 3", "", "500:3", nullptr, "ZAVKEY_3"},
+      {"back key: QR", "", "0:08", nullptr, "ManageQRTrans: QR menu"},
+      {"key 3", "", "0:3", nullptr, "ZAVKEY_3"},
       {"fast sale swipe", "TERMINAL.FASTSALE=1\n", nullptr, "6037991234567890=25121010000012345678", "SaleTrans(0)"},
       {"bread swipe", "SALE_ALGORITHM.NO=62\n", nullptr, "6037991234567890=25121010000012345678", "NaanTrans(1)"},
       {"online sale swipe", "SALE_ALGORITHM.NO=71\n", nullptr, "6037991234567890=25121010000012345678",
@@ -389,9 +426,12 @@ TEST(Dispatcher, BadSwipeIsNoCardAndTheLoopGoesOn) {
   t.Deliver(std::string("TERMINAL.FASTSALE=1\n") + kRoutedCard);
   t.Start({"loop"});
   ASSERT_TRUE(t.WaitConsole("probe: loops", 10000));
+  const size_t beeps = Count(t.Log(), "beep 2700 600");
   t.Swipe("6037991234567=251210100");  // 23 characters
   // The error box holds the screen for 1 s and its beep; what is swiped meanwhile is dropped.
-  SleepMs(1500);
+  ASSERT_TRUE(t.WaitLogCount("beep 2700 600", beeps, 20000)) << t.Console();
+  ASSERT_EQ(t.Control("mark"), "ok");
+  ASSERT_TRUE(t.AwaitKeyWait(true));
   EXPECT_TRUE(t.SwipeUntil("6037991234567890=25121010000012345678", "SaleTrans(0)")) << t.Console();
   EXPECT_EQ(Count(t.Console(), "SaleTrans(0)"), 1);
 }
