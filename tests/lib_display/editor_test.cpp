@@ -167,13 +167,9 @@ TEST(LineEditor, ShowsTheAmountFormAtTheCursor) {
     lcdGoto(200, 4);
     const int y0 = 4 * (HB - 1) / 2;  // lcdGoto counts in half big-font lines
     for (int k : c.keys) sendKey(k);
-    std::thread later([] {
-      usleep(300 * 1000);
-      sendKey(KEY_CANCEL);
-    });
+    sendKey(KEY_CANCEL);  // taken after the others, each drawn before the next is read
     char buf[16] = "";
     EXPECT_EQ(kbGetString(c.mode, 0, 10, 5000, buf), -1);
-    later.join();
     int w = 0;
     small->GetStringWidth(small, c.shown, -1, &w);
     Shot s = shot();

@@ -88,8 +88,9 @@ TEST(Keys, GetKeyMsTimesOutPollsOnceAndTakesALaterKey) {
   sendKey('8');
   EXPECT_EQ(kbGetKeyMs(0), '8');
 
-  std::thread later([] {
-    usleep(80 * 1000);
+  const unsigned looked = kbEmptyPolls();
+  std::thread later([looked] {
+    probe::within(60000, [looked] { return kbEmptyPolls() != looked; });  // once it waits
     sendKey('9');
   });
   t = Clock::now();
@@ -132,14 +133,14 @@ TEST(Keys, WaitKeyMsWakesOnAPressAndLeavesIt) {
 
 TEST(Keys, GetKeyBlocksUntilAPress) {
   drain();
-  std::thread later([] {
-    usleep(100 * 1000);
+  // The keys come only once it has found none and blocks.
+  const unsigned looked = kbEmptyPolls();
+  std::thread later([looked] {
+    probe::within(60000, [looked] { return kbEmptyPolls() != looked; });
     sendKey('7', DWET_KEYUP);
     sendKey(DIKS_ESCAPE);
   });
-  auto t = Clock::now();
   EXPECT_EQ(kbGetKey(), KEY_CANCEL);
-  EXPECT_GE(msSince(t), 90);
   later.join();
 }
 
