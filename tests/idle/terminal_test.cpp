@@ -58,9 +58,9 @@ class Term : public ::testing::Test {
   std::string Log() const { return ReadFile(dir_ + "/terminal.log"); }
   std::string Console() const { return ReadFile(dir_ + "/console.log"); }
   bool WaitFor(const std::string &what, int count, bool console, int ms) {
-    for (int waited = 0; waited <= ms; waited += 100) {
+    for (int waited = 0; waited <= ms; waited += 20) {
       if (Count(console ? Console() : Log(), what) >= count) return true;
-      SleepMs(100);
+      SleepMs(20);
     }
     return false;
   }
