@@ -1,17 +1,23 @@
-# A static library of the program from every .cpp in the calling directory.
-# Circular calls between subsystems are allowed: the program links them as a group.
+# zav_subsystem(NAME [DIRS dir...] LIBS lib...): a static library of the program
+# from every .cpp and .c in the calling directory (or in DIRS). The library
+# shows its own folders' headers and links the libraries below it, PUBLIC, so
+# that whatever links it gets those too; it sees no header of a layer above.
 function(zav_subsystem name)
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(S "" "" "DIRS;LIBS" ${ARGN})
+  if(NOT S_DIRS)
+    set(S_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(_srcs)
+  foreach(d ${S_DIRS})
+    file(GLOB _found CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.c)
+    list(APPEND _srcs ${_found})
+  endforeach()
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
   list(FILTER _srcs EXCLUDE REGEX "/HooksAtLoad\\.cpp$")
   if(NOT _srcs)
     set(_srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${_srcs})
-  # Every subsystem sees the headers of every other one.
-  target_include_directories(${name} PUBLIC
-    ${CMAKE_SOURCE_DIR}/Source/Core ${CMAKE_SOURCE_DIR}/Source/Core/Base ${CMAKE_SOURCE_DIR}/Source/Screen ${CMAKE_SOURCE_DIR}/Source/Host
-    ${CMAKE_SOURCE_DIR}/Source/Transactions ${CMAKE_SOURCE_DIR}/Source/Print ${CMAKE_SOURCE_DIR}/Source/Menus
-    ${CMAKE_SOURCE_DIR}/Source/Menus/Links)
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${S_DIRS})
+  target_link_libraries(${name} PUBLIC ${S_LIBS})
 endfunction()

@@ -107,7 +107,7 @@ TEST(TranObj, ResetTranOfAJournalRecordKeepsMtiAndField63) {
 
 }  // namespace
 
-#include "IsoCodec.h"
+#include "IsoFields.h"
 
 namespace {
 
