@@ -6,8 +6,7 @@
 #include "led.h"
 
 // Colour words from (alpha, red, green, blue).
-#define ARGB(a, r, g, b) \
-  ((LcdColor)((unsigned)(a) | (unsigned)(r) << 8 | (unsigned)(g) << 16 | (unsigned)(b) << 24))
+#define ARGB(a, r, g, b) ((LcdColor)((unsigned)(a) | (unsigned)(r) << 8 | (unsigned)(g) << 16 | (unsigned)(b) << 24))
 
 LedIndicator led[4] = {
     {"led_blue", 0, 0, ARGB(255, 0, 0, 255), -1, 8, 20, 16, 10},
@@ -69,10 +68,8 @@ void surfacePainter() {
 
 void lcdSetIcon(int icon, int state) {
   static const char *const modem[] = {"modem_offhook", "modem_onhook", "modem_base"};
-  static const char *const signal[] = {"signal_station", "signal_1", "signal_2", "signal_3",
-                                       "signal_4"};
-  static const char *const battery[] = {"battery_shell", "battery_1", "battery_2", "battery_3",
-                                        "battery_4"};
+  static const char *const signal[] = {"signal_station", "signal_1", "signal_2", "signal_3", "signal_4"};
+  static const char *const battery[] = {"battery_shell", "battery_1", "battery_2", "battery_3", "battery_4"};
   int on = state ? 255 : 0;
   switch (icon) {
     case 1:

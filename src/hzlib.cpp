@@ -21,8 +21,16 @@
 namespace {
 
 const char kHeader[] = "CHS PINYIN IME LIB";
-const char *const kGroups[10] = {"0.,*# \\:;+-=?$&%!~@^()|/_[]{}<>`'\"", "1QZqz", "2ABCabc", "3DEFdef", "4GHIghi",
-                                 "5JKLjkl", "6MNOmno", "7PRSprs", "8TUVtuv", "9WXYwxy"};
+const char *const kGroups[10] = {"0.,*# \\:;+-=?$&%!~@^()|/_[]{}<>`'\"",
+                                 "1QZqz",
+                                 "2ABCabc",
+                                 "3DEFdef",
+                                 "4GHIghi",
+                                 "5JKLjkl",
+                                 "6MNOmno",
+                                 "7PRSprs",
+                                 "8TUVtuv",
+                                 "9WXYwxy"};
 
 struct Syllable {
   std::string pinyin;

@@ -64,12 +64,34 @@ struct SleOps {
   int (*checkData)(int, int, int);
 };
 
-const SleOps kSle4428 = {{0x92, 0x23, 0x00, 0x00}, 4, 2, sle4428_open, sle4428_close, sle4428_lock, sle4428_read,
-                         sle4428_read_err_counter, sle4428_read_status, sle4428_write, sle4428_write_protect,
-                         sle4428_verify_pwd, sle4428_change_key, sle4428_check_data};
-const SleOps kSle4442 = {{0xA2, 0x13, 0x00, 0x00}, 4, 3, sle4442_open, sle4442_close, sle4442_lock, sle4442_read,
-                         sle4442_read_err_counter, sle4442_read_status, sle4442_write, nullptr,
-                         sle4442_verify, sle4442_change_key, sle4442_check_data};
+const SleOps kSle4428 = {{0x92, 0x23, 0x00, 0x00},
+                         4,
+                         2,
+                         sle4428_open,
+                         sle4428_close,
+                         sle4428_lock,
+                         sle4428_read,
+                         sle4428_read_err_counter,
+                         sle4428_read_status,
+                         sle4428_write,
+                         sle4428_write_protect,
+                         sle4428_verify_pwd,
+                         sle4428_change_key,
+                         sle4428_check_data};
+const SleOps kSle4442 = {{0xA2, 0x13, 0x00, 0x00},
+                         4,
+                         3,
+                         sle4442_open,
+                         sle4442_close,
+                         sle4442_lock,
+                         sle4442_read,
+                         sle4442_read_err_counter,
+                         sle4442_read_status,
+                         sle4442_write,
+                         nullptr,
+                         sle4442_verify,
+                         sle4442_change_key,
+                         sle4442_check_data};
 
 struct {
   const SleOps *sle;
@@ -188,10 +210,8 @@ int sleCardPowerUp(int *kind, int *atrLen, unsigned char *atr) {
     return 2;
   }
   const SleOps *ops = nullptr;
-  if (sle4428_open(SyncardHandle.fd) == 0)
-    ops = &kSle4428;
-  else if (sle4442_open(SyncardHandle.fd) == 0)
-    ops = &kSle4442;
+  if (sle4428_open(SyncardHandle.fd) == 0) ops = &kSle4428;
+  else if (sle4442_open(SyncardHandle.fd) == 0) ops = &kSle4442;
   if (!ops) {
     CloseSyncSlot();
     return 1;

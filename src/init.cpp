@@ -148,8 +148,7 @@ int system_display_initialize(int *argc, char ***argv) {
   global_layer->GetConfiguration(global_layer, &cfg);
   DFBWindowDescription desc;
   memset(&desc, 0, sizeof desc);
-  desc.flags = (DFBWindowDescriptionFlags)(DWDESC_CAPS | DWDESC_WIDTH | DWDESC_HEIGHT | DWDESC_POSX |
-                                           DWDESC_POSY);
+  desc.flags = (DFBWindowDescriptionFlags)(DWDESC_CAPS | DWDESC_WIDTH | DWDESC_HEIGHT | DWDESC_POSX | DWDESC_POSY);
   desc.caps = DWCAPS_ALPHACHANNEL;
   desc.posx = 0;
   desc.posy = sys_get_status_bar_height();
@@ -222,14 +221,12 @@ int system_display_exit(void) {
   return 0;
 }
 
-DfbDisplay *display_create(int width, int height, int use_window, const char *font_file,
-                           int font_size) {
+DfbDisplay *display_create(int width, int height, int use_window, const char *font_file, int font_size) {
   LcdLockGuard g;
   DfbDisplay *d = (DfbDisplay *)calloc(1, sizeof *d);
   if (!d) return NULL;
   if (use_window) {
-    DFBResult r = global_window ? global_window->GetSurface(global_window, &d->surface)
-                                : DFB_DEAD;
+    DFBResult r = global_window ? global_window->GetSurface(global_window, &d->surface) : DFB_DEAD;
     if (r != DFB_OK) {
       DirectFBError("IDirectFBWindow::GetSurface() failed", r);
       free(d);

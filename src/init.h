@@ -17,13 +17,13 @@ struct DfbDisplay {
   IDirectFBSurface *surface;  // owned; released by exit
   int width;
   int height;
-  int cur_x;       // where the last text output ended
-  int cur_y;       // top of the last text line output
-  int line_x;      // left x of the last line of the line output
-  int line_space;  // extra pixels between printed lines
-  int inverse;     // the line output swaps text and background colours
-  char *charset;   // character set of the line output's text
-  char *font_file; // "" when no font is set
+  int cur_x;        // where the last text output ended
+  int cur_y;        // top of the last text line output
+  int line_x;       // left x of the last line of the line output
+  int line_space;   // extra pixels between printed lines
+  int inverse;      // the line output swaps text and background colours
+  char *charset;    // character set of the line output's text
+  char *font_file;  // "" when no font is set
   int font_size;
   int (*exit)(DfbDisplay *display);
 };
@@ -43,8 +43,7 @@ VARN_API void lcdSurfaceResize(int w, int h);
 
 VARN_API int system_display_initialize(int *argc, char ***argv);
 VARN_API int system_display_exit(void);
-VARN_API DfbDisplay *display_create(int width, int height, int use_window, const char *font_file,
-                                       int font_size);
+VARN_API DfbDisplay *display_create(int width, int height, int use_window, const char *font_file, int font_size);
 VARN_API int display_exit(DfbDisplay *display);
 
 // The one lock of the screen and the keyboard: every drawing and key call of

@@ -1,17 +1,17 @@
 #include "lcd.h"
 
 #include <sched.h>
-#include <atomic>
-#include <initializer_list>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include <atomic>
+#include <initializer_list>
 
-#include "pos_display.h"
 #include "font.h"
 #include "kb_watch.h"
+#include "pos_display.h"
 #include "pos_system.h"
 
 namespace {
@@ -76,20 +76,13 @@ int display(Variant v, int x, int line, int mode, const char *text) {
   IDirectFBSurface *s = screen();
   if (!s) return -1;
   IDirectFBFont *font;
-  if (mode & 0x001)
-    font = global_big_font;
-  else if (mode & 0x002)
-    font = global_heifont_16;
-  else if (mode & 0x008)
-    font = global_song24_font;
-  else if (mode & 0x004)
-    font = global_zhenhei_29;
-  else if (v == Variant::Title && (mode & 0x1000))
-    font = global_hei_28;
-  else if (v == Variant::White || v == Variant::Time)
-    font = global_big_font;
-  else
-    font = global_ascii_font;
+  if (mode & 0x001) font = global_big_font;
+  else if (mode & 0x002) font = global_heifont_16;
+  else if (mode & 0x008) font = global_song24_font;
+  else if (mode & 0x004) font = global_zhenhei_29;
+  else if (v == Variant::Title && (mode & 0x1000)) font = global_hei_28;
+  else if (v == Variant::White || v == Variant::Time) font = global_big_font;
+  else font = global_ascii_font;
   if (!font) return -1;
 
   DFBRegion saved;
@@ -104,10 +97,8 @@ int display(Variant v, int x, int line, int mode, const char *text) {
   int y = (mode & 0x400) ? line : line * unit;
   if (v == Variant::Time && !(mode & 0x400)) y += 5;
   int flags = DSTF_TOP;
-  if (mode & 0x200)
-    flags |= DSTF_RIGHT;
-  else if (mode & 0x040)
-    flags |= DSTF_CENTER;
+  if (mode & 0x200) flags |= DSTF_RIGHT;
+  else if (mode & 0x040) flags |= DSTF_CENTER;
   const bool inverse = mode & 0x090;
   const bool lcdPair = mode & 0x801;
   const LcdColor bg = lcdPair ? bgColor_lcd : bgColor;
@@ -151,8 +142,7 @@ int display(Variant v, int x, int line, int mode, const char *text) {
       s->FillRectangle(s, (mode & 0x030) ? 30 : bx + 30, y - 1, bw, L);
     }
     setColor(s, textColour);
-    DFBResult r = pc.bytes > 0 ? s->DrawString(s, p, pc.bytes, tx, y, (DFBSurfaceTextFlags)flags)
-                               : DFB_OK;
+    DFBResult r = pc.bytes > 0 ? s->DrawString(s, p, pc.bytes, tx, y, (DFBSurfaceTextFlags)flags) : DFB_OK;
     if (r != DFB_OK && v == Variant::White)
       DirectFBErrorFatal("surface->DrawString(surface, start, bytes, offset, rect.y, flags)", r);
     if (v == Variant::Display && (mode & 0x800)) s->Flip(s, &clip, DSFLIP_NONE);
@@ -181,8 +171,7 @@ bool toUtf8(const char *in, int len, char *out, size_t outSize) {
   return charset_convert("GB18030", "UTF-8", in, len, out, outSize) >= 0;
 }
 
-int textout(DfbDisplay *d, int x, int y, int flags, bool fillBox, LcdColor colour,
-            const char *text) {
+int textout(DfbDisplay *d, int x, int y, int flags, bool fillBox, LcdColor colour, const char *text) {
   if (!d || !d->surface) return -1;
   IDirectFBSurface *s = d->surface;
   IDirectFBFont *font = NULL;
@@ -212,8 +201,7 @@ int textout(DfbDisplay *d, int x, int y, int flags, bool fillBox, LcdColor colou
         setColor(sub, fillBox ? (d->inverse ? bgColor : fgColor) : colour);
         int tx = right ? w : centre ? w / 2 : 0;
         int ty = bottom ? h : 0;
-        int tf = (flags & ~(1 | 2 | 8)) | (right ? DSTF_RIGHT : centre ? DSTF_CENTER : 0) |
-                 (bottom ? DSTF_BOTTOM : 0);
+        int tf = (flags & ~(1 | 2 | 8)) | (right ? DSTF_RIGHT : centre ? DSTF_CENTER : 0) | (bottom ? DSTF_BOTTOM : 0);
         if (pc.bytes > 0) sub->DrawString(sub, p, pc.bytes, tx, ty, (DFBSurfaceTextFlags)tf);
         sub->Release(sub);
       }
@@ -250,8 +238,7 @@ int lcdClrLine(int first, int last) {
   LcdLockGuard g;
   IDirectFBSurface *s = screen();
   if (!s || !global_big_font) return -1;
-  if (last == 7 && global_ascii_font_height > 0)
-    last = global_lcd->height / global_ascii_font_height + 1;
+  if (last == 7 && global_ascii_font_height > 0) last = global_lcd->height / global_ascii_font_height + 1;
   if (first > last) {
     int t = first;
     first = last;
@@ -331,18 +318,18 @@ int lcdSetInverse(int flag) {
   return 0;
 }
 
-#define COLOUR_ACCESSORS(Name, var)                                \
-  LcdColor lcdSet##Name(LcdColor c) {                              \
-    LcdLockGuard g;                                                \
-    var = c;                                                       \
-    return c;                                                      \
-  }                                                                \
-  unsigned char *lcdGet##Name(unsigned char *dst, LcdColor *p) {  \
-    LcdLockGuard g;                                                \
-    LcdColor c = var;                                              \
-    if (p) *p = c;                                                 \
-    if (dst) memcpy(dst, &c, 4);                                   \
-    return dst;                                                    \
+#define COLOUR_ACCESSORS(Name, var)                              \
+  LcdColor lcdSet##Name(LcdColor c) {                            \
+    LcdLockGuard g;                                              \
+    var = c;                                                     \
+    return c;                                                    \
+  }                                                              \
+  unsigned char *lcdGet##Name(unsigned char *dst, LcdColor *p) { \
+    LcdLockGuard g;                                              \
+    LcdColor c = var;                                            \
+    if (p) *p = c;                                               \
+    if (dst) memcpy(dst, &c, 4);                                 \
+    return dst;                                                  \
   }
 COLOUR_ACCESSORS(FgColor, fgColor)
 COLOUR_ACCESSORS(BgColor, bgColor)
@@ -360,16 +347,16 @@ int lcdDisplay(int x, int line, int mode, const char *format, ...) {
   return display(Variant::Display, x, line, mode, buf);
 }
 
-#define TOUCH_VARIANT(Name, V)                                         \
-  int Name(int x, int line, int mode, const char *format, ...) {       \
-    char buf[kTextMax], utf8[4 * kTextMax + 1];                        \
-    va_list ap;                                                        \
-    va_start(ap, format);                                              \
-    int n = vformat(buf, format, ap);                                  \
-    va_end(ap);                                                        \
-    if (!toUtf8(buf, n, utf8, sizeof utf8)) return -1;                 \
-    LcdLockGuard g;                                                    \
-    return display(V, x, line, mode, utf8);                            \
+#define TOUCH_VARIANT(Name, V)                                   \
+  int Name(int x, int line, int mode, const char *format, ...) { \
+    char buf[kTextMax], utf8[4 * kTextMax + 1];                  \
+    va_list ap;                                                  \
+    va_start(ap, format);                                        \
+    int n = vformat(buf, format, ap);                            \
+    va_end(ap);                                                  \
+    if (!toUtf8(buf, n, utf8, sizeof utf8)) return -1;           \
+    LcdLockGuard g;                                              \
+    return display(V, x, line, mode, utf8);                      \
   }
 TOUCH_VARIANT(TouchDisplayTitle, Variant::Title)
 TOUCH_VARIANT(TouchDisplayWhite, Variant::White)
@@ -384,8 +371,8 @@ int lcdPrintf(const char *format, ...) {
   va_end(ap);
   LcdLockGuard g;
   if (!global_lcd) return -1;
-  int r = charset_convert(global_lcd->charset ? global_lcd->charset : "GB18030", "UTF-8", buf, n,
-                          utf8, (size_t)4 * n + 1);
+  int r =
+      charset_convert(global_lcd->charset ? global_lcd->charset : "GB18030", "UTF-8", buf, n, utf8, (size_t)4 * n + 1);
   if (r < 0) return r;
   return textout(global_lcd, global_lcd->cur_x, global_lcd->cur_y, 4, true, 0, utf8);
 }
@@ -395,14 +382,12 @@ int dfb_textout(DfbDisplay *display, int x, int y, int flags, const char *text) 
   return textout(display, x, y, flags, true, 0, text);
 }
 
-int dfb_textout_ex(DfbDisplay *display, int x, int y, int flags, LcdColor colour,
-                   const char *text) {
+int dfb_textout_ex(DfbDisplay *display, int x, int y, int flags, LcdColor colour, const char *text) {
   LcdLockGuard g;
   return textout(display, x, y, flags, false, colour, text);
 }
 
-int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char *path,
-                     int scale) {
+int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char *path, int scale) {
   char file[1024];
   if (!fileExists(path, file, sizeof file)) return -2;
   LcdLockGuard g;
@@ -422,15 +407,13 @@ int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char
   }
   DFBSurfaceDescription td;
   memset(&td, 0, sizeof td);
-  td.flags = (DFBSurfaceDescriptionFlags)(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT |
-                                          DSDESC_PIXELFORMAT);
+  td.flags = (DFBSurfaceDescriptionFlags)(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT | DSDESC_PIXELFORMAT);
   td.caps = DSCAPS_PREMULTIPLIED;
   td.width = scale * w / 100;
   td.height = scale * h / 100;
   td.pixelformat = DSPF_ARGB;
   IDirectFBSurface *tmp = NULL;
-  if (td.width < 1 || td.height < 1 ||
-      (r = global_dfb->CreateSurface(global_dfb, &td, &tmp)) != DFB_OK) {
+  if (td.width < 1 || td.height < 1 || (r = global_dfb->CreateSurface(global_dfb, &td, &tmp)) != DFB_OK) {
     DirectFBError("IDirectFB::CreateSurface() failed", r);
     provider->Release(provider);
     return -1;
@@ -563,9 +546,7 @@ int symbolOf(const DFBEvent &ev) {
   return sym == 0 ? 255 : sym;
 }
 
-bool isKey(const DFBEvent &ev, int type) {
-  return ev.clazz == DFEC_WINDOW && (int)ev.window.type == type;
-}
+bool isKey(const DFBEvent &ev, int type) { return ev.clazz == DFEC_WINDOW && (int)ev.window.type == type; }
 
 // Takes events until one of the given type is taken; blocks while the buffer
 // is empty, without holding the screen lock, so other threads can draw.
@@ -734,10 +715,8 @@ void kbFlush(void) {
 
 namespace {
 const char *const kKeyGroups[10] = {
-    "0.,*# \\:;+-=?$&%!~@^()|/_[]{}<>`'\"", "1QZ", "2ABC", "3DEF", "4GHI",
-    "5JKL",                                  "6MNO", "7PRS", "8TUV", "9WXY"};
-const char *const kLowerGroups[10] = {"",     "1qz",  "2abc", "3def", "4ghi",
-                                      "5jkl", "6mno", "7prs", "8tuv", "9wxy"};
+    "0.,*# \\:;+-=?$&%!~@^()|/_[]{}<>`'\"", "1QZ", "2ABC", "3DEF", "4GHI", "5JKL", "6MNO", "7PRS", "8TUV", "9WXY"};
+const char *const kLowerGroups[10] = {"", "1qz", "2abc", "3def", "4ghi", "5jkl", "6mno", "7prs", "8tuv", "9wxy"};
 
 // Where a character stands in the key groups: its key, or -1.
 int findInGroups(char c, int *pos) {

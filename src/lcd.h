@@ -44,15 +44,13 @@ VARN_API unsigned char *lcdGetFgColor(unsigned char *dst, LcdColor *p);
 VARN_API unsigned char *lcdGetBgColor(unsigned char *dst, LcdColor *p);
 VARN_API unsigned char *lcdGetFgColorVariety(unsigned char *dst, LcdColor *p);
 VARN_API unsigned char *lcdGetBgColorVariety(unsigned char *dst, LcdColor *p);
-VARN_API int lcdDisplay(int x, int line, int mode, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
+VARN_API int lcdDisplay(int x, int line, int mode, const char *format, ...) __attribute__((format(printf, 4, 5)));
 VARN_API int lcdPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 VARN_API int TouchDisplayTitle(int x, int line, int mode, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 VARN_API int TouchDisplayWhite(int x, int line, int mode, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
-VARN_API int TouchDisplayTime(int x, int line, int mode, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
+VARN_API int TouchDisplayTime(int x, int line, int mode, const char *format, ...) __attribute__((format(printf, 4, 5)));
 VARN_API int lcdDrawPicture(int x, int y, int w, int h, const char *path);
 VARN_API int lcdDrBgLogo(int x, int y, int w, int h, const char *path);
 VARN_API int lcdFlip(void);
@@ -63,10 +61,8 @@ VARN_API int lcd_restore(IDirectFBSurface *snapshot);
 // Line output on any drawing record. flags: bit 0 centre, bit 1 right, bit 3
 // bottom; the others go to DrawString as they are.
 VARN_API int dfb_textout(DfbDisplay *display, int x, int y, int flags, const char *text);
-VARN_API int dfb_textout_ex(DfbDisplay *display, int x, int y, int flags, LcdColor colour,
-                               const char *text);
-VARN_API int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char *path,
-                                 int scale);
+VARN_API int dfb_textout_ex(DfbDisplay *display, int x, int y, int flags, LcdColor colour, const char *text);
+VARN_API int dfb_draw_picture(DfbDisplay *display, int x, int y, int w, int h, const char *path, int scale);
 
 // Key codes: the DirectFB key symbols of the keypad.
 #define KEY_ENTER 13

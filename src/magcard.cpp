@@ -106,4 +106,3 @@ void magReset(void) {
 }
 
 }  // extern "C"
-

@@ -22,7 +22,7 @@ enum MagReadMask {
 // Bytes a track buffer of magRead must hold.
 #define MAG_TRACK_BUFFER 245
 
-VARN_API int magOpen(void);   // reference counted; 0
+VARN_API int magOpen(void);  // reference counted; 0
 VARN_API void magClose(void);
 VARN_API int magSwiped(void);  // 1 when a card record waits
 // Reads one waiting card record; a NULL buffer means the track is not wanted.

@@ -89,8 +89,8 @@ uint32_t gatewayOf(const char *name) {
       unsigned flags;
       int refcnt, use, metric, mtu, window, irtt;
       // Field widths bound every read; a short or odd line is skipped.
-      if (sscanf(line, "%63s%lx%lx%X%d%d%d%lx%d%d%d", ifname, &dest, &gate, &flags, &refcnt, &use, &metric, &mask,
-                 &mtu, &window, &irtt) != 11)
+      if (sscanf(line, "%63s%lx%lx%X%d%d%d%lx%d%d%d", ifname, &dest, &gate, &flags, &refcnt, &use, &metric, &mask, &mtu,
+                 &window, &irtt) != 11)
         continue;
       if (strcmp(ifname, name) == 0 && (flags & 2)) {
         gw = static_cast<uint32_t>(gate);

@@ -10,9 +10,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "pos_display.h"
 #include "font.h"
 #include "lcd.h"
+#include "pos_display.h"
 #include "pos_printer.h"
 #include "pos_system.h"
 #include "system.h"
@@ -143,10 +143,8 @@ int prnPrintf(const char *format, ...) {
   if (charset_convert(global_pnt->charset ? global_pnt->charset : "UTF-8", "UTF-8", text, strlen(text), utf8,
                       sizeof utf8) < 0)
     return 0;
-  if (prn_scale_x > 1 || prn_scale_y > 1)
-    prn_dfb_textout(global_pnt, global_pnt->cur_x, global_pnt->cur_y, 4, utf8);
-  else
-    dfb_textout(global_pnt, global_pnt->cur_x, global_pnt->cur_y, 4, utf8);
+  if (prn_scale_x > 1 || prn_scale_y > 1) prn_dfb_textout(global_pnt, global_pnt->cur_x, global_pnt->cur_y, 4, utf8);
+  else dfb_textout(global_pnt, global_pnt->cur_x, global_pnt->cur_y, 4, utf8);
   return 0;
 }
 

@@ -11,8 +11,8 @@
 namespace {
 
 typedef uint32_t limb;
-constexpr int kLimbs = MAX_RSA_MODULUS_LEN / 4;       // 64
-constexpr int kPrimeLimbs = MAX_RSA_PRIME_LEN / 4;    // 32
+constexpr int kLimbs = MAX_RSA_MODULUS_LEN / 4;     // 64
+constexpr int kPrimeLimbs = MAX_RSA_PRIME_LEN / 4;  // 32
 
 // Big-endian bytes into n little-endian limbs; len <= 4 * n.
 void fromBytes(limb *x, int n, const unsigned char *b, size_t len) {
@@ -96,7 +96,7 @@ void modReduce(limb *r, const limb *x, int xn, const limb *m, int mn, limb *scra
 struct Mont {
   limb m[kLimbs];
   int n;
-  limb minv;  // -m^-1 mod 2^32
+  limb minv;        // -m^-1 mod 2^32
   limb rr[kLimbs];  // R^2 mod m, R = 2^(32 n)
 };
 
@@ -197,8 +197,8 @@ void modExp(limb *r, const limb *b, const limb *e, int en, const Mont &M, ExpWor
 void modExpPublic(limb *r, const limb *b, limb e, const Mont &M, ExpWork &w) {
   memset(w.one, 0, sizeof w.one);
   w.one[0] = 1;
-  montMul(w.acc, M.rr, w.one, M, w.t);   // R mod m
-  montMul(w.sel, b, M.rr, M, w.t);       // b R mod m
+  montMul(w.acc, M.rr, w.one, M, w.t);  // R mod m
+  montMul(w.sel, b, M.rr, M, w.t);      // b R mod m
   for (int bit = e ? 31 - __builtin_clz(e) : -1; bit >= 0; bit--) {
     montMul(w.acc, w.acc, w.acc, M, w.t);
     if ((e >> bit) & 1) montMul(w.acc, w.acc, w.sel, M, w.t);
@@ -226,8 +226,8 @@ struct PrivateWork {
 };
 
 // Common checks: modulus length and the input against it.
-int checkInput(uint32_t bits, const unsigned char *modulus, const unsigned char *in,
-               unsigned int in_length, limb *n, limb *c, int *limbs, unsigned int *mod_len) {
+int checkInput(uint32_t bits, const unsigned char *modulus, const unsigned char *in, unsigned int in_length, limb *n,
+               limb *c, int *limbs, unsigned int *mod_len) {
   if (bits < 1 || bits > MAX_RSA_MODULUS_BITS) return -1;
   unsigned int len = (bits + 7) / 8;
   if (in_length > len) return RE_LEN;
@@ -245,8 +245,8 @@ int checkInput(uint32_t bits, const unsigned char *modulus, const unsigned char 
 
 extern "C" {
 
-int RSAPublicDecrypt(unsigned char *out, unsigned int *out_length, const unsigned char *in,
-                     unsigned int in_length, const R_RSA_PUBLIC_KEY *public_key) {
+int RSAPublicDecrypt(unsigned char *out, unsigned int *out_length, const unsigned char *in, unsigned int in_length,
+                     const R_RSA_PUBLIC_KEY *public_key) {
   if (!public_key || !in) return -1;
   PublicWork w;
   memset(&w, 0, sizeof w);
@@ -265,8 +265,8 @@ int RSAPublicDecrypt(unsigned char *out, unsigned int *out_length, const unsigne
   return rc;
 }
 
-int RSAPrivateEncrypt(unsigned char *out, unsigned int *out_length, const unsigned char *in,
-                      unsigned int in_length, const R_RSA_PRIVATE_KEY *private_key) {
+int RSAPrivateEncrypt(unsigned char *out, unsigned int *out_length, const unsigned char *in, unsigned int in_length,
+                      const R_RSA_PRIVATE_KEY *private_key) {
   if (!private_key || !in) return -1;
   PrivateWork work;
   PrivateWork *w = &work;

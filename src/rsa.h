@@ -44,15 +44,15 @@ typedef struct {
 // out = in ^ e mod n as exactly (bits + 7) / 8 bytes, leading zeros kept.
 // out and out_length may each be NULL. Returns 0, RE_LEN, RE_DATA or -1 (NULL
 // key or input, bits outside 1..2048, an even modulus).
-int RSAPublicDecrypt(unsigned char *out, unsigned int *out_length, const unsigned char *in,
-                     unsigned int in_length, const R_RSA_PUBLIC_KEY *public_key);
+int RSAPublicDecrypt(unsigned char *out, unsigned int *out_length, const unsigned char *in, unsigned int in_length,
+                     const R_RSA_PUBLIC_KEY *public_key);
 
 // out = in ^ d mod n through the prime factors. The input is read as a
 // big-endian number: give exactly the modulus length; a shorter input counts as
 // having leading zeros. Same results as RSAPublicDecrypt, and -1 also for
 // primes that are even or below 3.
-int RSAPrivateEncrypt(unsigned char *out, unsigned int *out_length, const unsigned char *in,
-                      unsigned int in_length, const R_RSA_PRIVATE_KEY *private_key);
+int RSAPrivateEncrypt(unsigned char *out, unsigned int *out_length, const unsigned char *in, unsigned int in_length,
+                      const R_RSA_PRIVATE_KEY *private_key);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

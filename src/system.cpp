@@ -52,10 +52,8 @@ int scanTimers() {
   int left = 0;
   for (SoftTimer &t : global_timer) {
     if (!t.active) continue;
-    if (now.tv_sec > t.sec || (now.tv_sec == t.sec && now.tv_usec >= t.usec))
-      t = SoftTimer{0, 0, 0};
-    else
-      left++;
+    if (now.tv_sec > t.sec || (now.tv_sec == t.sec && now.tv_usec >= t.usec)) t = SoftTimer{0, 0, 0};
+    else left++;
   }
   return left;
 }
@@ -209,14 +207,9 @@ void lcdLight(int mode) {
       if (sys_kbd_get(&k) == 0) sys_backlight_set_time(k.lightTime);
       break;
     }
-    case 2:
-      sys_backlight_set_time(-1);
-      break;
-    case 3:
-      sys_backlight_set_time(0);
-      break;
-    default:
-      break;
+    case 2: sys_backlight_set_time(-1); break;
+    case 3: sys_backlight_set_time(0); break;
+    default: break;
   }
 }
 
@@ -284,10 +277,8 @@ int system_timer_initialize(void) {
   if (!global_timer_started) {
     memset(global_timer, 0, sizeof global_timer);
     global_timer_flag = 1;
-    if (pthread_create(&global_timer_pid, nullptr, thread_timer, nullptr) == 0)
-      global_timer_started = true;
-    else
-      global_timer_flag = 0;
+    if (pthread_create(&global_timer_pid, nullptr, thread_timer, nullptr) == 0) global_timer_started = true;
+    else global_timer_flag = 0;
   }
   pthread_mutex_unlock(&global_timer_lock);
   return 0;

@@ -13,10 +13,10 @@ extern "C" {
 
 // Calendar date and time, each byte packed BCD.
 typedef struct {
-  unsigned char year;     // year - 2000
-  unsigned char month;    // 1..12
-  unsigned char day;      // 1..31
-  unsigned char hour;     // 0..23
+  unsigned char year;   // year - 2000
+  unsigned char month;  // 1..12
+  unsigned char day;    // 1..31
+  unsigned char hour;   // 0..23
   unsigned char minute;
   unsigned char second;
   unsigned char weekday;  // 1 Monday .. 7 Sunday

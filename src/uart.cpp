@@ -22,8 +22,8 @@
 
 #include <atomic>
 
-#include "serial.h"
 #include "pos_system.h"
+#include "serial.h"
 
 namespace {
 

@@ -13,9 +13,9 @@ extern "C" {
 #define PORT_OK 0
 #define PORT_NO_SUCH_PORT 2
 #define PORT_NOT_OPEN 3
-#define PORT_OPEN_FAILED 5    // already open (the reference still counts), or the device failed
-#define PORT_BAD_SETTINGS 254 // ports 0, 3 and 5 only
-#define PORT_IO_FAILED 255    // nothing received in time, a receive error, or a send that failed
+#define PORT_OPEN_FAILED 5     // already open (the reference still counts), or the device failed
+#define PORT_BAD_SETTINGS 254  // ports 0, 3 and 5 only
+#define PORT_IO_FAILED 255     // nothing received in time, a receive error, or a send that failed
 
 // Opens the port with line settings such as "115200,8,n,1". Every call that
 // returns 0 or 5 because the port was open already takes a reference that one

@@ -2,9 +2,9 @@
 #pragma once
 #include "dfb_led.h"
 #include "font.h"
+#include "hzlib.h"
 #include "init.h"
 #include "lcd.h"
 #include "network.h"
-#include "hzlib.h"
 #include "printer.h"
 #include "version.h"

@@ -28,7 +28,6 @@ int display_libvarn_version(void) {
   char date[16];
   varn_build_date(__DATE__, date, sizeof date);
   lcdCls();
-  lcdDisplay(0, 0, 0, "%s %s (%s %s)\n%s", PROGRAM, VERSION, date, __TIME__,
-             "Terminal services library");
+  lcdDisplay(0, 0, 0, "%s %s (%s %s)\n%s", PROGRAM, VERSION, date, __TIME__, "Terminal services library");
   return 0;
 }

@@ -137,21 +137,15 @@ static char *GetToken(const char *text, int n, char *out, size_t outSize, char s
 char *GetTokenDollar(const char *text, int n, char *out, size_t outSize) {
   return GetToken(text, n, out, outSize, '$');
 }
-char *GetTokenStar(const char *text, int n, char *out, size_t outSize) {
-  return GetToken(text, n, out, outSize, '*');
-}
-char *GetTokenPipe(const char *text, int n, char *out, size_t outSize) {
-  return GetToken(text, n, out, outSize, '|');
-}
+char *GetTokenStar(const char *text, int n, char *out, size_t outSize) { return GetToken(text, n, out, outSize, '*'); }
+char *GetTokenPipe(const char *text, int n, char *out, size_t outSize) { return GetToken(text, n, out, outSize, '|'); }
 char *GetTokenBackslash(const char *text, int n, char *out, size_t outSize) {
   return GetToken(text, n, out, outSize, '\\');
 }
 char *GetTokenDollar(const char *text, int n, char *out) { return GetToken(text, n, out, SIZE_MAX, '$'); }
 char *GetTokenStar(const char *text, int n, char *out) { return GetToken(text, n, out, SIZE_MAX, '*'); }
 char *GetTokenPipe(const char *text, int n, char *out) { return GetToken(text, n, out, SIZE_MAX, '|'); }
-char *GetTokenBackslash(const char *text, int n, char *out) {
-  return GetToken(text, n, out, SIZE_MAX, '\\');
-}
+char *GetTokenBackslash(const char *text, int n, char *out) { return GetToken(text, n, out, SIZE_MAX, '\\'); }
 
 int GetStarListValue(const char *list, int n) {
   char count[3];
@@ -176,14 +170,20 @@ const char *GetTransTypeName(int type) {
   memset(s_name, 0, sizeof s_name);
   const char *name = "";
   switch (type) {
-    case 1: case 32: name = "خرید"; break;
+    case 1:
+    case 32: name = "خرید"; break;
     case 2: name = "خرید با شناسه"; break;
-    case 5: case 33: name = "موجودی"; break;
-    case 7: case 13: name = "پرداخت قبض"; break;
+    case 5:
+    case 33: name = "موجودی"; break;
+    case 7:
+    case 13: name = "پرداخت قبض"; break;
     case 8: name = "شارژ"; break;
     case 12: name = "خرید کیو آر"; break;
-    case 36: case 37: case 38: name = "خرید نان"; break;
-    case 39: case 40: name = "خرید آنلاین"; break;
+    case 36:
+    case 37:
+    case 38: name = "خرید نان"; break;
+    case 39:
+    case 40: name = "خرید آنلاین"; break;
     default: break;
   }
   strcpy(s_name, name);
@@ -191,8 +191,8 @@ const char *GetTransTypeName(int type) {
 }
 
 const char *GetPersianOrdinal(int n) {
-  static const char *const kWords[] = {"اول", "دوم", "سوم", "چهارم", "پنجم", "ششم",
-                                       "هفتم", "هشتم", "نهم", "دهم", "یازدهم", "دوازدهم"};
+  static const char *const kWords[] = {"اول",  "دوم",  "سوم", "چهارم", "پنجم",   "ششم",
+                                       "هفتم", "هشتم", "نهم", "دهم",   "یازدهم", "دوازدهم"};
   if (n < 1 || n > 12) return "";
   return kWords[n - 1];
 }
@@ -250,6 +250,5 @@ void BeepShort(void) {
 void GetDateTimeHex(char *out) {
   BcdDateTime t;
   sysGetTime(&t);
-  snprintf(out, 15, "%02X%02X%02X%02X%02X%02X%02X", 0x20, t.year, t.month, t.day, t.hour, t.minute,
-           t.second);
+  snprintf(out, 15, "%02X%02X%02X%02X%02X%02X%02X", 0x20, t.year, t.month, t.day, t.hour, t.minute, t.second);
 }

@@ -232,8 +232,7 @@ int GetMerchantNameForTerminal(char *buffer) {
 
 int IsFixedBinGroupCard(void) {
   const char *pan = Pan();
-  return strncmp(pan, "50580113", 8) == 0 || strncmp(pan, "50580114", 8) == 0 ||
-         strncmp(pan, "50580115", 8) == 0;
+  return strncmp(pan, "50580113", 8) == 0 || strncmp(pan, "50580114", 8) == 0 || strncmp(pan, "50580115", 8) == 0;
 }
 
 int IsFixedBinCard(void) { return strncmp(Pan(), "58921040", 8) == 0; }
@@ -257,8 +256,7 @@ void SetNeedReconnect(void) {
   size_t idLen = strnlen(g_TranObj.szSaleID, sizeof g_TranObj.szSaleID);
   bool withId = idLen > 0;
   bool need = g_TranObj.bSaleID2 || g_TranObj.bRefund ||
-              (g_TranObj.bIsAsanKharidDarou && (alg == 43 || alg == 68 || alg == 69)) ||
-              (withId && reconnect == 1);
+              (g_TranObj.bIsAsanKharidDarou && (alg == 43 || alg == 68 || alg == 69)) || (withId && reconnect == 1);
   if (withId) {
     for (int a : kAlgsWithId) need = need || alg == a;
   }

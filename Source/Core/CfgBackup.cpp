@@ -9,8 +9,8 @@
 #include "AmountText.h"
 #include "CfgAccess.h"
 #include "MsgBox.h"
-#include "Startup.h"
 #include "SafeFile.h"
+#include "Startup.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
 #include "system.h"
@@ -108,8 +108,7 @@ int WriteRegisterFile(const char *mid, const char *tid, int merchantCount, int s
   char line[101] = {0};
   int n = snprintf(line, sizeof line, "%s|%s|%d|%d", mid ? mid : "", tid ? tid : "", merchantCount, status);
   if (n < 0 || n > 100) return -1;
-  return WriteTextWithTail(REGISTER_FILE, reinterpret_cast<unsigned char *>(line), static_cast<size_t>(n),
-                           0644);
+  return WriteTextWithTail(REGISTER_FILE, reinterpret_cast<unsigned char *>(line), static_cast<size_t>(n), 0644);
 }
 
 int ReadRegisterFile(void) {

@@ -13,9 +13,9 @@
 #include "AmountText.h"
 #include "LineScreens.h"
 #include "MsgBox.h"
+#include "TranObj.h"
 #include "VisualText.h"
 #include "ZAVUIDisplay.h"
-#include "TranObj.h"
 #include "magcard.h"
 #include "pos_system.h"
 #include "printer.h"
@@ -65,8 +65,7 @@ int ReadMagCard(void) {
 // reaches a shell and cannot step out of the interface directory.
 static bool ReadOperState(const char *iface, char *word, size_t size) {
   size_t n = strnlen(iface, IFNAMSIZ);
-  if (n == 0 || n >= IFNAMSIZ || strchr(iface, '/') || !strcmp(iface, ".") || !strcmp(iface, ".."))
-    return false;
+  if (n == 0 || n >= IFNAMSIZ || strchr(iface, '/') || !strcmp(iface, ".") || !strcmp(iface, "..")) return false;
   char path[64];
   snprintf(path, sizeof path, "/sys/class/net/%s/operstate", iface);
   FILE *f = fopen(path, "r");
@@ -166,17 +165,13 @@ void DumpHex(const void *data, int length) {
   for (int row = 0; row < length; row += 16) {
     printf("| %08X: ", row);
     for (int i = 0; i < 16; i++) {
-      if (row + i < length)
-        printf("%02X ", p[row + i]);
-      else
-        printf("   ");
+      if (row + i < length) printf("%02X ", p[row + i]);
+      else printf("   ");
     }
     printf("| ");
     for (int i = 0; i < 16; i++) {
-      if (row + i < length)
-        putchar(p[row + i] >= 0x20 && p[row + i] <= 0x7E ? p[row + i] : '.');
-      else
-        putchar(' ');
+      if (row + i < length) putchar(p[row + i] >= 0x20 && p[row + i] <= 0x7E ? p[row + i] : '.');
+      else putchar(' ');
     }
     printf(" |\n");
   }
@@ -192,7 +187,7 @@ int GetBatteryInfoWord(void) {
 
 void FillPosCapabilityFrom(const unsigned char cfg[14], int wideDisplay, PosCapability *cap) {
   static const int kModem1[] = {1200, 2400, 9600, 14400};
-  static const int kModem2[] = {1200, 2400, 4800, 7200, 9600, 12000, 14400, 19200,
+  static const int kModem2[] = {1200,  2400,  4800,  7200,  9600,  12000, 14400, 19200,
                                 24000, 26400, 28800, 31200, 33600, 48000, 56000};
   memset(cap, 0, sizeof *cap);
   int *w = cap->words;
@@ -272,8 +267,8 @@ void CheckPrinterHardware(void) {
   lcdFlip();
   int r = prnInit();
   if (r != 0) {
-    DispLcdText(0, 4, 1, (r == -107 || r == 107) && cfg[0] == 4 ? "لطفا پوز را برروی پایه قرار دهید"
-                                                                : "خطای راه اندازی چاپگر");
+    DispLcdText(0, 4, 1,
+                (r == -107 || r == 107) && cfg[0] == 4 ? "لطفا پوز را برروی پایه قرار دهید" : "خطای راه اندازی چاپگر");
     lcdFlip();
     sysDelayMs(3000);
   } else {

@@ -9,7 +9,6 @@
 #include "AmountText.h"
 #include "IsoFields.h"
 #include "LineScreens.h"
-#include "LineScreens.h"
 #include "ListMenu.h"
 #include "MsgBox.h"
 #include "Startup.h"

@@ -13,11 +13,10 @@
 #include "ZAVUIDisplay.h"
 
 const char *const g_AdPictures[AD_SLOT_COUNT] = {
-    "../images/ads1.png", "../images/ads2.png",  "../images/ads1.png", "../images/ads3.png",
-    "../images/ads1.png", "../images/ads4.png",  "../images/ads1.png", "../images/ads5.png",
-    "../images/ads1.png", "../images/ads6.png",  "../images/ads1.png", "../images/ads7.png",
-    "../images/ads1.png", "../images/ads8.png",  "../images/ads1.png", "../images/ads9.png",
-    "../images/ads1.png", "../images/ads10.png", "../images/ads1.png", "../images/ads11.png",
+    "../images/ads1.png", "../images/ads2.png", "../images/ads1.png",  "../images/ads3.png", "../images/ads1.png",
+    "../images/ads4.png", "../images/ads1.png", "../images/ads5.png",  "../images/ads1.png", "../images/ads6.png",
+    "../images/ads1.png", "../images/ads7.png", "../images/ads1.png",  "../images/ads8.png", "../images/ads1.png",
+    "../images/ads9.png", "../images/ads1.png", "../images/ads10.png", "../images/ads1.png", "../images/ads11.png",
     "../images/ads1.png",
 };
 int g_AdSlot;
@@ -65,10 +64,8 @@ void DispIdleScreen(void) {
   char name[100] = "";
   char alg[3] = "";
   GetCfgData("SALE_ALGORITHM.NO", alg, sizeof alg);
-  if (atoi(alg) == 21)
-    snprintf(name, sizeof name, "%s", "بیمه zov");
-  else
-    GetCfgData("TERMINAL.NAME", name, sizeof name);
+  if (atoi(alg) == 21) snprintf(name, sizeof name, "%s", "بیمه zov");
+  else GetCfgData("TERMINAL.NAME", name, sizeof name);
 
   char dateText[16];
   snprintf(dateText, sizeof dateText, "%d/%02d/%02d", j.year, j.month, j.day);

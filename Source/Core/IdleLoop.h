@@ -5,13 +5,13 @@
 
 // What the loops keep between passes.
 struct IdleLoopState {
-  int ploven;              // the PLOVEN cash-register variant serves for good
-  int calculator;          // the external calculator mode
-  char media[10];          // TRANSACTION.MEDIA as read at start
-  uint32_t operatorPeriod; // ms; 0: the operator's exchange is off
-  uint32_t makerPeriod;    // ms; 0: the maker's download check is off
-  uint32_t trayPeriod;     // ms
-  int trayRetried;         // the one retry of the operator exchange per run was made
+  int ploven;               // the PLOVEN cash-register variant serves for good
+  int calculator;           // the external calculator mode
+  char media[10];           // TRANSACTION.MEDIA as read at start
+  uint32_t operatorPeriod;  // ms; 0: the operator's exchange is off
+  uint32_t makerPeriod;     // ms; 0: the maker's download check is off
+  uint32_t trayPeriod;      // ms
+  int trayRetried;          // the one retry of the operator exchange per run was made
 };
 extern IdleLoopState g_IdleLoop;
 
@@ -41,4 +41,3 @@ int CheckJournalRecordCount(void);
 // Writes the terminal-management link medium ("GPRS" on the 9000 series, else "LAN").
 void SetMediaLast(void);
 void ReopenMagReader(void);
-

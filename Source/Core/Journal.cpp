@@ -10,15 +10,14 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "MsgBox.h"
 #include "LineScreens.h"
 #include "ListMenu.h"
 #include "MsgBox.h"
 #include "SafeFile.h"
 
 const char *const REC_FILE_NAME[JOURNAL_COUNT] = {
-    "TRANSACTION.DB", "OFFLINE_VOUCHERS.DB", "CONF_ADVICE.DB", "LASTTKT.DB",
-    "REVERSAL.DB",    "",                    "TRANSACTION_TMP.DB", "SET_ASIDE.DB",
+    "TRANSACTION.DB",     "OFFLINE_VOUCHERS.DB", "CONF_ADVICE.DB", "LASTTKT.DB", "REVERSAL.DB", "",
+    "TRANSACTION_TMP.DB", "SET_ASIDE.DB",
 };
 
 namespace {
@@ -29,9 +28,8 @@ const int kMsgBoxWaiting = 9;
 
 JournalSlot g_slot[JOURNAL_COUNT];
 pthread_mutex_t g_lock[JOURNAL_COUNT] = {
-    PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER,
-    PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER,
-    PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER,
+    PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER,
+    PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER, PTHREAD_MUTEX_INITIALIZER,
 };
 
 bool ValidId(int id) { return id >= 0 && id < JOURNAL_COUNT; }
@@ -143,8 +141,8 @@ int Journal_Init(void) {
   }
   for (int id = 0; id < JOURNAL_COUNT; ++id)
     if (id != JOURNAL_SCRATCH) Journal_Open(id);
-  printf("DB size: %d %d %d %d %d %d  %d %d\n", g_slot[0].count, g_slot[1].count, g_slot[2].count,
-         g_slot[3].count, g_slot[4].count, g_slot[5].count, g_slot[6].count, g_slot[7].count);
+  printf("DB size: %d %d %d %d %d %d  %d %d\n", g_slot[0].count, g_slot[1].count, g_slot[2].count, g_slot[3].count,
+         g_slot[4].count, g_slot[5].count, g_slot[6].count, g_slot[7].count);
   return 0;
 }
 

@@ -57,7 +57,6 @@ int DesCrypt(int mode, const unsigned char *data, const unsigned char *key, unsi
 // 8-byte key. chaining 0: CBC-MAC (ISO/IEC 9797-1 algorithm 1, the last block
 // zero-filled); otherwise the XOR of all blocks enciphered once. Empty data
 // gives the encipherment of the zero block.
-void CalcMac(int chaining, const unsigned char *key, const unsigned char *data, size_t length,
-             unsigned char *out);
+void CalcMac(int chaining, const unsigned char *key, const unsigned char *data, size_t length, unsigned char *out);
 
 #endif

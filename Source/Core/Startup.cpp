@@ -7,12 +7,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "CfgAccess.h"
+#include "DeviceStatus.h"
 #include "HomeScreen.h"
+#include "Hooks.h"
 #include "IdleLoop.h"
 #include "Journal.h"
-#include "DeviceStatus.h"
-#include "Hooks.h"
-#include "CfgAccess.h"
 #include "MsgBox.h"
 #include "Passwords.h"
 #include "Timers.h"
@@ -20,9 +20,9 @@
 #include "TranObj.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
+#include "magcard.h"
 #include "pos_system.h"
 #include "varn.h"
-#include "magcard.h"
 
 int Current_YValue = 0;
 int m_CounterOfReset = 0;
@@ -42,8 +42,6 @@ namespace {
 timer_t g_suspendTimer;
 bool g_suspendTimerMade;  // a program that made none (a tool, a test) has nothing to arm
 char g_serialNo[14];
-
-
 
 // The executable behind /proc/<pid>/exe; false when it cannot be read.
 bool readExe(const char *pid, char *out, size_t size) {
@@ -144,9 +142,7 @@ int IsAlreadyRunning() {
   return found;
 }
 
-void timer_thread(union sigval value) {
-  sys_delay_to_suspend(value.sival_int);
-}
+void timer_thread(union sigval value) { sys_delay_to_suspend(value.sival_int); }
 
 int CreateSuspendTimer() {
   struct sigevent ev;
@@ -216,9 +212,7 @@ void InitStan() {
 
 int IsAltHardwareFamily() { return 0; }
 
-void DrawSplashPicture(int x, int y, const char *file) {
-  lcdDrawPicture(x, y, 144, 90, file);
-}
+void DrawSplashPicture(int x, int y, const char *file) { lcdDrawPicture(x, y, 144, 90, file); }
 
 int InitTerminal(int *argc, char ***argv) {
   if (IsAlreadyRunning() != 0) return 1;

@@ -28,9 +28,9 @@ extern int m_bIs7000seri;
 
 // What start-up hands to the main loops.
 struct StartupState {
-  int ploven;           // TRANSACTION.PCPOSPLOVEN set
-  int calculator;       // external calculator mode on
-  char media[10];       // TRANSACTION.MEDIA as read at start
+  int ploven;      // TRANSACTION.PCPOSPLOVEN set
+  int calculator;  // external calculator mode on
+  char media[10];  // TRANSACTION.MEDIA as read at start
   unsigned operatorPeriodMs;
   unsigned makerPeriodMs;
 };

@@ -4,8 +4,8 @@
 
 #include "DeviceStatus.h"
 #include "LineScreens.h"
-#include "ScreenLib.h"
 #include "MsgBox.h"
+#include "ScreenLib.h"
 #include "pos_system.h"
 #include "system.h"
 #include "wifi.h"

@@ -91,7 +91,8 @@ int NoAddress(int show) {
 int NoAddressOrBadPort(int show, const char *portKey) {
   if (!GetCfgChar(portKey)) return NoAddress(show);
   printf("host port refused: %s\n", portKey);
-  if (ShowAllowed(show)) TellSettingFault("تنظیمات ارتباط", "شماره پورت مرکز نادرست است", "تنظیمات ارتباط را اصلاح کنید");
+  if (ShowAllowed(show))
+    TellSettingFault("تنظیمات ارتباط", "شماره پورت مرکز نادرست است", "تنظیمات ارتباط را اصلاح کنید");
   return COMMS_CONNECT_BAD_PARAM;
 }
 
@@ -243,10 +244,8 @@ void *PredialThread(void *) {
   char media[16];
   Media(media, sizeof media);
   const bool dial = strcmp(media, "DIAL") == 0;
-  if (g_predialConnect == PredialAcquirer)
-    g_predialConnect(dial ? 0 : 1);
-  else
-    g_predialConnect(IpOrWifi(media) ? 1 : 0);
+  if (g_predialConnect == PredialAcquirer) g_predialConnect(dial ? 0 : 1);
+  else g_predialConnect(IpOrWifi(media) ? 1 : 0);
   return nullptr;
 }
 

@@ -193,8 +193,7 @@ void ClockFromAnswer(bool keepText) {
   char text[16];
   if (strlen(date) >= 8 && strlen(mmdd) == 4)
     snprintf(text, sizeof text, "%02d%s%s", NearestYear(date, mmdd), mmdd, hms);
-  else
-    snprintf(text, sizeof text, "%.2s%s%s", strlen(date) >= 4 ? date + 2 : "", mmdd, hms);
+  else snprintf(text, sizeof text, "%.2s%s%s", strlen(date) >= 4 ? date + 2 : "", mmdd, hms);
   if (keepText) {
     memset(g_TranObj.szHostDateTime, 0, sizeof g_TranObj.szHostDateTime);
     memcpy(g_TranObj.szHostDateTime, text, strnlen(text, 12));

@@ -150,10 +150,8 @@ const char *szGetKH06Value(void) {
   ReadTerminalSerial(sn);
   const bool pcpos = g_TranObj.bFromPcPos && !IsExternalCalculator();
   const char *kind;
-  if (g_nAltHardwareFamily)
-    kind = pcpos ? "HT2N" : "HTN2";
-  else
-    kind = pcpos ? "002A" : "D002";
+  if (g_nAltHardwareFamily) kind = pcpos ? "HT2N" : "HTN2";
+  else kind = pcpos ? "002A" : "D002";
   snprintf(buf, sizeof buf, "KH0600%s%s", sn, kind);
   return buf;
 }

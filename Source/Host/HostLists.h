@@ -7,12 +7,12 @@
 
 // A discount campaign of the Velmor card network.
 struct VelmorCampaign {
-  char szName[128];    // display form, UTF-8
-  char szId[5];        // sent by the campaign requests
-  char cUnit;          // amount unit digit, "0" the rial
-  char szPercent[3];   // discount percentage
-  char szMax[7];       // largest discount
-  char szMin[7];       // smallest discount
+  char szName[128];   // display form, UTF-8
+  char szId[5];       // sent by the campaign requests
+  char cUnit;         // amount unit digit, "0" the rial
+  char szPercent[3];  // discount percentage
+  char szMax[7];      // largest discount
+  char szMin[7];      // smallest discount
   char szValue7[4];
   char cValue8;
   char cValue9;

@@ -8,12 +8,11 @@
 #include <memory>
 #include <new>
 
+#include "Hooks.h"
 #include "HostDeps.h"
 #include "HostEntries.h"
-#include "Hooks.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
-
 
 namespace {
 

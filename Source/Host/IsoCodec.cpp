@@ -52,7 +52,9 @@ constexpr Layout MakeLayout(const IsoFieldDef *table) {
   for (const IsoFieldDef *d = table; d->DataType != ISO_END; ++d) {
     if (d->FieldNo >= 0 && d->FieldNo <= 64) {
       l.f[d->FieldNo] = {off, d->MaxLen, FormOf(*d),
-                         static_cast<uint8_t>(d->LenType == ISO_LLVAR ? 1 : d->LenType == ISO_LLLVAR ? 2 : 0)};
+                         static_cast<uint8_t>(d->LenType == ISO_LLVAR    ? 1
+                                              : d->LenType == ISO_LLLVAR ? 2
+                                                                         : 0)};
     }
     off += d->MaxLen + 2u;
   }
@@ -239,16 +241,10 @@ int IsoPack(const IsoFieldDef *table, const unsigned char *image, unsigned char 
         if (n < d.max) memset(o + n, ' ', d.max - n);  // left-justified
         break;
       case kFixedBcd:
-      case kFixedTrack:
-        PackFixedDigits(o, bytes, data, n, d.form == kFixedTrack);
-        break;
+      case kFixedTrack: PackFixedDigits(o, bytes, data, n, d.form == kFixedTrack); break;
       case kVarBcd:
-      case kVarTrack:
-        PackVarDigits(o, data, n);
-        break;
-      default:
-        memcpy(o, data, n);
-        break;
+      case kVarTrack: PackVarDigits(o, data, n); break;
+      default: memcpy(o, data, n); break;
     }
     pos += d.prefix + bytes;
   }
@@ -284,8 +280,7 @@ int IsoUnpack(const IsoFieldDef *table, const unsigned char *msg, unsigned short
     if (d.prefix) {
       if (pos + d.prefix > msgLen) return fail();
       const unsigned char *p = msg + pos;
-      n = d.prefix == 1 ? (p[0] >> 4) * 10u + (p[0] & 0x0F)
-                        : (p[0] & 0x0F) * 100u + (p[1] >> 4) * 10u + (p[1] & 0x0F);
+      n = d.prefix == 1 ? (p[0] >> 4) * 10u + (p[0] & 0x0F) : (p[0] & 0x0F) * 100u + (p[1] >> 4) * 10u + (p[1] & 0x0F);
       pos += d.prefix;
       if (n > d.max) return fail();
     }

@@ -16,8 +16,8 @@
 #include "LinkWireless.h"
 #include "PosCom.h"
 #include "lcd.h"
-#include "pos_netlink.h"
 #include "network.h"
+#include "pos_netlink.h"
 #include "system.h"
 #include "uart.h"
 
@@ -26,25 +26,41 @@ int InitCommTid = -1;
 
 namespace {
 
-CommCfg s_cfg;         // the library's copy, set by CommSetCfg
-int s_pppSock = -1;    // link 64
+CommCfg s_cfg;       // the library's copy, set by CommSetCfg
+int s_pppSock = -1;  // link 64
 int s_modem = -1;
 unsigned char s_frame[COMM_FRAME_MAX + 5];
 
 const CommErrRec kLibErrors[] = {
-    {static_cast<uint32_t>(-1), "", "INVALID PARAM"}, {static_cast<uint32_t>(-2), "", "INV COMM TYPE"},
-    {static_cast<uint32_t>(-3), "", "USER CANCEL"},   {static_cast<uint32_t>(-4), "", "TIMEOUT"},
-    {static_cast<uint32_t>(-5), "", "COMM ERROR"},    {static_cast<uint32_t>(-6), "", "DATA TOO BIG"},
-    {static_cast<uint32_t>(-7), "", "TIME OUT"},      {static_cast<uint32_t>(-8), "", "MODEM INIT ERROR"},
+    {static_cast<uint32_t>(-1), "", "INVALID PARAM"},
+    {static_cast<uint32_t>(-2), "", "INV COMM TYPE"},
+    {static_cast<uint32_t>(-3), "", "USER CANCEL"},
+    {static_cast<uint32_t>(-4), "", "TIMEOUT"},
+    {static_cast<uint32_t>(-5), "", "COMM ERROR"},
+    {static_cast<uint32_t>(-6), "", "DATA TOO BIG"},
+    {static_cast<uint32_t>(-7), "", "TIME OUT"},
+    {static_cast<uint32_t>(-8), "", "MODEM INIT ERROR"},
     {0, "", ""},
 };
 const CommErrRec kModemErrors[] = {
-    {0xC00, "", "MODEM ERROR"},   {0xC01, "", "MODEM BUSY"},     {0xC02, "", "NO DIAL TONE"},
-    {0xC03, "", "LINE BREAK"},    {0xC04, "", "LINE READY ?"},   {0xC05, "", "NO ACK"},
-    {0xC06, "", "PLS ONHOOK"},    {0xC07, "", "LINE BUSY"},      {0xC08, "", "UNOBTAINABLE"},
-    {0xC09, "", "LINE REVERSAL"}, {0xC0A, "", "PHONE OCCUPIED"}, {1000, "", "TIMEOUT"},
-    {4, "", "LINE BREAK "},       {5, "", "LINE BREAK "},        {16, "", "MODEM BUSY"},
-    {22, "", "INVALID ARGUMENT"}, {110, "", "TIME OUT"},         {62, "", "TIME OUT"},
+    {0xC00, "", "MODEM ERROR"},
+    {0xC01, "", "MODEM BUSY"},
+    {0xC02, "", "NO DIAL TONE"},
+    {0xC03, "", "LINE BREAK"},
+    {0xC04, "", "LINE READY ?"},
+    {0xC05, "", "NO ACK"},
+    {0xC06, "", "PLS ONHOOK"},
+    {0xC07, "", "LINE BUSY"},
+    {0xC08, "", "UNOBTAINABLE"},
+    {0xC09, "", "LINE REVERSAL"},
+    {0xC0A, "", "PHONE OCCUPIED"},
+    {1000, "", "TIMEOUT"},
+    {4, "", "LINE BREAK "},
+    {5, "", "LINE BREAK "},
+    {16, "", "MODEM BUSY"},
+    {22, "", "INVALID ARGUMENT"},
+    {110, "", "TIME OUT"},
+    {62, "", "TIME OUT"},
     {0, "", ""},
 };
 
@@ -75,9 +91,7 @@ int modemOpen() {
   return 0;
 }
 
-int modemSetParams() {
-  return modem_set_param(s_modem, s_cfg.uiModemParam, 12) == 0 ? 0 : ERR_COMM_MODEM_PARAM;
-}
+int modemSetParams() { return modem_set_param(s_modem, s_cfg.uiModemParam, 12) == 0 ? 0 : ERR_COMM_MODEM_PARAM; }
 
 // State of the modem, reopening it when it is closed; a negative code on failure.
 int modemState(int *state) {
@@ -128,11 +142,8 @@ int modemConnect(int wait) {
         if (!wait) return 0;  // the call goes on in the background
         attempts++;
         break;
-      case 5:
-        modem_hangup(s_modem);
-        break;
-      case 8:
-        return 0;
+      case 5: modem_hangup(s_modem); break;
+      case 8: return 0;
       case 2:
       case 3:
       case 6:
@@ -163,9 +174,7 @@ int pppLogout() {
   return classed(COMM_ERR_PPP, absErr(rc));
 }
 
-int pppLogin() {
-  return PPPLogin(PPP_MODEM, s_cfg.szApn, s_cfg.szUser, s_cfg.szPwd, 1, 60);
-}
+int pppLogin() { return PPPLogin(PPP_MODEM, s_cfg.szApn, s_cfg.szUser, s_cfg.szPwd, 1, 60); }
 
 int pppConnect(int wait) {
   if (!wait) {
@@ -359,9 +368,7 @@ int pppRxd(unsigned char *buf, unsigned size, unsigned timeout, unsigned *receiv
 
 }  // namespace
 
-CommCfg *CommActiveCfg(void) {
-  return PosCom.nDownload == 22 ? &stPosParam.stTmsCommCfg : &stPosParam.stCommCfg;
-}
+CommCfg *CommActiveCfg(void) { return PosCom.nDownload == 22 ? &stPosParam.stTmsCommCfg : &stPosParam.stCommCfg; }
 
 bool CommTrimIp(const char *in, char *out, unsigned outSize) {
   std::string r;
@@ -440,8 +447,7 @@ int CommSetCfg(const CommCfg *cfg, int showWait) {
       }
       if (!hasCap(t) || !cfg->szApn[0] || !cfg->szPppIp[0]) return -1;
       break;
-    default:
-      return -2;
+    default: return -2;
   }
   s_cfg = *cfg;
   return 0;
@@ -476,8 +482,7 @@ int CommInitModule(const CommCfg *cfg) {
       if (gstPosCapability.words[3] & (LINK_WNET_PPP_A | LINK_WNET_PPP_B)) WnetSelectModule(1);
       rc = IsWifiPresent();
       break;
-    default:
-      break;
+    default: break;
   }
   return low20(rc) ? rc : 0;
 }
@@ -487,18 +492,13 @@ int CommConnect(int wait) {
     case LINK_SERIAL:
       if (!wait) return 0;
       return classed(COMM_ERR_PORT, portOpen(portOf(), s_cfg.szPortAttr));
-    case LINK_MODEM:
-      return modemConnect(wait);
+    case LINK_MODEM: return modemConnect(wait);
     case LINK_WNET_TCP:
-    case LINK_WIFI:
-      return SocketConnect(wait);
+    case LINK_WIFI: return SocketConnect(wait);
     case LINK_WNET_PPP_A:
-    case LINK_WNET_PPP_B:
-      return WirelessConnect(wait);
-    case LINK_MODEM_PPP:
-      return pppConnect(wait);
-    default:
-      return ERR_COMM_INV_TYPE;
+    case LINK_WNET_PPP_B: return WirelessConnect(wait);
+    case LINK_MODEM_PPP: return pppConnect(wait);
+    default: return ERR_COMM_INV_TYPE;
   }
 }
 
@@ -533,11 +533,9 @@ int CommTxd(const unsigned char *data, unsigned len) {
       return 0;
     }
     case LINK_WNET_TCP:
-    case LINK_WIFI:
-      return SocketSend(data, len);
+    case LINK_WIFI: return SocketSend(data, len);
     case LINK_WNET_PPP_A:
-    case LINK_WNET_PPP_B:
-      return WirelessSend(data, len);
+    case LINK_WNET_PPP_B: return WirelessSend(data, len);
     case LINK_MODEM_PPP: {
       timeval tv{30, 0};
       setsockopt(s_pppSock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -548,8 +546,7 @@ int CommTxd(const unsigned char *data, unsigned len) {
       }
       return 0;
     }
-    default:
-      return ERR_COMM_INV_TYPE;
+    default: return ERR_COMM_INV_TYPE;
   }
 }
 
@@ -560,8 +557,7 @@ int CommRxd(unsigned char *buf, unsigned size, unsigned timeoutSeconds, unsigned
     case LINK_SERIAL:
       return s_cfg.ucPortMode ? serialRxdFramed(buf, size, timeoutSeconds, received)
                               : serialRxdRaw(buf, size, timeoutSeconds, received);
-    case LINK_MODEM:
-      return modemRxd(buf, size, timeoutSeconds, received);
+    case LINK_MODEM: return modemRxd(buf, size, timeoutSeconds, received);
     case LINK_WNET_TCP:
     case LINK_WIFI: {
       int rc = SocketRecv(buf, size, timeoutSeconds, received);
@@ -569,20 +565,16 @@ int CommRxd(unsigned char *buf, unsigned size, unsigned timeoutSeconds, unsigned
       return rc;
     }
     case LINK_WNET_PPP_A:
-    case LINK_WNET_PPP_B:
-      return WirelessRecv(buf, size, timeoutSeconds, received);
-    case LINK_MODEM_PPP:
-      return pppRxd(buf, size, timeoutSeconds, received);
-    default:
-      return ERR_COMM_INV_TYPE;
+    case LINK_WNET_PPP_B: return WirelessRecv(buf, size, timeoutSeconds, received);
+    case LINK_MODEM_PPP: return pppRxd(buf, size, timeoutSeconds, received);
+    default: return ERR_COMM_INV_TYPE;
   }
 }
 
 namespace {
 int closeLink(uint8_t type, int release, bool full) {
   switch (type) {
-    case LINK_SERIAL:
-      return classed(COMM_ERR_PORT, portClose(portOf()));
+    case LINK_SERIAL: return classed(COMM_ERR_PORT, portClose(portOf()));
     case LINK_MODEM:
       if (s_modem < 0) return 0;
       modem_wait_sent(s_modem);
@@ -595,15 +587,11 @@ int closeLink(uint8_t type, int release, bool full) {
       }
       return 0;
     case LINK_WNET_TCP:
-    case LINK_WIFI:
-      return SocketClose(release);
+    case LINK_WIFI: return SocketClose(release);
     case LINK_WNET_PPP_A:
-    case LINK_WNET_PPP_B:
-      return full ? WirelessClose(1, 1, 1) : WirelessClose(release, 0, 0);
-    case LINK_MODEM_PPP:
-      return pppLogout();
-    default:
-      return ERR_COMM_INV_TYPE;
+    case LINK_WNET_PPP_B: return full ? WirelessClose(1, 1, 1) : WirelessClose(release, 0, 0);
+    case LINK_MODEM_PPP: return pppLogout();
+    default: return ERR_COMM_INV_TYPE;
   }
 }
 }  // namespace
@@ -658,15 +646,10 @@ int CommShowError(int code) {
     case LINK_SERIAL:
     case LINK_MODEM:
     case LINK_WNET_TCP:
-    case LINK_WIFI:
-      error = low20(code) != 0;
-      break;
+    case LINK_WIFI: error = low20(code) != 0; break;
     case LINK_WNET_PPP_A:
-    case LINK_WNET_PPP_B:
-      error = code == 0x401 || code == 0x405;
-      break;
-    default:
-      error = true;
+    case LINK_WNET_PPP_B: error = code == 0x401 || code == 0x405; break;
+    default: error = true;
   }
   if (!error) return 0;
   showErrorHook(code);

@@ -5,20 +5,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "Dump.h"
 #include "HostEntries.h"
 #include "LineScreens.h"
 #include "LinkLib.h"
-#include "Dump.h"
 #include "lcd.h"
-#include "pos_netlink.h"
 #include "network.h"
-#include "system.h"
+#include "pos_netlink.h"
 #include "pos_wireless.h"
+#include "system.h"
 
 namespace {
 
-int s_sock = -1;     // links 4 and 32
-int s_handle = -1;   // links 8 and 16
+int s_sock = -1;    // links 4 and 32
+int s_handle = -1;  // links 8 and 16
 int s_recheck = 0;
 int s_lastEvent = 0;
 int s_cancelled = 0;
@@ -104,14 +104,18 @@ void ConnectStatus(int status) {
   char text[64];
   switch (status) {
     case 1: line(3, "ارتباط با سرور (1)"); break;
-    case 2: line(3, "عدم ارتباط با سرور 1"); line(5, "در زمان مورد نظر"); break;
+    case 2:
+      line(3, "عدم ارتباط با سرور 1");
+      line(5, "در زمان مورد نظر");
+      break;
     case 3: line(3, "عدم ارتباط با سرور 1"); break;
     case 4: line(3, "ارتباط با سرور (2)"); break;
-    case 5: line(3, "عدم ارتباط با سرور 2"); line(5, "در زمان مورد نظر"); break;
+    case 5:
+      line(3, "عدم ارتباط با سرور 2");
+      line(5, "در زمان مورد نظر");
+      break;
     case 6: line(3, "عدم ارتباط با سرور 2"); break;
-    default:
-      snprintf(text, sizeof text, "سایر خطاهای ارتباطی: %d", status);
-      line(3, text);
+    default: snprintf(text, sizeof text, "سایر خطاهای ارتباطی: %d", status); line(3, text);
   }
   lcdFlip();
 }
@@ -139,7 +143,14 @@ int RecvErrorScreen(int code, int sysErrno) {
 int WirelessEvent(int event) {
   if (event < 2000 || event > 2034) return 0;
   switch (event) {
-    case 2003: case 2011: case 2012: case 2013: case 2015: case 2016: case 2020: case 2032:
+    case 2003:
+    case 2011:
+    case 2012:
+    case 2013:
+    case 2015:
+    case 2016:
+    case 2020:
+    case 2032:
       s_lastEvent = event;
       lcdFlip();
       break;
@@ -147,14 +158,21 @@ int WirelessEvent(int event) {
       s_lastEvent = 0;
       lcdFlip();
       break;
-    case 2000: case 2007: case 2009: case 2018: case 2019: case 2026: case 2027: case 2028: case 2031:
+    case 2000:
+    case 2007:
+    case 2009:
+    case 2018:
+    case 2019:
+    case 2026:
+    case 2027:
+    case 2028:
+    case 2031:
     case 2034:
       if (gstPosCapability.words[8]) lcdDisplay(268, 10, 0x01, "%d", event);
       else lcdDisplay(104, 7, 0x01, "%d", event);
       lcdFlip();
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -264,8 +282,8 @@ int TimedRecv(int fd, unsigned char *buf, unsigned size, unsigned timeoutSeconds
       }
     }
     if (n == size) return RecvErrorScreen(-1, EMSGSIZE), 22;
-    int r = wc_recv_data(fd, buf + n, static_cast<int>(size - n), static_cast<int>(timeoutSeconds - elapsed),
-                         DispRecvTime);
+    int r =
+        wc_recv_data(fd, buf + n, static_cast<int>(size - n), static_cast<int>(timeoutSeconds - elapsed), DispRecvTime);
     if (r <= 0) {
       bool late = (sysGetTimerCount() - start) / 1000 >= timeoutSeconds;
       int code = late || r == 0 ? -3 : -1;
@@ -356,10 +374,22 @@ int WirelessConnect(int wait) {
     switch (s_lastEvent) {
       case 2003: line(4, "خطای ماژول سیم کارت"); break;
       case 2011: line(4, "خطای کنترل سیم کارت"); break;
-      case 2012: line(4, "عدم وجود سیم کارت در پوز"); reset = false; break;
-      case 2013: line(4, "رمز سیم کارت اشتباه است"); reset = false; break;
-      case 2015: line(4, "ورود رمز سیم کارت:"); reset = false; break;
-      case 2016: line(4, "رمز دوم سیم کارت اشتباه است"); reset = false; break;
+      case 2012:
+        line(4, "عدم وجود سیم کارت در پوز");
+        reset = false;
+        break;
+      case 2013:
+        line(4, "رمز سیم کارت اشتباه است");
+        reset = false;
+        break;
+      case 2015:
+        line(4, "ورود رمز سیم کارت:");
+        reset = false;
+        break;
+      case 2016:
+        line(4, "رمز دوم سیم کارت اشتباه است");
+        reset = false;
+        break;
       case 2020: line(4, "تایم اوت"); break;
       case 2032: line(4, "خطای ارتباطی"); break;
       default: break;

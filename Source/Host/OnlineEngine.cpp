@@ -8,12 +8,12 @@
 #include <initializer_list>
 
 #include "Dump.h"
+#include "Hooks.h"
 #include "HostCounters.h"
 #include "HostDeps.h"
 #include "HostEntries.h"
 #include "IsoCodec.h"
 #include "MsgBox.h"
-#include "Hooks.h"
 #include "ReqHeader.h"
 #include "ReqMakers.h"
 #include "ZAVUIDisplay.h"
@@ -83,8 +83,8 @@ int PackOn(HostExchange &x) {
 
 uint8_t SendOn(HostExchange &x) {
   if (!x.quiet)
-    DispMsgBox(MSGBOX_SEND_RECEIVE, nullptr, x.rec->TransType == TRANS_REVERSAL ? "ارسال تراکنش اصلاحیه" : "در حال ارسال",
-               nullptr, 0);
+    DispMsgBox(MSGBOX_SEND_RECEIVE, nullptr,
+               x.rec->TransType == TRANS_REVERSAL ? "ارسال تراکنش اصلاحیه" : "در حال ارسال", nullptr, 0);
   printf("SendPacket().....\n");
   DumpHexData(x.send, *x.sendLen);
   return static_cast<uint8_t>(Comms_Send(x.send, *x.sendLen) & 0xFF);
@@ -105,8 +105,8 @@ int UnpackOn(HostExchange &x) {
   if (*x.recvLen < 9) return -1;
   memcpy(x.tpdu, x.recv, 5);
   x.tpdu[5] = 0;
-  const int r = IsoUnpack(g_IsoFieldDefinition, x.recv + 5, static_cast<unsigned short>(*x.recvLen - 5),
-                          x.rec->IsoImage);
+  const int r =
+      IsoUnpack(g_IsoFieldDefinition, x.recv + 5, static_cast<unsigned short>(*x.recvLen - 5), x.rec->IsoImage);
   if (r != 0 || IsoSlot(x.rec->IsoImage, 39)[0] == 0) return -1;
   return 0;
 }
@@ -158,9 +158,9 @@ bool AmountAgrees(TranObj &a, const TranObj &q) {
 int MatchOn(HostExchange &x, bool keepCopies = false) {
   TranObj &a = *x.rec, &q = *x.reqCopy;
   const bool sameStan = memcmp(Slot(a, 11), Slot(q, 11), 6) == 0;
-  const bool ours = IsAnswerOf(&a, &q) || (a.TransType == TRANS_BILL_PAY && !sameStan &&
-                                            IsAnswerType(Slot(a, 0), Slot(q, 0)) &&
-                                            strncmp(Slot(a, 41), Slot(q, 41), 8) == 0);
+  const bool ours =
+      IsAnswerOf(&a, &q) || (a.TransType == TRANS_BILL_PAY && !sameStan && IsAnswerType(Slot(a, 0), Slot(q, 0)) &&
+                             strncmp(Slot(a, 41), Slot(q, 41), 8) == 0);
   const bool match = ours && AmountAgrees(a, q);
   auto clear = [&] {
     if (keepCopies) return;
@@ -232,8 +232,14 @@ void DeleteReversalOfAnswer(void) {
 int IsFramedLink(int commType) { return In(commType, {4, 8, 16, 32}); }
 
 HostExchange &FlowExchange(void) {
-  static HostExchange x = {&g_TranObj,       &g_BkupTranObj_Khadamat_Bug, sSendPacketBuff, &usSendPacketLen,
-                           sRecvPacketBuff, &usRecvPacketLen,             stTemp,          false,
+  static HostExchange x = {&g_TranObj,
+                           &g_BkupTranObj_Khadamat_Bug,
+                           sSendPacketBuff,
+                           &usSendPacketLen,
+                           sRecvPacketBuff,
+                           &usRecvPacketLen,
+                           stTemp,
+                           false,
                            true};
   return x;
 }
@@ -487,14 +493,9 @@ int ExchangeLoop() {
     m_Count_E_Connect = 0;
     int result = r;
     switch (r) {
-      case 0:
-        return -1;
-      case E_MAKE_PACKET:
-        ErrorBox("قالب پیام دارای اشکال است");
-        break;
-      case E_RECV_PACKET:
-        ErrorBox("اشکال در دریافت اطلاعات");
-        break;
+      case 0: return -1;
+      case E_MAKE_PACKET: ErrorBox("قالب پیام دارای اشکال است"); break;
+      case E_RECV_PACKET: ErrorBox("اشکال در دریافت اطلاعات"); break;
       case E_RECV_PACKET_TIMEOUT:
         if (!IsFramedLink(g_TranObj.nCommType)) {
           ErrorBox("اشکال در دریافت اطلاعات");

@@ -31,8 +31,7 @@ bool SameTransaction(const TranObj &a, const TranObj &b) {
 
 // The same, also on this terminal and on the same day.
 bool SameTransactionHere(const TranObj &a, const TranObj &b) {
-  return SameTransaction(a, b) && Same(a, b, 41, 8) &&
-         strncmp(a.szTranDate, b.szTranDate, sizeof a.szTranDate) == 0;
+  return SameTransaction(a, b) && Same(a, b, 41, 8) && strncmp(a.szTranDate, b.szTranDate, sizeof a.szTranDate) == 0;
 }
 
 void Key(const TranObj &t, char stan[7], char tid[9]) {
@@ -79,15 +78,15 @@ void SetAside(int id, const char *what, const TranObj &sent) {
             strncmp(Slot(*rec, 11), stan, 6) == 0 && strncmp(Slot(*rec, 41), tid, 8) == 0;
   // Compared as the file keeps it: without what is never sent again.
   if (ok) Journal_ScrubForFile(JOURNAL_SETASIDE, rec);
-  if (ok && !AnyRecord(JOURNAL_SETASIDE, false, kept,
-                       [&](const TranObj &t) { return memcmp(&t, rec, sizeof t) == 0; }))
+  if (ok && !AnyRecord(JOURNAL_SETASIDE, false, kept, [&](const TranObj &t) { return memcmp(&t, rec, sizeof t) == 0; }))
     ok = Journal_Insert(JOURNAL_SETASIDE, rec) >= 0;
   if (ok) ok = Journal_Delete(id, 0) >= 0;
   free(rec);
   free(kept);
   printf("%s %s cannot be packed%s\n", what, stan, ok ? ": set aside" : "");
-  if (ok) sys_log("zavpos: %s STAN %s terminal %s cannot be packed: set aside in %s", what, stan, tid,
-                  REC_FILE_NAME[JOURNAL_SETASIDE]);
+  if (ok)
+    sys_log("zavpos: %s STAN %s terminal %s cannot be packed: set aside in %s", what, stan, tid,
+            REC_FILE_NAME[JOURNAL_SETASIDE]);
 }
 
 // Whether journal id holds a record of this STAN on this terminal.
@@ -134,8 +133,7 @@ void SetVerifyTran(void) {
 
 int IsReversalAlreadyDone(void) {
   if (Journal_Count(JOURNAL_TRAN) <= 0) return 0;
-  if (Journal_First(JOURNAL_REVERSAL) != 0 || Journal_Read(JOURNAL_REVERSAL, &g_BkupTranObj_400_Bug_1) < 0)
-    return 0;
+  if (Journal_First(JOURNAL_REVERSAL) != 0 || Journal_Read(JOURNAL_REVERSAL, &g_BkupTranObj_400_Bug_1) < 0) return 0;
   const TranObj &rev = g_BkupTranObj_400_Bug_1;
   auto same = [&](const TranObj &t) { return SameTransactionHere(t, rev); };
   if (AnyRecord(JOURNAL_TRAN, true, &g_BkupTranObj_400_Bug_2, same)) {
@@ -153,11 +151,13 @@ int CheckLastTicketInJournal(void) {
   if (Journal_Count(JOURNAL_TRAN) <= 0) return 1;
   if (Journal_Last(JOURNAL_LASTTKT) < 0 || Journal_Read(JOURNAL_LASTTKT, &g_BkupTranObj_400_Bug_1) < 0) return 0;
   const TranObj &last = g_BkupTranObj_400_Bug_1;
-  return AnyRecord(JOURNAL_TRAN, true, &g_BkupTranObj_400_Bug_2, [&](const TranObj &t) {
-           printf("stan_tran0:%.6s , stan_400:%.6s , amount_tran:%.12s , amount_400:%.12s , resp_tran:%.2s  \n",
-                  Slot(t, 11), Slot(last, 11), Slot(t, 4), Slot(last, 4), Slot(t, 39));
-           return SameTransaction(t, last);
-         })
+  return AnyRecord(JOURNAL_TRAN, true, &g_BkupTranObj_400_Bug_2,
+                   [&](const TranObj &t) {
+                     printf(
+                         "stan_tran0:%.6s , stan_400:%.6s , amount_tran:%.12s , amount_400:%.12s , resp_tran:%.2s  \n",
+                         Slot(t, 11), Slot(last, 11), Slot(t, 4), Slot(last, 4), Slot(t, 39));
+                     return SameTransaction(t, last);
+                   })
              ? 1
              : 0;
 }
@@ -313,8 +313,8 @@ int SendPendingVerify(unsigned char predial) {
 int AdviceSenderBusy(void) { return __atomic_load_n(&bIsThreadIsAlive, __ATOMIC_ACQUIRE); }
 
 void *ThreadSendPendingTrans(void *) {
-  HostExchange x = {&g_adviceRec,    &g_adviceCopy,    g_adviceSend, &g_adviceSendLen, g_adviceRecv,
-                    &g_adviceRecvLen, g_adviceTpdu,    true,         false};
+  HostExchange x = {&g_adviceRec, &g_adviceCopy, g_adviceSend, &g_adviceSendLen, g_adviceRecv, &g_adviceRecvLen,
+                    g_adviceTpdu, true,          false};
   SendAdviceRecord(x);
   __atomic_store_n(&bIsThreadIsAlive, 0, __ATOMIC_RELEASE);
   return nullptr;

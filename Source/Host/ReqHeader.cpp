@@ -177,19 +177,14 @@ void SpecialPayHeader() {
   HeaderFields("021");
   const bool voucher = g_TranObj.TransType == TRANS_TOPUP;
   if (!voucher) {
-    if (!IsMultiMerchant())
-      AcquirerIds(g_TranObj.AcqNo);
-    else if (!g_TranObj.bMultiMerchant)
-      MerchantIds(1, 100);
-    else if (g_TranObj.bFromPcPos)
-      MerchantIds(g_TranObj.nMultiMerchantNo, 40);
+    if (!IsMultiMerchant()) AcquirerIds(g_TranObj.AcqNo);
+    else if (!g_TranObj.bMultiMerchant) MerchantIds(1, 100);
+    else if (g_TranObj.bFromPcPos) MerchantIds(g_TranObj.nMultiMerchantNo, 40);
   }
   Field62(1);
   if (!voucher) {
-    if (AnySpecialSaleType())
-      AcquirerNiiTpdu(g_TranObj.AcqNo);
-    else
-      SetTPDUandNIIforSpecialPay();
+    if (AnySpecialSaleType()) AcquirerNiiTpdu(g_TranObj.AcqNo);
+    else SetTPDUandNIIforSpecialPay();
   }
   printf("Prepare Packet ");
   MakeRequest(REACH_BASIC);
@@ -201,17 +196,13 @@ void SetTPDUandNIIforEasyPurchase(void) { NiiTpduFrom("ACQS._1.HOST.NIIASANKHRID
 
 void SetTPDUandNIIforSpecialPay(void) {
   printf("SetTPDUandNIIforSpecialPay ");
-  if ((IsSaleTypeStatus1() || IsSaleType_Alg43_68_69()) && !g_TranObj.bIsVAS)
-    SetTPDUandNIIforEasyPurchase();
-  else
-    NiiTpduFrom("ACQS._1.HOST.NIIVAS", "ACQS._1.HOST.TPDUVAS");
+  if ((IsSaleTypeStatus1() || IsSaleType_Alg43_68_69()) && !g_TranObj.bIsVAS) SetTPDUandNIIforEasyPurchase();
+  else NiiTpduFrom("ACQS._1.HOST.NIIVAS", "ACQS._1.HOST.TPDUVAS");
 }
 
 void SetTPDUandNIIforBill(void) {
-  if (!g_TranObj.bIsVAS)
-    NiiTpduFrom("ACQS._1.HOST.NIIBILL", "ACQS._1.HOST.TPDUBILL");
-  else
-    SetTPDUandNIIforSpecialPay();
+  if (!g_TranObj.bIsVAS) NiiTpduFrom("ACQS._1.HOST.NIIBILL", "ACQS._1.HOST.TPDUBILL");
+  else SetTPDUandNIIforSpecialPay();
 }
 
 void SetCommReqField(void) {
@@ -254,10 +245,8 @@ void SetCommReqField(void) {
   if (t.TransType == TRANS_TOPUP) {
     VoucherNiiTpdu();
   } else if (!t.bIsVAS) {
-    if (t.bAnbar)
-      AnbarNiiTpdu();
-    else
-      AcquirerNiiTpdu(t.AcqNo);
+    if (t.bAnbar) AnbarNiiTpdu();
+    else AcquirerNiiTpdu(t.AcqNo);
   } else {
     SetTPDUandNIIforSpecialPay();
   }
@@ -297,14 +286,10 @@ void SetCommReqFieldFuelCard(void) {
     return;
   }
   HeaderFields("021");
-  if (t.TransType == TRANS_TOPUP)
-    IdsFrom("VOUCHER.HOST.TID", "VOUCHER.HOST.MID");
-  else if (!IsMultiMerchant())
-    AcquirerIds(t.AcqNo);
-  else if (!t.bMultiMerchant)
-    MerchantIds(1, 40);
-  else if (t.bFromPcPos)
-    MerchantIds(t.nMultiMerchantNo, 40);
+  if (t.TransType == TRANS_TOPUP) IdsFrom("VOUCHER.HOST.TID", "VOUCHER.HOST.MID");
+  else if (!IsMultiMerchant()) AcquirerIds(t.AcqNo);
+  else if (!t.bMultiMerchant) MerchantIds(1, 40);
+  else if (t.bFromPcPos) MerchantIds(t.nMultiMerchantNo, 40);
   Field62(1);
   if (t.TransType == TRANS_TOPUP) {
     if (VoucherNiiTpdu()) PrintTpdu("33333");

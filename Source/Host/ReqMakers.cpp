@@ -61,8 +61,8 @@ void AutoRrn() {
 }
 
 bool SaleTypeRule() {
-  const bool special = IsSaleType2() || IsSaleType3() || IsSaleType5() || IsSaleType6() || IsSaleType7() ||
-                       IsSaleType8Alg5();
+  const bool special =
+      IsSaleType2() || IsSaleType3() || IsSaleType5() || IsSaleType6() || IsSaleType7() || IsSaleType8Alg5();
   return !special && T().bSaleType;
 }
 
@@ -88,8 +88,8 @@ bool BreadHead(char *out, size_t size, int kind) {
   GetDateTime(date, time);
   char sn[13];
   ReadTerminalSerial12(sn);
-  const int n = snprintf(out, size, "%s%s%s|%s|ZAV%d%s%s|%d|", Text(41), date, time, sn, TerminalSeriesDigit(), "A",
-                         "002", kind);
+  const int n =
+      snprintf(out, size, "%s%s%s|%s|ZAV%d%s%s|%d|", Text(41), date, time, sn, TerminalSeriesDigit(), "A", "002", kind);
   return n > 0 && static_cast<size_t>(n) < size;
 }
 
@@ -195,10 +195,8 @@ const char *MakeTashimData(void) {
   RecText(T().szSaleID, id);
   const bool even = s % 2 == 0;
   int len;
-  if (even && !id[0])
-    len = snprintf(text, sizeof text, "%d|id1=0|%d|%lld|", o, c + 1, amount - m);
-  else
-    len = snprintf(text, sizeof text, "%d|id1=%s|%d|%lld|", o, id, c + 1, amount - m);
+  if (even && !id[0]) len = snprintf(text, sizeof text, "%d|id1=0|%d|%lld|", o, c + 1, amount - m);
+  else len = snprintf(text, sizeof text, "%d|id1=%s|%d|%lld|", o, id, c + 1, amount - m);
   printf(even ? "tmp2:%s , amount:%s , _nMerchantAmt:%lld \n" : "tmp1:%s , amount:%s , _nMerchantAmt:%lld \n", text,
          Text(4), m);
   long long sum = 0;
@@ -394,10 +392,8 @@ void MakeReqGas(void) {
   const int unit = T().nGasUnit;
   // Without the gas data or a known unit the request is not sendable.
   if (!T().bGasCard || !GasText()) Unfillable(48);
-  if (unit == 2)
-    Finish("0200", "170003");
-  else if (unit == 1)
-    Finish("0200", "170004");
+  if (unit == 2) Finish("0200", "170003");
+  else if (unit == 1) Finish("0200", "170004");
   else {
     Finish("0200", nullptr);
     IsoSetText(Img(), 3, "");
@@ -433,10 +429,8 @@ void MakeReqNaan38(void) {
 void MakeReqNaanInquiry(void) {
   Begin({3, 11, 12, 13, 41, 42, 48});
   char text[200];
-  if (BreadHead(text, sizeof text, 1))
-    SetBytes(48, text);
-  else
-    Unfillable(48);
+  if (BreadHead(text, sizeof text, 1)) SetBytes(48, text);
+  else Unfillable(48);
   Finish("0100", "190031");
 }
 
@@ -519,22 +513,17 @@ void MakeReqQR(void) {
         char sn[13], old[sizeof t.szInvoiceNo + 1], inv[64];
         ReadTerminalSerial(sn);
         RecText(t.szInvoiceNo, old);
-        const int n = snprintf(inv, sizeof inv, "%s%s-%s", strlen(sn) > 4 ? sn + 4 : "",
-                               stan + strlen(stan) - 4, old);
+        const int n = snprintf(inv, sizeof inv, "%s%s-%s", strlen(sn) > 4 ? sn + 4 : "", stan + strlen(stan) - 4, old);
         // A number that outgrows its field is not sent cut.
         memset(t.szInvoiceNo, 0, sizeof t.szInvoiceNo);
-        if (n > 0 && static_cast<size_t>(n) < sizeof t.szInvoiceNo)
-          memcpy(t.szInvoiceNo, inv, n);
-        else
-          ok = false;
+        if (n > 0 && static_cast<size_t>(n) < sizeof t.szInvoiceNo) memcpy(t.szInvoiceNo, inv, n);
+        else ok = false;
       }
       char m1[sizeof t.szQRMobile1 + 1], m2[sizeof t.szQRMobile2 + 1], inv[sizeof t.szInvoiceNo + 1];
       snprintf(text, sizeof text, "2|%s|%s|%s", RecText(t.szQRMobile1, m1), RecText(t.szQRMobile2, m2),
                RecText(t.szInvoiceNo, inv));
-      if (ok)
-        SetBytes(48, text);
-      else
-        Unfillable(48);
+      if (ok) SetBytes(48, text);
+      else Unfillable(48);
       break;
     }
     case 2: {
@@ -577,12 +566,9 @@ void MakeReqReversal(void) {
     SetBytes(60, RecText(t.szSaleID, id));
   }
   char pc[8];
-  if (t.bSpecialPC670000)
-    snprintf(pc, sizeof pc, "670000");
-  else if (IsSaleType_Alg43_68_69() && t.bIsAsanKharidDarou)
-    snprintf(pc, sizeof pc, "000001");
-  else
-    snprintf(pc, sizeof pc, "%.6s", Text(3));
+  if (t.bSpecialPC670000) snprintf(pc, sizeof pc, "670000");
+  else if (IsSaleType_Alg43_68_69() && t.bIsAsanKharidDarou) snprintf(pc, sizeof pc, "000001");
+  else snprintf(pc, sizeof pc, "%.6s", Text(3));
   if (strcmp(pc, "370000") == 0) snprintf(pc, sizeof pc, "000000");
   Finish("0400", pc);
 }
@@ -603,14 +589,10 @@ void MakeReqVerify(void) {
     SetBytes(60, RecText(t.szSaleID, id));
   }
   const char *pc = "000000";
-  if (t.TransType == TRANS_TOPUP)
-    pc = "150001";
-  else if (t.bSpecialPC670000)
-    pc = "670000";
-  else if (IsSaleType_Alg43_68_69() && t.bIsAsanKharidDarou)
-    pc = "000001";
-  else if (t.bNaan)
-    pc = "190031";
+  if (t.TransType == TRANS_TOPUP) pc = "150001";
+  else if (t.bSpecialPC670000) pc = "670000";
+  else if (IsSaleType_Alg43_68_69() && t.bIsAsanKharidDarou) pc = "000001";
+  else if (t.bNaan) pc = "190031";
   BuildField63Advice();
   Finish("0220", pc);
 }

@@ -85,9 +85,7 @@ bool AllDigits(const char *p, int n) {
 
 // An entry the receipt can print as it stands: both types two digits, sign
 // "C" or "D", a 12-digit balance. Anything else would print another meaning.
-bool BalanceEntry(const char *e) {
-  return AllDigits(e, 4) && (e[7] == 'C' || e[7] == 'D') && AllDigits(e + 8, 12);
-}
+bool BalanceEntry(const char *e) { return AllDigits(e, 4) && (e[7] == 'C' || e[7] == 'D') && AllDigits(e + 8, 12); }
 
 void Balances() {
   memset(&g_BalanceTranObj, 0, sizeof g_BalanceTranObj);
@@ -165,6 +163,5 @@ void ProcessRespAddData(void) {
     memset(IsoSlot(Img(), 37), 0, IsoSlotMaxLen(37) + 2);
     SetCommonReqFields();
   }
-  if (approved && (t.TransType == TRANS_BALANCE || (t.TransType == TRANS_SALE && t.nSaleEntryMode != 0)))
-    Balances();
+  if (approved && (t.TransType == TRANS_BALANCE || (t.TransType == TRANS_SALE && t.nSaleEntryMode != 0))) Balances();
 }

@@ -5,10 +5,10 @@
 
 // Account balances of a balance inquiry (or a credit-card purchase).
 struct BalanceRow {
-  char szBalance[16];    // 12 digits
+  char szBalance[16];  // 12 digits
   int32_t nAccountType;
   int32_t nBalanceType;
-  int32_t nSign;         // 1 credit, 0 debit
+  int32_t nSign;  // 1 credit, 0 debit
 };
 struct BalanceList {
   int32_t nCount;  // rows stored, 0..4

@@ -126,7 +126,7 @@ int Digits(const char *text, int n, int *values) {
 
 }  // namespace
 
-#define RESP_CONVERTER(name, kind, table)                                                          \
+#define RESP_CONVERTER(name, kind, table)                                                             \
   char *name(const char *code, char *out, size_t outSize) { return kind(table, code, out, outSize); } \
   char *name(const char *code, char *out) { return kind(table, code, out, RESP_TEXT_SIZE); }
 RESP_CONVERTER(ConvRespCode1, ScreenText, STANDARD)

@@ -13,10 +13,10 @@ extern int m_nCountMerchant;
 
 // Results of ApplyTMSParamMessage.
 enum {
-  TMS_PARAM_SAME = 0,       // nothing to apply, or applied with the identity unchanged and one merchant
-  TMS_PARAM_CHANGED = 1,    // several merchants, or the merchant change ran: restart
-  TMS_PARAM_MISMATCH = 5,   // automatic run stopped: the host names another merchant or terminal
-  TMS_PARAM_REFUSED = -1,   // the message does not hold together (or did not save): nothing stored
+  TMS_PARAM_SAME = 0,      // nothing to apply, or applied with the identity unchanged and one merchant
+  TMS_PARAM_CHANGED = 1,   // several merchants, or the merchant change ran: restart
+  TMS_PARAM_MISMATCH = 5,  // automatic run stopped: the host names another merchant or terminal
+  TMS_PARAM_REFUSED = -1,  // the message does not hold together (or did not save): nothing stored
 };
 
 int ApplyTMSParamMessage(int interactive);

@@ -4,13 +4,13 @@
 #include <string.h>
 
 #include "CfgBackup.h"
+#include "HomeScreen.h"
+#include "Hooks.h"
 #include "HostCounters.h"
 #include "HostEntries.h"
 #include "IdleLoop.h"
 #include "IsoCodec.h"
 #include "Journal.h"
-#include "HomeScreen.h"
-#include "Hooks.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
 #include "ReqHeader.h"

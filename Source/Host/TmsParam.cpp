@@ -9,9 +9,9 @@
 #include "CfgAccess.h"
 #include "CfgBackup.h"
 #include "DeviceStatus.h"
+#include "Hooks.h"
 #include "IsoCodec.h"
 #include "Journal.h"
-#include "Hooks.h"
 #include "MsgBox.h"
 #include "ReqHeader.h"
 #include "SaleTypeStatus.h"
@@ -43,7 +43,9 @@ bool HostAddress(const std::string &s) {
   return inet_pton(AF_INET, s.c_str(), buf) == 1 || inet_pton(AF_INET6, s.c_str(), buf) == 1;
 }
 
-bool HostPort(const std::string &s) { return Digits(s) && s.size() <= 5 && atoi(s.c_str()) >= 1 && atoi(s.c_str()) <= 65535; }
+bool HostPort(const std::string &s) {
+  return Digits(s) && s.size() <= 5 && atoi(s.c_str()) >= 1 && atoi(s.c_str()) <= 65535;
+}
 
 bool Tpdu(const std::string &s) {
   if (s.size() != 10) return false;
@@ -90,24 +92,18 @@ const char *Check(const std::string &text, ParamMessage &m) {
 }
 
 void AddressField(CfgStage &s, const std::string &key, const std::string &value, bool port) {
-  if (port ? HostPort(value) : HostAddress(value))
-    s.Put(key, value);
-  else
-    printf("TMS: %s not stored: \"%s\" is no %s\n", key.c_str(), value.c_str(), port ? "port" : "address");
+  if (port ? HostPort(value) : HostAddress(value)) s.Put(key, value);
+  else printf("TMS: %s not stored: \"%s\" is no %s\n", key.c_str(), value.c_str(), port ? "port" : "address");
 }
 
 // Fields 13 and 14 define the acquirer's two addresses afresh: one the field
 // does not hold is cleared, one that is not well-formed keeps its old value.
 void AddressPair(CfgStage &s, const std::string &field, const char *key1, const char *key2, bool port) {
   const std::vector<std::string> sub = SplitFields(field, '|');
-  if (field.empty())
-    s.Put(key1, "");
-  else
-    AddressField(s, key1, sub[0], port);
-  if (sub.size() > 1)
-    AddressField(s, key2, sub[1], port);
-  else
-    s.Put(key2, "");
+  if (field.empty()) s.Put(key1, "");
+  else AddressField(s, key1, sub[0], port);
+  if (sub.size() > 1) AddressField(s, key2, sub[1], port);
+  else s.Put(key2, "");
 }
 
 void TpduFields(CfgStage &s, const std::string &field, const std::vector<std::pair<const char *, const char *>> &keys) {
@@ -232,14 +228,12 @@ void SaleAlgorithm(CfgStage &s, const std::string &field, int interactive) {
 
 void Footer(CfgStage &s, const std::string &block) {
   const std::vector<std::string> sub = SplitFields(block, '|');
-  const char *keys[] = {"RECEIPT.FOOTER.LN1", "RECEIPT.FOOTER.LN2", "RECEIPT.FOOTER.LN3",
+  const char *keys[] = {"RECEIPT.FOOTER.LN1", "RECEIPT.FOOTER.LN2",  "RECEIPT.FOOTER.LN3",
                         "RECEIPT.FOOTER.LN4", "TERMINAL.LIMITPRINT", "RECEIPT.FOOTER.LN6"};
   for (size_t i = 0; i < 6; ++i) {
     const std::string &v = FieldAt(sub, i);
-    if (i == 4)
-      s.Put(keys[i], atoi(v.c_str()) >= 1 ? v : "250000");
-    else
-      s.Put(keys[i], v.size() < 3 ? "" : v);
+    if (i == 4) s.Put(keys[i], atoi(v.c_str()) >= 1 ? v : "250000");
+    else s.Put(keys[i], v.size() < 3 ? "" : v);
   }
 }
 
@@ -266,11 +260,13 @@ bool Stage(CfgStage &s, const ParamMessage &m, int interactive) {
   // A version the answer does not give asks for no update.
   const std::string version = s.Get("TERMINAL.VERSION");
   s.Put("TERMINAL.NEEDUPDATE", f[17].empty() || f[17] == version ? "0" : "1");
-  TpduFields(s, f[18], {{"ACQS._1.HOST.TPDU", "ACQS._1.HOST.NII"},
-                        {"ACQS._1.HOST.TPDUVAS", "ACQS._1.HOST.NIIVAS"},
-                        {"ACQS._1.HOST.TPDUBILL", "ACQS._1.HOST.NIIBILL"},
-                        {"TMS_BORLU.SETTING.TPDU", "TMS_BORLU.SETTING.NII"}});
-  TpduFields(s, f[19], {{"VOUCHER.HOST.TPDU", "VOUCHER.HOST.NII"}, {"VOUCHER.HOST.TPDUTOPUP", "VOUCHER.HOST.NIITOPUP"}});
+  TpduFields(s, f[18],
+             {{"ACQS._1.HOST.TPDU", "ACQS._1.HOST.NII"},
+              {"ACQS._1.HOST.TPDUVAS", "ACQS._1.HOST.NIIVAS"},
+              {"ACQS._1.HOST.TPDUBILL", "ACQS._1.HOST.NIIBILL"},
+              {"TMS_BORLU.SETTING.TPDU", "TMS_BORLU.SETTING.NII"}});
+  TpduFields(s, f[19],
+             {{"VOUCHER.HOST.TPDU", "VOUCHER.HOST.NII"}, {"VOUCHER.HOST.TPDUTOPUP", "VOUCHER.HOST.NIITOPUP"}});
   FeatureDigits(s, f[20]);
   if (interactive) {
     const char *media = f[21] == "0" ? "GPRS" : f[21] == "1" ? "DIAL" : f[21] == "2" ? "IP" : nullptr;
@@ -312,8 +308,8 @@ void FlushBeforeChange() {
   Journal_Init();
   const int reversals = Journal_Count(JOURNAL_REVERSAL), advices = Journal_Count(JOURNAL_ADVICE);
   if (reversals > 0 || advices > 0) {
-    printf("TMS: %d reversal(s) and %d advice(s) still pending before the merchant change\n", reversals > 0 ? reversals : 0,
-           advices > 0 ? advices : 0);
+    printf("TMS: %d reversal(s) and %d advice(s) still pending before the merchant change\n",
+           reversals > 0 ? reversals : 0, advices > 0 ? advices : 0);
     TmsBox(MSGBOX_ERROR, kTmsTitle, "ارسال تراکنش معوق ناموفق بود", 3000);
   }
 }

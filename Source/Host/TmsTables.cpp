@@ -65,10 +65,8 @@ int ApplyTashimParam(void) {
     for (int k = 1; k <= 8; ++k) s.Put(ConfigPath("TASHIM._%d.SUB%d", e, k), FieldAt(f, base + 2 + k));
     const std::string &sub9 = FieldAt(f, base + 11);
     std::string acq;
-    if (sub9.size() < 6)
-      s.Put(ConfigPath("TASHIM._%d.SUB%d", e, 9), sub9);
-    else if (AcquirerOfTerminal(sub9, acq))
-      s.Put(ConfigPath("TASHIM._%d.SUB%d", e, 9), acq);
+    if (sub9.size() < 6) s.Put(ConfigPath("TASHIM._%d.SUB%d", e, 9), sub9);
+    else if (AcquirerOfTerminal(sub9, acq)) s.Put(ConfigPath("TASHIM._%d.SUB%d", e, 9), acq);
     s.Put(ConfigPath("TASHIM._%d.SALEID", e), FieldAt(f, base + 12));
     s.Put(ConfigPath("TASHIM._%d.ORG", e), FieldAt(f, base + 13));
   }

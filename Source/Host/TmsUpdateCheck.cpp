@@ -3,9 +3,9 @@
 // link layer reaches without the operator's exchanges.
 #include <stdio.h>
 
+#include "HomeScreen.h"
 #include "HostEntries.h"
 #include "IdleLoop.h"
-#include "HomeScreen.h"
 #include "MsgBox.h"
 #include "OnlineEngine.h"
 #include "Tms.h"

@@ -31,15 +31,12 @@ int CustomerMenu2() {
       g_TranObj.TransType = TRANS_SALE;
       g_TranObj.bEasyPurchase = 1;
       return 0;
-    case 2:
-      g_TranObj.TransType = TRANS_BALANCE;
-      return 0;
+    case 2: g_TranObj.TransType = TRANS_BALANCE; return 0;
     case 3:
       g_TranObj.TransType = TRANS_SALE;
       g_TranObj.bRefund = 1;
       return 0;
-    default:
-      return 22;
+    default: return 22;
   }
 }
 
@@ -49,14 +46,9 @@ int SelectTopUpPeriod() { return ChooseOneOfTwo("نوع شارژ را انتخا
 
 int IranianGoodsMenu() {
   switch (ChooseOneOfTwo("کالای ایرانی", "خرید کالای ایرانی", "مانده اعتبار")) {
-    case 1:
-      g_TranObj.TransType = TRANS_GOODS_SALE;
-      return 0;
-    case 2:
-      g_TranObj.TransType = TRANS_GOODS_BALANCE;
-      return 0;
-    default:
-      return 22;
+    case 1: g_TranObj.TransType = TRANS_GOODS_SALE; return 0;
+    case 2: g_TranObj.TransType = TRANS_GOODS_BALANCE; return 0;
+    default: return 22;
   }
 }
 

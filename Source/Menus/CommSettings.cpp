@@ -17,10 +17,10 @@
 #include "MsgBox.h"
 #include "Passwords.h"
 #include "PrintPending.h"
-#include "TransEntries.h"
 #include "TextEntry.h"
 #include "Touch.h"
 #include "TranObj.h"
+#include "TransEntries.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 #include "pos_system.h"
@@ -53,8 +53,8 @@ struct Medium {
 const Medium kMedia[] = {
     {"IP", '1', "lan", 160, 0, CONN_IMG "lanoff.png", CONN_IMG "lanon_enable.png", CONN_IMG "lanon.png", 176, 0, 144,
      131, "ارتباط از طریق شبکه", 10},
-    {"DIAL", '2', "modem", 0, 0, CONN_IMG "dialoff.png", CONN_IMG "dialon_enable.png", CONN_IMG "dialon.png", 0, 0,
-     144, 131, "ارتباط از طریق تلفن", 1},
+    {"DIAL", '2', "modem", 0, 0, CONN_IMG "dialoff.png", CONN_IMG "dialon_enable.png", CONN_IMG "dialon.png", 0, 0, 144,
+     131, "ارتباط از طریق تلفن", 1},
     {"GPRS", '3', "wireless", 0, 108, CONN_IMG "gprsoff.png", CONN_IMG "gprson_enable.png", CONN_IMG "gprson.png", 0,
      125, 144, 131, "ارتباط از طریق موبایل", 2},
     {"WIFI", '4', "wifi", 160, 108, CONN_IMG "wifioff.png", CONN_IMG "wifion_enable.png", CONN_IMG "wifion.png", 176,
@@ -242,7 +242,8 @@ void SetGprsApn() {
   char old[kApnSize + 1] = "";
   GetCfgData("TRANSACTION.GPRSAPN", old, sizeof old);
   static const char *const kSims[] = {"همراه اول", "ایرانسل", "رایتل", "شرکتی", "سایر"};
-  static const char *const kOperatorKeys[] = {"APN.MCI.NAME", "APN.IRANCELL.NAME", "APN.RIGHTEL.NAME", "APN.BORLU.NAME"};
+  static const char *const kOperatorKeys[] = {"APN.MCI.NAME", "APN.IRANCELL.NAME", "APN.RIGHTEL.NAME",
+                                              "APN.BORLU.NAME"};
   int r = MenuChoose(g_simChoice, "نوع سیمکارت را انتخاب کنید", kSims, 5);
   if (r < 1 || r > 5) return;
   char apn[kApnSize + 1] = "";
@@ -346,8 +347,8 @@ void SetTMSDialNumber() {
 }
 
 int CommSettingsMenu() {
-  static const char *const kItems[] = {"آی پی آدرس", "تلفن",           "شبکه ارتباطی",     "ارتباط امن",
-                                       "سرعت مودم",  "تنظیمات وای-فای", "سویچ خودکار آی پی"};
+  static const char *const kItems[] = {
+      "آی پی آدرس", "تلفن", "شبکه ارتباطی", "ارتباط امن", "سرعت مودم", "تنظیمات وای-فای", "سویچ خودکار آی پی"};
   for (;;) {
     switch (MenuChoose(g_commChoice, "تنظیمات ارتباطی", kItems, 7)) {
       case -1: return 22;

@@ -49,8 +49,8 @@ struct Area {
 };
 // Tested in this order; the first enabled one that holds the touch wins.
 const Area kAreas[] = {
-    {kSale, 160, 0, 160, 153},   {kBalance, 0, 0, 160, 92},    {kVoucher, 0, 78, 78, 123},
-    {kSubsidy, 79, 160, 82, 123}, {kCharity, 79, 160, 82, 123}, {kBill, 0, 62, 160, 92},
+    {kSale, 160, 0, 160, 153},     {kBalance, 0, 0, 160, 92},    {kVoucher, 0, 78, 78, 123},
+    {kSubsidy, 79, 160, 82, 123},  {kCharity, 79, 160, 82, 123}, {kBill, 0, 62, 160, 92},
     {kSpecial, 160, 124, 80, 123}, {kSaleId, 240, 124, 80, 123},
 };
 
@@ -69,21 +69,15 @@ int Choose(Button b, int contactless) {
       t.nSaleEntryMode = alg == 58 ? 2 : 0;
       if (contactless) t.CardEntryMethod = 2;
       return Pick(t, TRANS_SALE);
-    case kBalance:
-      return Pick(t, TRANS_BALANCE);
-    case kVoucher:
-      return Pick(t, TRANS_TOPUP);
-    case kSubsidy:
-      t.nSaleEntryMode = 1;
-      return Pick(t, TRANS_SALE);
-    case kCharity:
-      return Pick(t, TRANS_CHARITY);
-    case kBill:
-      return Pick(t, TRANS_BILL_PAY);
+    case kBalance: return Pick(t, TRANS_BALANCE);
+    case kVoucher: return Pick(t, TRANS_TOPUP);
+    case kSubsidy: t.nSaleEntryMode = 1; return Pick(t, TRANS_SALE);
+    case kCharity: return Pick(t, TRANS_CHARITY);
+    case kBill: return Pick(t, TRANS_BILL_PAY);
     case kSpecial:
       t.bSaleType = 1;
-      if (IsSaleType2() || IsSaleType3() || IsSaleType5() || IsSaleType6() || IsSaleType8Alg5() ||
-          IsSaleType8Alg40() || IsSaleType_Alg43_68_69()) {
+      if (IsSaleType2() || IsSaleType3() || IsSaleType5() || IsSaleType6() || IsSaleType8Alg5() || IsSaleType8Alg40() ||
+          IsSaleType_Alg43_68_69()) {
         t.bBalanceFromMenu = 1;
         t.TransType = TRANS_SALE;
         return 0;
@@ -114,8 +108,7 @@ int Choose(Button b, int contactless) {
       TransTypeMenu = 1;
       t.bSaleWithID = 1;
       return 0;
-    default:
-      return 22;
+    default: return 22;
   }
 }
 
@@ -170,9 +163,11 @@ int RunMenu(int contactless) {
     UIDispCls();
     if (alg == 30 && (SetSpecialTranByBin() == 1 || IsFixedBinCard())) on[kSale] = false;
     UIDispPicture(160, 0, 160, 123, on[kSale] ? Bmp_Display_CustomerMenu_Sale_on : Bmp_Display_CustomerMenu_Sale_off);
-    UIDispPicture(0, 0, 160, 62, on[kBalance] ? Bmp_Display_CustomerMenu_Balance_on : Bmp_Display_CustomerMenu_Balance_off);
+    UIDispPicture(0, 0, 160, 62,
+                  on[kBalance] ? Bmp_Display_CustomerMenu_Balance_on : Bmp_Display_CustomerMenu_Balance_off);
     UIDispPicture(0, 62, 160, 62, on[kBill] ? Bmp_Display_CustomerMenu_Bill_on : Bmp_Display_CustomerMenu_Bill_off);
-    UIDispPicture(0, 124, 78, 93, on[kVoucher] ? Bmp_Display_CustomerMenu_Voucher_on : Bmp_Display_CustomerMenu_Voucher_off);
+    UIDispPicture(0, 124, 78, 93,
+                  on[kVoucher] ? Bmp_Display_CustomerMenu_Voucher_on : Bmp_Display_CustomerMenu_Voucher_off);
     UIDispPicture(78, 124, 82, 93,
                   on[kSubsidy]   ? Bmp_Display_CustomerMenu_SaleYaraneh_on
                   : on[kCharity] ? Bmp_Display_CustomerMenu_nikookari_on

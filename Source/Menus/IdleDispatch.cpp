@@ -51,9 +51,7 @@ static int OnCardRead(void) {
         TransTypeMenu = 1;
         r = OnlineSaleTrans(1);
         break;
-      default:
-        r = SaleEntry(0);
-        break;
+      default: r = SaleEntry(0); break;
     }
   }
   return r == 22 ? 22 : 0;
@@ -136,23 +134,15 @@ int IdleKeyDispatch(void) {
   if (e != '4') m_LastKeyPressed = e;
 
   switch (e) {
-    case 0:
-      return OnCardRead();
-    case KEY_BACKSPACE:
-      QrKeySale();
-      return 22;
-    case KEY_ENTER:
-      m_CounterOfReset = 0;
-      return MainMenu(1);
-    case KEY_TOUCH:
-      m_CounterOfReset = 0;
-      return MainMenu(0);
+    case 0: return OnCardRead();
+    case KEY_BACKSPACE: QrKeySale(); return 22;
+    case KEY_ENTER: m_CounterOfReset = 0; return MainMenu(1);
+    case KEY_TOUCH: m_CounterOfReset = 0; return MainMenu(0);
     case KEY_CANCEL:
       m_CounterOfReset = 0;
       ShowDeviceInfoFull();
       return 22;
-    case '0':
-      return OnKeyZero();
+    case '0': return OnKeyZero();
     case '1':
       m_CounterOfReset = 0;
       if (PromptForUserPassword("گزارشات") != 0) return 22;
@@ -166,18 +156,14 @@ int IdleKeyDispatch(void) {
       printf("ZAVKEY_3 ");
       fflush(stdout);
       return InitialSettingsMenu();
-    case '4':
-      return OnKeyFour();
-    case '5':
-      OnKeyFive();
-      return 22;
+    case '4': return OnKeyFour();
+    case '5': OnKeyFive(); return 22;
     case '6':
       m_CounterOfReset = 0;
       BillPayTrans("", "", 1);
       ResetTran();
       return 0;
-    case '7':
-      return 22;
+    case '7': return 22;
     case '8':
       if (TransListAllowed()) ShowLastSales();
       return 22;
@@ -190,14 +176,8 @@ int IdleKeyDispatch(void) {
     case KEY_DOWN:
       if (TransListAllowed()) ShowLastTran();
       return 22;
-    case KEY_ALPHA:
-      FactoryKeyPress();
-      return 22;
-    case KEY_FUNC:
-      m_CounterOfReset = 0;
-      return CommMediaEntry();
-    default:
-      m_CounterOfReset = 0;
-      return 22;
+    case KEY_ALPHA: FactoryKeyPress(); return 22;
+    case KEY_FUNC: m_CounterOfReset = 0; return CommMediaEntry();
+    default: m_CounterOfReset = 0; return 22;
   }
 }

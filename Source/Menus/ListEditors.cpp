@@ -59,8 +59,8 @@ void MarketMenu(int kind) {
     items[n - 1] = texts[n - 1];
   }
   UIDispCls();
-  int r = ListMenuFont(kind == 1 ? "تغییر مبالغ" : "نتغییر شناسه ها", 0, items, (unsigned)count, g_marketChoice, 1, 1,
-                       26);
+  int r =
+      ListMenuFont(kind == 1 ? "تغییر مبالغ" : "نتغییر شناسه ها", 0, items, (unsigned)count, g_marketChoice, 1, 1, 26);
   if (r == -1) {
     g_marketChoice = 1;
   } else if (r >= 1 && r <= kEditableMarkets) {

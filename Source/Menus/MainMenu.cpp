@@ -12,8 +12,8 @@
 #include "MsgBox.h"
 #include "Passwords.h"
 #include "ReportScan.h"
-#include "Touch.h"
 #include "Tms.h"
+#include "Touch.h"
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
@@ -31,8 +31,8 @@ struct TouchArea {
 };
 // Tested in this order: the areas overlap, the first that holds the touch wins.
 const TouchArea kMainAreas[] = {
-    {kSale, 204, 0, 147, 180},    {kMerchant, 0, 0, 249, 99}, {kSettings, 0, 97, 115, 147},
-    {kExit, 113, 179, 205, 69},   {kQr, 113, 87, 90, 78},
+    {kSale, 204, 0, 147, 180},  {kMerchant, 0, 0, 249, 99}, {kSettings, 0, 97, 115, 147},
+    {kExit, 113, 179, 205, 69}, {kQr, 113, 87, 90, 78},
 };
 
 int g_supportChoice = 1;
@@ -92,25 +92,18 @@ int RunMainMenu(int contactless) {
       else start = sysGetTimerCount();
     }
     switch (hit) {
-      case kSale:
-        RunSale(contactless);
-        return last;
+      case kSale: RunSale(contactless); return last;
       case kMerchant:
         MerchantMenu();
         ResetTran();
         return last;
-      case kSettings:
-        InitialSettingsMenu();
-        return last;
-      case kExit:
-        ExitApplication();
-        return last;
+      case kSettings: InitialSettingsMenu(); return last;
+      case kExit: ExitApplication(); return last;
       case kQr:
         ManageQRTrans();
         ResetTran();
         return last;
-      case kNoArea:
-        break;
+      case kNoArea: break;
     }
   }
 }
@@ -144,8 +137,8 @@ int MainMenu(int contactless) {
 int MainMenuNoSale() { return MainMenu(0); }
 
 int ConfigMenu() {
-  static const char *const kItems[] = {"تنظیمات تی ام اس",  "تنظیمات پیکربندی",     "اتصال به تی ام اس",
-                                       "دریافت پیکربندی", "دریافت  چند پذیرندگی", "دریافت  تسهیم"};
+  static const char *const kItems[] = {"تنظیمات تی ام اس", "تنظیمات پیکربندی",     "اتصال به تی ام اس",
+                                       "دریافت پیکربندی",  "دریافت  چند پذیرندگی", "دریافت  تسهیم"};
   UIDispCls();
   int r = ListMenu("تنظیمات پیکربندی", 0, kItems, 6, g_configChoice, 1, 1);
   g_configChoice = 1;
@@ -177,10 +170,10 @@ int InitialSettingsMenu() {
   SendPendingVerify(1);
   ResetTran();
   DisconnectHostWithMsg(1);
-  static const char *const kItems[] = {"تنظیمات تراکنش",      "تنظیمات پیکربندی",     "حذف تسویه",
-                                       "حذف برگشت",          "تنظیمات اتصال رایانه", "نسخه پی سی پوز",
-                                       "ارتباط با دستگاه خارجی", "ریست رمز پذیرنده",    "تنظیمات اولیه",
-                                       "تنظیمات رسید",        "همزمانی کشیدن کارت"};
+  static const char *const kItems[] = {
+      "تنظیمات تراکنش",    "تنظیمات پیکربندی",       "حذف تسویه",        "حذف برگشت",     "تنظیمات اتصال رایانه",
+      "نسخه پی سی پوز",    "ارتباط با دستگاه خارجی", "ریست رمز پذیرنده", "تنظیمات اولیه", "تنظیمات رسید",
+      "همزمانی کشیدن کارت"};
   for (;;) {
     int r = MenuChoose(g_supportChoice, "پشتیبان", kItems, 11);
     switch (r) {

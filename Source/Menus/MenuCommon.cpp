@@ -2,10 +2,10 @@
 #include <strings.h>
 
 #include "CfgAccess.h"
-#include "Journal.h"
-#include "Menus.h"
 #include "ImageDialogs.h"
+#include "Journal.h"
 #include "ListMenu.h"
+#include "Menus.h"
 #include "MsgBox.h"
 #include "PrintCanvas.h"
 #include "ZAVPOS.h"

@@ -30,7 +30,7 @@ void MenuCfgShown(const char *key, char *buf, int size);
 int MenuPutText(const char *key, const char *text);
 
 // Texts that reach the communications library or a chat script.
-bool ValidApn(const char *apn);           // letters, digits, '.' and '-'
-bool ValidDialText(const char *text);     // digits, '*', '#', ',', '+', P, T, W
-bool ValidIpAddress(const char *text);    // a dotted IPv4 address
-bool ValidPort(const char *text);         // 1 to 65535
+bool ValidApn(const char *apn);         // letters, digits, '.' and '-'
+bool ValidDialText(const char *text);   // digits, '*', '#', ',', '+', P, T, W
+bool ValidIpAddress(const char *text);  // a dotted IPv4 address
+bool ValidPort(const char *text);       // 1 to 65535

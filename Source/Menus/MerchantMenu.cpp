@@ -19,8 +19,8 @@
 #include "ReportScreens.h"
 #include "Reprints.h"
 #include "Startup.h"
-#include "TransEntries.h"
 #include "TranObj.h"
+#include "TransEntries.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
@@ -37,9 +37,9 @@ int g_displayChoice = 1;
 int g_accountChoice = 0;  // 0: not opened yet, the setting decides
 
 // The report menu's items; the display menu repeats them.
-const char *const kReportItems[] = {"تراکنش آخر",      "ستونی با پیگیری", "ستونی با مرجع",
-                                    "سر جمع تاریخ تا تاریخ", "سر جمع با ساعت", "از تاریخ تا تاریخ",
-                                    "ساعت تا ساعت",    "چاپ با مرجع",     "چاپ با پیگیری"};
+const char *const kReportItems[] = {"تراکنش آخر",     "ستونی با پیگیری",   "ستونی با مرجع", "سر جمع تاریخ تا تاریخ",
+                                    "سر جمع با ساعت", "از تاریخ تا تاریخ", "ساعت تا ساعت",  "چاپ با مرجع",
+                                    "چاپ با پیگیری"};
 
 const char *const kDeleteTitle = "حذف تراکنش ها";
 const char *const kDeletedText = "تراکنش ها پاک شد ";
@@ -236,8 +236,8 @@ int DeleteTransMenu(int ask) {
 }
 
 void MerchantShiftMenu() {
-  static const char *const kItems[] = {"خاموش/روشن شیفت", "اطلاعات شیفت جاری", "ایجاد شیفت جدید",
-                                       "گزارش کلی شیفت ها", "حذف تمامی شیفت ها"};
+  static const char *const kItems[] = {"خاموش/روشن شیفت", "اطلاعات شیفت جاری", "ایجاد شیفت جدید", "گزارش کلی شیفت ها",
+                                       "حذف تمامی شیفت ها"};
   for (;;) {
     int r = MenuChoose(g_shiftChoice, "شیفت پذیرنده", kItems, 5);
     if (r == -1) return;
@@ -289,10 +289,11 @@ void AccountManageMenu() {
 int MerchantMenu() {
   if (PromptForUserPassword("پذیرنده") != 0) return 22;
   static const char *const kItems[] = {
-      "گزارشات",       "مدیریت شیفت",     "تنظیمات رسید",   "حذف تمامی تراکنش ها", "صدای کیبورد",
-      "تغییر رمز",      "صفحه کلید خارجی", "تنظیمات صفحه کلید پی سی", "تنظیمات وای-فای", "تنظیمات سیمکارت",
-      "تنظیمات بارکد",  "تراکنش سریع خرید", "تراکنش کیو آر",  "مدیریت مبالغ",         "ماشین حساب",
-      "مدیریت شناسه ها", "مدیریت حساب",     "استعلام اقلام"};
+      "گزارشات",         "مدیریت شیفت",     "تنظیمات رسید",    "حذف تمامی تراکنش ها",
+      "صدای کیبورد",     "تغییر رمز",       "صفحه کلید خارجی", "تنظیمات صفحه کلید پی سی",
+      "تنظیمات وای-فای", "تنظیمات سیمکارت", "تنظیمات بارکد",   "تراکنش سریع خرید",
+      "تراکنش کیو آر",   "مدیریت مبالغ",    "ماشین حساب",      "مدیریت شناسه ها",
+      "مدیریت حساب",     "استعلام اقلام"};
   for (;;) {
     int r = MenuChoose(g_merchantChoice, "پذیرنده", kItems, 18);
     if (r == -1) return 22;

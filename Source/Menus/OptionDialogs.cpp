@@ -7,11 +7,11 @@
 #include "InputDialogs.h"
 #include "MenuEntries.h"
 #include "Menus.h"
-#include "Pinpad.h"
-#include "Reprints.h"
 #include "MsgBox.h"
 #include "OptionDialogs.h"
 #include "Passwords.h"
+#include "Pinpad.h"
+#include "Reprints.h"
 #include "Startup.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
@@ -26,6 +26,8 @@ const char *const k10[] = {"1", "0"};
 
 // Every member, in one table: the key, title, items and the values they write,
 // how the first highlighted item follows the stored value, and its extra step.
+// One row per dialog: clang-format would put every member on its own line.
+// clang-format off
 const OptionDialog kDialogs[] = {
     {OPT_SSL, "ACQS._1.HOST.ETH._1.SSL", "ارتباط امن فعال باشد؟", 2, {kYesNo[0], kYesNo[1]}, {"Y", "N"}, 8,
      INIT_N_IS_TWO, 1},
@@ -74,6 +76,7 @@ const OptionDialog kDialogs[] = {
     {OPT_AUTO_RRN, "TRANSACTION.AUTO_RRN", "تولید خودکار شماره مرجع", 2, {kYesNo[0], kYesNo[1]}, {k10[0], k10[1]}, 2,
      INIT_ONE_IS_ONE, 1},
 };
+// clang-format on
 int g_memo[OPT_COUNT];
 
 bool AllDigits(const char *t) {
@@ -130,8 +133,7 @@ bool Step(const OptionDialog &d, int item, bool &again) {
         }
       }
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -342,8 +344,10 @@ int EnterDateTime() {
     int minLen, maxLen;
     bool (*valid)(const char *);
   } kEntries[] = {
-      {"ساعت را وارد کنید", 1, 2, ValidHour}, {"دقیقه را وارد کنید", 1, 2, ValidMinute},
-      {"روز", 1, 2, ValidDay},                {"ماه", 1, 2, ValidMonth},
+      {"ساعت را وارد کنید", 1, 2, ValidHour},
+      {"دقیقه را وارد کنید", 1, 2, ValidMinute},
+      {"روز", 1, 2, ValidDay},
+      {"ماه", 1, 2, ValidMonth},
       {"سال", 4, 4, ValidYear},
   };
   for (const auto &e : kEntries) {

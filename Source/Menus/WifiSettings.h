@@ -2,8 +2,8 @@
 #pragma once
 #include <stdint.h>
 
-#define WIFI_SCAN_ROOM 32   // networks a scan has room for
-#define WIFI_LIST_ROOM 30   // networks the list shows
+#define WIFI_SCAN_ROOM 32  // networks a scan has room for
+#define WIFI_LIST_ROOM 30  // networks the list shows
 #define WIFI_NO_CHOICE (-1)
 
 struct WifiScanRecord {

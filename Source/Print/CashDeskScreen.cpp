@@ -43,8 +43,7 @@ bool Counts(const TranObj &t, const Filter &f) {
   JalaliDate d = ReportRecordDate(t);
   if (d.year != f.day.year || d.month != f.day.month || d.day != f.day.day) return false;
   const char *f12 = TranSlot(&t, IsoRecordOffset(12));
-  int hour = f12[0] >= '0' && f12[0] <= '9' && f12[1] >= '0' && f12[1] <= '9' ? (f12[0] - '0') * 10 + f12[1] - '0'
-                                                                               : 0;
+  int hour = f12[0] >= '0' && f12[0] <= '9' && f12[1] >= '0' && f12[1] <= '9' ? (f12[0] - '0') * 10 + f12[1] - '0' : 0;
   return hour >= f.fromHour && hour < f.toHour;
 }
 
@@ -66,9 +65,7 @@ Sums Tally(const Filter &f) {
   return s;
 }
 
-void Show(const Sums &s) {
-  ShowCashDeskSummary(s.count[0], s.sum[0], s.count[1], s.sum[1], s.count[2], s.sum[2]);
-}
+void Show(const Sums &s) { ShowCashDeskSummary(s.count[0], s.sum[0], s.count[1], s.sum[1], s.count[2], s.sum[2]); }
 
 // The merchant of a multi-merchant terminal; false when left.
 bool Merchant(Filter &f) {

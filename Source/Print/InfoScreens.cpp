@@ -158,8 +158,8 @@ void ShowServerInfo(void) {
     snprintf(rows[3], sizeof rows[3], "%s", GetCfgChar("ACQS._1.HOST.ETH._1.SSL") == 'Y' ? "فعال" : "غیر فعال");
     NetworkState("lan", "eth0", rows[4], sizeof rows[4]);
     NetworkState("wifi", "wlan0", rows[5], sizeof rows[5]);
-    static const char *const kLabels[6] = {"آدرس هاست:", "آدرس هاست:", "آدرس تی ام اس:",
-                                           "ارتباط امن:", "شبکه کابلی:", "شبکه بیسیمی:"};
+    static const char *const kLabels[6] = {
+        "آدرس هاست:", "آدرس هاست:", "آدرس تی ام اس:", "ارتباط امن:", "شبکه کابلی:", "شبکه بیسیمی:"};
     int y = h + 13;
     for (int i = 0; i < 6; ++i) {
       if (i == 1 && !second[0]) continue;  // no second host: the rows below move up

@@ -88,12 +88,14 @@ void PrintAmountSection() {
   if (t.bFuelCard && t.nFuelOp == 3) {
     FuelKindLine();
     int kind = g_OilInquiryObj.nKind;
-    if (FuelKindIsKilogram(t.nTypeOil)) snprintf(v, sizeof v, "%dکیلوگرم%s", g_OilInquiryObj.nLitres, GetFuelKindName(kind));
+    if (FuelKindIsKilogram(t.nTypeOil))
+      snprintf(v, sizeof v, "%dکیلوگرم%s", g_OilInquiryObj.nLitres, GetFuelKindName(kind));
     else snprintf(v, sizeof v, "%d لیتر %s", g_OilInquiryObj.nLitres, GetFuelKindName(kind));
     PrintCentred(v);
   } else if (t.bGasCard && t.nFuelOp == 3) {
     FuelKindLine();
-    if (g_GasInquiryObj.nKind == 1) snprintf(v, sizeof v, "%dسیلندر%dکیلویی", g_GasInquiryObj.nQuantity, g_GasInquiryObj.nValue);
+    if (g_GasInquiryObj.nKind == 1)
+      snprintf(v, sizeof v, "%dسیلندر%dکیلویی", g_GasInquiryObj.nQuantity, g_GasInquiryObj.nValue);
     else if (g_GasInquiryObj.nKind == 2) snprintf(v, sizeof v, "%d کیلوگرم", g_GasInquiryObj.nValue);
     else v[0] = 0;
     PrintCentred(v);

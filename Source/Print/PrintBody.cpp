@@ -196,7 +196,8 @@ void PrintSuccessTrans(int type, int live, int compact) {
   if (IsType(type, {1, 32, 37}) && RespOk() && GetQRCodeMode()) {
     char text[128], d[16], tm[16];
     snprintf(d, sizeof d, "%04d/%02d/%02d", clk.date.year, clk.date.month, clk.date.day);
-    snprintf(tm, sizeof tm, "%.2s:%.2s:%.2s", clk.time, clk.time + strnlen(clk.time, 2), clk.time + strnlen(clk.time, 4));
+    snprintf(tm, sizeof tm, "%.2s:%.2s:%.2s", clk.time, clk.time + strnlen(clk.time, 2),
+             clk.time + strnlen(clk.time, 4));
     snprintf(text, sizeof text, "BORLU%s,%s,%s,%s", FieldText(37), d, tm, FieldText(4));
     PrintQRCode(text);
   }

@@ -33,10 +33,9 @@ const struct {
   const char *file;
   int size;
 } kFonts[PF_COUNT] = {
-    {"../fonts/yekan.ttf", 21}, {"../fonts/yekan.ttf", 23}, {"../fonts/yekan.ttf", 27},
-    {"../fonts/yekan.ttf", 32}, {"../fonts/titr.ttf", 28},  {"../fonts/titr.ttf", 30},
-    {"../fonts/titr.ttf", 32},  {"../fonts/courbd.ttf", 32}, {"../fonts/courbd.ttf", 20},
-    {"../fonts/courbd.ttf", 25}, {"../fonts/courbd.ttf", 23}, {"../fonts/code128.ttf", 80},
+    {"../fonts/yekan.ttf", 21},  {"../fonts/yekan.ttf", 23},  {"../fonts/yekan.ttf", 27},  {"../fonts/yekan.ttf", 32},
+    {"../fonts/titr.ttf", 28},   {"../fonts/titr.ttf", 30},   {"../fonts/titr.ttf", 32},   {"../fonts/courbd.ttf", 32},
+    {"../fonts/courbd.ttf", 20}, {"../fonts/courbd.ttf", 25}, {"../fonts/courbd.ttf", 23}, {"../fonts/code128.ttf", 80},
 };
 
 pthread_mutex_t g_jobLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;

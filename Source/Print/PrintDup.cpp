@@ -38,7 +38,8 @@ void Head() {
 
 void TimeDate(const ReceiptClock &c, bool seconds) {
   char t[16], d[16];
-  if (seconds) snprintf(t, sizeof t, "%.2s:%.2s:%.2s", c.time, c.time + strnlen(c.time, 2), c.time + strnlen(c.time, 4));
+  if (seconds)
+    snprintf(t, sizeof t, "%.2s:%.2s:%.2s", c.time, c.time + strnlen(c.time, 2), c.time + strnlen(c.time, 4));
   else snprintf(t, sizeof t, "%.2s:%.2s", c.time, c.time + strnlen(c.time, 2));
   snprintf(d, sizeof d, "%04d/%02d/%02d", c.date.year, c.date.month, c.date.day);
   PrintText(t, ALIGN_LEFT);

@@ -9,7 +9,6 @@
 #include "PrintReceipt.h"
 #include "ZAVPOS.h"
 
-
 namespace {
 
 void RefundParagraph(bool fuelAddition) {
@@ -22,8 +21,8 @@ void RefundParagraph(bool fuelAddition) {
   snprintf(line, sizeof line, "%s %s", phone, "تماس حاصل کنید");
   PrintCentred(line);
   if (fuelAddition)
-    for (const char *l : {"همچنین می توانید با استفاده از", "کد مرجع بر روی رسید از طریق", "استعلام از خرید خود اطمینان",
-                          "حاصل نمایید"})
+    for (const char *l : {"همچنین می توانید با استفاده از", "کد مرجع بر روی رسید از طریق",
+                          "استعلام از خرید خود اطمینان", "حاصل نمایید"})
       PrintCentred(l);
   PrintCentred("------------------------------");
 }

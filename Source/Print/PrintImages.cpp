@@ -92,7 +92,7 @@ void PrintTaxImage() {
 
 void MakeCode128C(const char *digits, char *out) {
   int n = (int)strlen(digits) / 2;
-  if (n > 12) n = 12;  // 24 digits are what the callers' 32 bytes hold
+  if (n > 12) n = 12;          // 24 digits are what the callers' 32 bytes hold
   std::string s = "\xC3\x92";  // start C, U+00D2
   int sum = 105;
   for (int i = 1; i <= n; ++i) {

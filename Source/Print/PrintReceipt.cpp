@@ -410,8 +410,8 @@ void PrintFooter(int readSize) {
   PrnFont(PF_COURBD25);
   char text[500];
   if (readSize > (int)sizeof text) readSize = sizeof text;
-  for (const char *key : {"RECEIPT.FOOTER.LN1", "RECEIPT.FOOTER.LN2", "RECEIPT.FOOTER.LN3", "RECEIPT.FOOTER.LN4",
-                          "RECEIPT.FOOTER.LN6"}) {
+  for (const char *key :
+       {"RECEIPT.FOOTER.LN1", "RECEIPT.FOOTER.LN2", "RECEIPT.FOOTER.LN3", "RECEIPT.FOOTER.LN4", "RECEIPT.FOOTER.LN6"}) {
     CfgText(key, text, readSize);
     if (strlen(text) > 3) {
       PrintText(PrnAuto(text), ALIGN_CENTER);
@@ -426,10 +426,8 @@ void PrintSerialLine() {
   char sn[16] = {0};
   sys_get_sn(sn, LEN_SERIALNO < 15 ? LEN_SERIALNO : 15);
   char line[64];
-  if (TranRec().bFromPcPos && !IsExternalCalculator())
-    snprintf(line, sizeof line, "SN/V %s/%s/%s/P", sn, "002", "A");
-  else
-    snprintf(line, sizeof line, "SN/V %s-%s%s", sn, "A", "002");
+  if (TranRec().bFromPcPos && !IsExternalCalculator()) snprintf(line, sizeof line, "SN/V %s/%s/%s/P", sn, "002", "A");
+  else snprintf(line, sizeof line, "SN/V %s-%s%s", sn, "A", "002");
   PrintText(line, ALIGN_CENTER);
   PrintLineFeed();
 }
@@ -549,8 +547,8 @@ int PrintTransaction(int result) {
     HeadTerminalId(type, tid, sizeof tid, true);
     if (compact) {
       char v[64];
-      snprintf(v, sizeof v, "%04d/%02d/%02d-%.2s:%.2s:%.2s/%s", clk.date.year, clk.date.month, clk.date.day,
-               clk.time, clk.time + (strlen(clk.time) >= 2 ? 2 : strlen(clk.time)),
+      snprintf(v, sizeof v, "%04d/%02d/%02d-%.2s:%.2s:%.2s/%s", clk.date.year, clk.date.month, clk.date.day, clk.time,
+               clk.time + (strlen(clk.time) >= 2 ? 2 : strlen(clk.time)),
                clk.time + (strlen(clk.time) >= 4 ? 4 : strlen(clk.time)), tid);
       PrintLabelLine(v, "پایانه/زمان");
     } else {
@@ -663,7 +661,8 @@ void FuelCardTitle(int type, const char *L) {
   const char *w = nullptr, *fmt = nullptr;
   char charity[40];
   bool gasFuel = t.bGasCard || t.bFuelCard;
-  if (type == 5 || type == 33) row = !gasFuel ? (t.bVelmorSale ? &kTitlesFuelCard[0] : &kTitlesFuelCard[1]) : &kTitlesFuelCard[2];
+  if (type == 5 || type == 33)
+    row = !gasFuel ? (t.bVelmorSale ? &kTitlesFuelCard[0] : &kTitlesFuelCard[1]) : &kTitlesFuelCard[2];
   else if (IsType(type, {1, 32, 37})) {
     if (t.bSaleWithID) {
       row = &kTitlesFuelCard[3];
@@ -707,7 +706,8 @@ bool DuplicateTitle(int type, const char *L) {
   const TitleRow *row = nullptr;
   const char *w = nullptr, *fmt = nullptr;
   bool gasFuel = t.bGasCard || t.bFuelCard;
-  if (type == 5 || type == 33) row = !gasFuel ? (t.bVelmorSale ? &kTitlesDuplicate[0] : &kTitlesDuplicate[1]) : &kTitlesDuplicate[2];
+  if (type == 5 || type == 33)
+    row = !gasFuel ? (t.bVelmorSale ? &kTitlesDuplicate[0] : &kTitlesDuplicate[1]) : &kTitlesDuplicate[2];
   else if (IsType(type, {1, 32, 37})) {
     if (t.bSaleWithID) {
       row = &kTitlesDuplicate[3];

@@ -5,8 +5,8 @@
 #include "PrintImages.h"
 #include "TranObj.h"
 
-#include <initializer_list>
 #include <stdint.h>
+#include <initializer_list>
 
 extern int Customer_Copy;
 extern unsigned char g_PrePrintFlag;

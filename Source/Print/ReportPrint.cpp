@@ -350,9 +350,9 @@ void CloseTotals(int extraRows) {
 
 }  // namespace
 
-void PrintTotalsDiscount(int purchaseCount, int64_t paidSum, int64_t undiscountedSum, int topupCount,
-                         int64_t topupSum, int billCount, int64_t billSum, uint8_t dateLine, uint8_t,
-                         const char *date, const char *time, int breadCount, int64_t breadSum) {
+void PrintTotalsDiscount(int purchaseCount, int64_t paidSum, int64_t undiscountedSum, int topupCount, int64_t topupSum,
+                         int billCount, int64_t billSum, uint8_t dateLine, uint8_t, const char *date, const char *time,
+                         int breadCount, int64_t breadSum) {
   PrintJobLock job;
   bool bread = OpenTotals(dateLine, date, time);
   CountLine(purchaseCount, kPurchase.count);
@@ -366,9 +366,8 @@ void PrintTotalsDiscount(int purchaseCount, int64_t paidSum, int64_t undiscounte
 }
 
 void PrintTotalsAll(int purchaseCount, int64_t purchaseSum, int topupCount, int64_t topupSum, int billCount,
-                    int64_t billSum, uint8_t dateLine, uint8_t, const char *date, const char *time,
-                    int refundCount, int64_t refundSum, int breadCount, int64_t breadSum, int fuelCount,
-                    int64_t fuelSum) {
+                    int64_t billSum, uint8_t dateLine, uint8_t, const char *date, const char *time, int refundCount,
+                    int64_t refundSum, int breadCount, int64_t breadSum, int fuelCount, int64_t fuelSum) {
   PrintJobLock job;
   bool bread = OpenTotals(dateLine, date, time);
   KindLines(purchaseCount, purchaseSum, kPurchase);
@@ -381,8 +380,8 @@ void PrintTotalsAll(int purchaseCount, int64_t purchaseSum, int topupCount, int6
 }
 
 void PrintTotalsMany(int purchaseCount, int64_t purchaseSum, int topupCount, int64_t topupSum, int billCount,
-                     int64_t billSum, uint8_t dateLine, uint8_t, const char *date, const char *time,
-                     int breadCount, int64_t breadSum, int fuelCount, int64_t fuelSum, int64_t fuelQuantity) {
+                     int64_t billSum, uint8_t dateLine, uint8_t, const char *date, const char *time, int breadCount,
+                     int64_t breadSum, int fuelCount, int64_t fuelSum, int64_t fuelQuantity) {
   PrintJobLock job;
   bool bread = OpenTotals(dateLine, date, time);
   KindLines(purchaseCount, purchaseSum, kPurchase);
@@ -453,8 +452,7 @@ void ShiftTimesBlock(bool closing) {
   char when[16] = {0};
   CfgText("SHIFT.DATETIME", when, sizeof when);
   char d[16], t[8];
-  snprintf(d, sizeof d, "%c%c%c%c/%c%c/%c%c", when[0], when[1], when[2], when[3], when[4], when[5], when[6],
-           when[7]);
+  snprintf(d, sizeof d, "%c%c%c%c/%c%c/%c%c", when[0], when[1], when[2], when[3], when[4], when[5], when[6], when[7]);
   snprintf(t, sizeof t, "%c%c:%c%c", when[8], when[9], when[10], when[11]);
   Row(t, d);
   if (closing) PrintCentred("زمان بسته شدن شیفت");
@@ -493,13 +491,9 @@ int PrintSheet(const Sheet &s) {
       break;
     }
     case Sheet::HOURS:
-    case Sheet::DATES_FUEL:
-      TerminalLine(IsMultiMerchant() ? Or(s.terminal) : m_szTerminal);
-      break;
-    case Sheet::TIMES:
-      break;
-    default:
-      TerminalLine(m_szTerminal);
+    case Sheet::DATES_FUEL: TerminalLine(IsMultiMerchant() ? Or(s.terminal) : m_szTerminal); break;
+    case Sheet::TIMES: break;
+    default: TerminalLine(m_szTerminal);
   }
   if (s.member == Sheet::DISCOUNT) {
     CountLine(s.purchase.count, kPurchase.count);
@@ -511,8 +505,8 @@ int PrintSheet(const Sheet &s) {
   }
   if (bread) KindLines(s.bread.count, s.bread.sum, kBread);
   bool weighed = s.member == Sheet::HOURS || s.member == Sheet::DATES_FUEL;
-  bool fuel = s.member == Sheet::TID || s.member == Sheet::TIP || s.member == Sheet::TIMES ||
-              s.member == Sheet::DISCOUNT;
+  bool fuel =
+      s.member == Sheet::TID || s.member == Sheet::TIP || s.member == Sheet::TIMES || s.member == Sheet::DISCOUNT;
   if (weighed) FuelWithWeight(s.fuel.count, s.fuel.sum, s.fuelQuantity);
   if (fuel) KindLines(s.fuel.count, s.fuel.sum, kFuel);
   KindLines(s.topup.count, s.topup.sum, kTopup);
@@ -529,12 +523,14 @@ int PrintSheet(const Sheet &s) {
 
 int PrintShiftReportTid(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t,
                         const char *date, const char *time, int nc, int64_t ns, int fc, int64_t fs) {
-  return PrintSheet(Sheet(Sheet::TID, pc, ps, tc, ts, bc, bs).Stamp(dateLine, 1, date, time).With(&Sheet::bread, nc, ns).With(&Sheet::fuel, fc, fs));
+  return PrintSheet(Sheet(Sheet::TID, pc, ps, tc, ts, bc, bs)
+                        .Stamp(dateLine, 1, date, time)
+                        .With(&Sheet::bread, nc, ns)
+                        .With(&Sheet::fuel, fc, fs));
 }
 
-int PrintShiftReportTip(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
-                        uint8_t titleFlag, const char *date, const char *time, int64_t tip, int nc, int64_t ns,
-                        int fc, int64_t fs) {
+int PrintShiftReportTip(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine, uint8_t titleFlag,
+                        const char *date, const char *time, int64_t tip, int nc, int64_t ns, int fc, int64_t fs) {
   Sheet s(Sheet::TIP, pc, ps, tc, ts, bc, bs);
   s.tipSum = tip;
   return PrintSheet(s.Stamp(dateLine, titleFlag, date, time).With(&Sheet::bread, nc, ns).With(&Sheet::fuel, fc, fs));
@@ -543,8 +539,10 @@ int PrintShiftReportTip(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t 
 int PrintShiftReportRefund(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
                            uint8_t titleFlag, const char *date, const char *time, int rc, int64_t rs, int nc,
                            int64_t ns) {
-  return PrintSheet(
-      Sheet(Sheet::REFUND, pc, ps, tc, ts, bc, bs).Stamp(dateLine, titleFlag, date, time).With(&Sheet::refund, rc, rs).With(&Sheet::bread, nc, ns));
+  return PrintSheet(Sheet(Sheet::REFUND, pc, ps, tc, ts, bc, bs)
+                        .Stamp(dateLine, titleFlag, date, time)
+                        .With(&Sheet::refund, rc, rs)
+                        .With(&Sheet::bread, nc, ns));
 }
 
 int PrintShiftReportTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
@@ -554,8 +552,10 @@ int PrintShiftReportTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_
   Sheet s(Sheet::TIMES, pc, ps, tc, ts, bc, bs);
   s.shiftNo = shiftNo;
   s.shiftTimes = shiftTimes;
-  return PrintSheet(
-      s.Stamp(dateLine, titleFlag, date, time).Hours(hourRange, fromHour, toHour).With(&Sheet::bread, nc, ns).With(&Sheet::fuel, fc, fs));
+  return PrintSheet(s.Stamp(dateLine, titleFlag, date, time)
+                        .Hours(hourRange, fromHour, toHour)
+                        .With(&Sheet::bread, nc, ns)
+                        .With(&Sheet::fuel, fc, fs));
 }
 
 int PrintShiftReportHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t dateLine,
@@ -571,8 +571,8 @@ int PrintShiftReportHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_
 }
 
 int PrintShiftReportDates(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8_t currentDate,
-                          uint8_t titleFlag, uint8_t, uint8_t, const char *from, const char *to,
-                          const char *shiftNo, int rc, int64_t rs, int nc, int64_t ns) {
+                          uint8_t titleFlag, uint8_t, uint8_t, const char *from, const char *to, const char *shiftNo,
+                          int rc, int64_t rs, int nc, int64_t ns) {
   return PrintSheet(Sheet(Sheet::DATES, pc, ps, tc, ts, bc, bs)
                         .Stamp(currentDate, titleFlag, "", "")
                         .Range(from, to, shiftNo)

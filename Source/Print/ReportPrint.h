@@ -35,9 +35,9 @@ void PrintTotalsSaleNaan(int purchaseCount, int64_t purchaseSum, int breadCount,
 void PrintTotalsSaleRefund(int purchaseCount, int64_t purchaseSum, int refundCount, int64_t refundSum);
 void PrintTotalsSale(int purchaseCount, int64_t purchaseSum);
 // Totals followed by a PrintReportFooter job.
-void PrintTotalsDiscount(int purchaseCount, int64_t paidSum, int64_t undiscountedSum, int topupCount,
-                         int64_t topupSum, int billCount, int64_t billSum, uint8_t dateLine, uint8_t ignored,
-                         const char *date, const char *time, int breadCount, int64_t breadSum);
+void PrintTotalsDiscount(int purchaseCount, int64_t paidSum, int64_t undiscountedSum, int topupCount, int64_t topupSum,
+                         int billCount, int64_t billSum, uint8_t dateLine, uint8_t ignored, const char *date,
+                         const char *time, int breadCount, int64_t breadSum);
 void PrintTotalsAll(int purchaseCount, int64_t purchaseSum, int topupCount, int64_t topupSum, int billCount,
                     int64_t billSum, uint8_t dateLine, uint8_t ignored, const char *date, const char *time,
                     int refundCount, int64_t refundSum, int breadCount, int64_t breadSum, int fuelCount,

@@ -41,7 +41,7 @@ struct Selection {
   int from = 0, to = 99999999;  // Solar Hijri yyyymmdd
   JalaliDate fromDate{0, 0, 0}, toDate{0, 0, 0};
   bool window = false;
-  int fromTime = 0, toTime = 235959;  // hhmmss
+  int fromTime = 0, toTime = 235959;    // hhmmss
   char fromEnd[8] = "", toEnd[8] = "";  // "hh:mm" as entered
 };
 
@@ -221,8 +221,9 @@ enum Listing { DAY, RANGE, WHOLE };
 int List(const char *title, Listing kind) {
   memset(m_szTerminal, 0, sizeof m_szTerminal);
   Selection s;
-  unsigned steps = kind == DAY ? MERCHANT | SHIFT | START | WINDOW : kind == RANGE ? MERCHANT | SHIFT | START | END
-                                                                                   : MERCHANT;
+  unsigned steps = kind == DAY     ? MERCHANT | SHIFT | START | WINDOW
+                   : kind == RANGE ? MERCHANT | SHIFT | START | END
+                                   : MERCHANT;
   if (!Select(title, steps, s)) return 0;
   char from[16], to[16];
   DateText(s.fromDate, from, sizeof from);
@@ -254,14 +255,14 @@ int List(const char *title, Listing kind) {
   if (kind != WHOLE) {
     const Tally &m = sums;
     if (kind == RANGE && IsSaleType3())
-      PrintTotalsDiscount(m.purchase.count, m.purchase.sum, m.undiscounted, m.topup.count, m.topup.sum,
-                          m.bill.count, m.bill.sum, 0, 0, "", "", m.bread.count, m.bread.sum);
+      PrintTotalsDiscount(m.purchase.count, m.purchase.sum, m.undiscounted, m.topup.count, m.topup.sum, m.bill.count,
+                          m.bill.sum, 0, 0, "", "", m.bread.count, m.bread.sum);
     else if (!c.saleType1)
-      PrintTotalsMany(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count, m.bill.sum, 0,
-                      0, "", "", m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum, m.fuelQuantity);
+      PrintTotalsMany(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count, m.bill.sum, 0, 0, "",
+                      "", m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum, m.fuelQuantity);
     else
-      PrintTotalsAll(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count, m.bill.sum, 0, 0,
-                     "", "", m.refund.count, m.refund.sum, m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum);
+      PrintTotalsAll(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count, m.bill.sum, 0, 0, "",
+                     "", m.refund.count, m.refund.sum, m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum);
   }
   PrintReportFooter();
   return ReportJobsPrinted() ? 1 : 0;
@@ -336,10 +337,9 @@ int ReportCashDesk(void) {
                                             m.topup.sum, m.bill.count, m.bill.sum, 1, 0, now.date, now.time,
                                             m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum));
   if (!saleType1)
-    return Printed(PrintShiftReportDatesFuel(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum,
-                                             m.bill.count, m.bill.sum, 1, 0, 0, 0, from, to, s.shiftText,
-                                             m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum, s.name, s.tid,
-                                             m.fuelQuantity));
+    return Printed(PrintShiftReportDatesFuel(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count,
+                                             m.bill.sum, 1, 0, 0, 0, from, to, s.shiftText, m.bread.count, m.bread.sum,
+                                             m.fuel.count, m.fuel.sum, s.name, s.tid, m.fuelQuantity));
   return Printed(PrintShiftReportDates(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count,
                                        m.bill.sum, 1, 0, 0, 0, from, to, s.shiftText, m.refund.count, m.refund.sum,
                                        m.bread.count, m.bread.sum));
@@ -354,13 +354,13 @@ int ReportCashDeskByTime(void) {
   char day[16];
   DateText(s.fromDate, day, sizeof day);
   if (IsSaleTypeStatus1())
-    return Printed(PrintShiftReportRefund(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum,
-                                          m.bill.count, m.bill.sum, 1, 0, day, now.time, m.refund.count,
-                                          m.refund.sum, m.bread.count, m.bread.sum));
+    return Printed(PrintShiftReportRefund(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count,
+                                          m.bill.sum, 1, 0, day, now.time, m.refund.count, m.refund.sum, m.bread.count,
+                                          m.bread.sum));
   if (GetShiftStatus() != 0 && s.shiftEntered)
-    return Printed(PrintShiftReportTimes(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum,
-                                         m.bill.count, m.bill.sum, 1, 0, day, now.time, s.shiftNo, 0, 1, s.fromEnd,
-                                         s.toEnd, m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum));
+    return Printed(PrintShiftReportTimes(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count,
+                                         m.bill.sum, 1, 0, day, now.time, s.shiftNo, 0, 1, s.fromEnd, s.toEnd,
+                                         m.bread.count, m.bread.sum, m.fuel.count, m.fuel.sum));
   return Printed(PrintShiftReportHours(m.purchase.count, m.purchase.sum, m.topup.count, m.topup.sum, m.bill.count,
                                        m.bill.sum, 1, 0, day, now.time, 1, s.fromEnd, s.toEnd, m.bread.count,
                                        m.bread.sum, m.fuel.count, m.fuel.sum, s.name, s.tid, m.fuelQuantity));

@@ -10,12 +10,12 @@
 
 #include "CfgAccess.h"
 #include "DeviceStatus.h"
-#include "Jalali.h"
 #include "InputDialogs.h"
+#include "IsoCodec.h"
+#include "Jalali.h"
 #include "Journal.h"
 #include "MsgBox.h"
 #include "ReportSheets.h"
-#include "IsoCodec.h"
 #include "TextEntry.h"
 #include "TranObj.h"
 
@@ -146,8 +146,8 @@ Filter CurrentShift(int currentShiftOnly) {
 
 int Hours(const Tally &s, const Stamp &at, uint8_t title, const char *heading, const char *terminal) {
   return PrintShiftReportHours(s.purchaseCount, s.purchaseSum, s.topupCount, s.topupSum, s.billCount, s.billSum, 1,
-                               title, at.date, at.time, 0, "", "", s.breadCount, s.breadSum, s.fuelCount,
-                               s.fuelSum, heading, terminal, s.fuelQuantity) != 0
+                               title, at.date, at.time, 0, "", "", s.breadCount, s.breadSum, s.fuelCount, s.fuelSum,
+                               heading, terminal, s.fuelQuantity) != 0
              ? 1
              : 0;
 }
@@ -174,10 +174,8 @@ bool IsApprovedPurchase(const TranObj &t) {
     case TRANS_GOODS_SALE:
     case TRANS_SALE_SPECIAL_BIN:
     case TRANS_CAMPAIGN_SALE:
-    case TRANS_NAAN_SALE:
-      return true;
-    default:
-      return false;
+    case TRANS_NAAN_SALE: return true;
+    default: return false;
   }
 }
 

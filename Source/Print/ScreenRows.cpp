@@ -7,8 +7,8 @@
 #include "AmountText.h"
 #include "CfgAccess.h"
 #include "ImageDialogs.h"
-#include "ZAVPOS.h"
 #include "VisualText.h"
+#include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 
 int ScreenFont(int size) {

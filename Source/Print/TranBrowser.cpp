@@ -35,14 +35,10 @@ const char *Field(const TranObj &t, int fieldNo) { return TranSlot(&t, IsoRecord
 const char *TranName(const TranObj &t) {
   switch (t.TransType) {
     case 5:
-    case 33:
-      return "موجودی";
-    case 37:
-      return "خرید نان";
-    case 7:
-      return "پرداخت قبض";
-    case 8:
-      return "خرید شارژ";
+    case 33: return "موجودی";
+    case 37: return "خرید نان";
+    case 7: return "پرداخت قبض";
+    case 8: return "خرید شارژ";
     case 1:
     case 32:
       if (t.bSaleWithID) {
@@ -54,8 +50,7 @@ const char *TranName(const TranObj &t) {
       if (t.bVelmorSale) return "خرید شبکه ولمور";
       if (t.bEasyPurchase) return "آسان خرید";
       return "خرید";
-    default:
-      return "";
+    default: return "";
   }
 }
 
@@ -331,8 +326,8 @@ void ShowTranByRRN(void) {
   char entry[16] = {0};
   if (GetInput(kTitle, nullptr, "شماره مرجع", 1, 0, 1, 15, entry) != 0) return;
   Browse(
-      kTitle, [&](const TranObj &t) { return Approved(t) && strncmp(Field(t, 37), entry, 16) == 0; },
-      ShowTranDetailRRN, true);
+      kTitle, [&](const TranObj &t) { return Approved(t) && strncmp(Field(t, 37), entry, 16) == 0; }, ShowTranDetailRRN,
+      true);
 }
 
 int ShowTranDetailRRN(void) {

@@ -25,7 +25,7 @@ struct Question {
   int leftResult, rightResult;
   const KeyAnswer *keys;
   int keyCount;
-  unsigned int timeoutMs; // elapsed above timeoutMs - 1 ends
+  unsigned int timeoutMs;  // elapsed above timeoutMs - 1 ends
   int timeoutResult;
   int sleepMs;
 };
@@ -97,15 +97,15 @@ void GroupAmount(const char *digits, char *out, size_t size) {
   out[o] = 0;
 }
 
-void LabelRow(int y, int FH, const char *label, const char *value, IDirectFBFont *labelFont,
-              IDirectFBFont *valueFont, bool convertLabel) {
+void LabelRow(int y, int FH, const char *label, const char *value, IDirectFBFont *labelFont, IDirectFBFont *valueFont,
+              bool convertLabel) {
   UIDispSetFont(labelFont);
   UIDispText(160, y, 145, FH, 2, convertLabel ? ConvTextForDisp(label) : label, 1, 2);
   UIDispSetFont(valueFont);
   if (value) UIDispText(15, y, 145, FH, 0, value, 1, 2);
 }
 
-} // namespace
+}  // namespace
 
 int DispYesNo(const char *title, const char *line1, const char *line2, const char *, const char *, int enterAccepts) {
   TouchOpen();

@@ -12,7 +12,7 @@ enum Layout { LAYOUT_INPUT, LAYOUT_NUMBER_LIST, LAYOUT_ALPHA, LAYOUT_PASSWORD, L
 
 struct DialogSpec {
   Layout layout;
-  int screenFontSize; // koodakbd size of title and height H
+  int screenFontSize;  // koodakbd size of title and height H
   unsigned int flags;
   const char *format;
   const char *mask;
@@ -80,10 +80,10 @@ int PasswordDialog(Layout layout, const char *title, const char *line1, const ch
   return r;
 }
 
-} // namespace
+}  // namespace
 
-int GetInput(const char *title, const char *line1, const char *line2, int fontKind, int symbols, int minLen,
-             int maxLen, char *buf) {
+int GetInput(const char *title, const char *line1, const char *line2, int fontKind, int symbols, int minLen, int maxLen,
+             char *buf) {
   DialogSpec d{LAYOUT_INPUT, 26, symbols ? 9u : 1u, nullptr, nullptr, 30, FieldFont(fontKind, 26)};
   return RunDialog(d, title, line1, line2, minLen, maxLen, buf);
 }

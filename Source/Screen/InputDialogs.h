@@ -3,8 +3,8 @@
 
 // Results: 0 accepted, -2 idle time-out, -3 cancelled. The buffer holds max + 1 bytes;
 // it gives the initial text and receives the typed one.
-int GetInput(const char *title, const char *line1, const char *line2, int fontKind, int symbols, int minLen,
-             int maxLen, char *buf);
+int GetInput(const char *title, const char *line1, const char *line2, int fontKind, int symbols, int minLen, int maxLen,
+             char *buf);
 int GetNumberList(const char *title, const char *line1, const char *line2, int fontKind, int symbols, int minLen,
                   int maxLen, char *buf, int fontSize);
 int GetInputAlpha(const char *title, const char *line1, const char *line2, int ignored, int symbols, int minLen,

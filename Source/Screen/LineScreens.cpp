@@ -11,9 +11,16 @@
 #include <string.h>
 #include <unistd.h>
 
-const char *const LineKeyLetters[10] = {
-    "0.,*# ~`!@$%^&-+=(){}[]<>_|\\:;\"'?/", "1QZqz ", "2ABCabc", "3DEFdef", "4GHIghi",
-    "5JKLjkl", "6MNOmno", "7PRSprs", "8TUVtuv", "9WXYwxy"};
+const char *const LineKeyLetters[10] = {"0.,*# ~`!@$%^&-+=(){}[]<>_|\\:;\"'?/",
+                                        "1QZqz ",
+                                        "2ABCabc",
+                                        "3DEFdef",
+                                        "4GHIghi",
+                                        "5JKLjkl",
+                                        "6MNOmno",
+                                        "7PRSprs",
+                                        "8TUVtuv",
+                                        "9WXYwxy"};
 
 namespace {
 
@@ -21,7 +28,7 @@ const char kDefaultPrompt[] = "PLS INPUT:";
 
 int Min(int a, int b) { return a < b ? a : b; }
 
-} // namespace
+}  // namespace
 
 int DispLcdText(int x, int line, int mode, const char *text) {
   UIScreenGuard g;
@@ -29,8 +36,8 @@ int DispLcdText(int x, int line, int mode, const char *text) {
   return lcdDisplay(x, line, mode, "%s", v ? v : "");
 }
 
-unsigned char DispTwoLineMsg(const char *title, int useFirst, const char *textA, const char *textB,
-                             const char *valueA, const char *valueB, int seconds) {
+unsigned char DispTwoLineMsg(const char *title, int useFirst, const char *textA, const char *textB, const char *valueA,
+                             const char *valueB, int seconds) {
   {
     UIScreenGuard g;
     lcdCls();
@@ -128,10 +135,17 @@ void DispLine(const char *text, unsigned char flags) {
   int n = Min((int)(strlen(text) % 256), 16);
   int line = flags & 0x0F, x = 0;
   switch (flags & 0xF0) {
-  case 0x10: lcdCls(); line = 3; x = (16 - n) * 4; break;
-  case 0x20: lcdClrLine(line, line + 1); x = (16 - n) * 4; break;
-  case 0x40: x = (16 - n) * 8; break;
-  default: break;
+    case 0x10:
+      lcdCls();
+      line = 3;
+      x = (16 - n) * 4;
+      break;
+    case 0x20:
+      lcdClrLine(line, line + 1);
+      x = (16 - n) * 4;
+      break;
+    case 0x40: x = (16 - n) * 8; break;
+    default: break;
   }
   lcdClrLine(line, line + 1);
   lcdDisplay(x, line, 1, "%.*s", n, text);
@@ -211,8 +225,8 @@ int LineMenuSelect(const char *title, LineMenuItem *items, int flags, int second
     int len = (int)strnlen(it.text, sizeof it.text);
     if (flags & 0x01) {
       bool numbered = (len >= 2 && it.text[0] >= '0' && it.text[0] <= '9' && it.text[1] == '.') ||
-                      (len >= 3 && it.text[0] >= '0' && it.text[0] <= '9' && it.text[1] >= '0' &&
-                       it.text[1] <= '9' && it.text[2] == '.');
+                      (len >= 3 && it.text[0] >= '0' && it.text[0] <= '9' && it.text[1] >= '0' && it.text[1] <= '9' &&
+                       it.text[2] == '.');
       if (!numbered) return -2;
     }
     if (it.shown) shown++;
@@ -471,7 +485,8 @@ int GetNumberLine6(char *buf) {
       lcdFlip();
       lcdGoto(120, 6);
     }
-    if (LineGetString(0x11, 0, 1, buf, (unsigned char)(PosKeySeconds() < 255 ? PosKeySeconds() : 255), 0) != 0) return -1;
+    if (LineGetString(0x11, 0, 1, buf, (unsigned char)(PosKeySeconds() < 255 ? PosKeySeconds() : 255), 0) != 0)
+      return -1;
     if (buf[0]) return atoi(buf);
   }
 }

@@ -6,8 +6,8 @@
 // lcdDisplay of a logical-order text, converted to visual order first.
 int DispLcdText(int x, int line, int mode, const char *text);
 // Key of the two-line message: Enter, '1', '2' or cancel (27, also after seconds).
-unsigned char DispTwoLineMsg(const char *title, int useFirst, const char *textA, const char *textB,
-                             const char *valueA, const char *valueB, int seconds);
+unsigned char DispTwoLineMsg(const char *title, int useFirst, const char *textA, const char *textB, const char *valueA,
+                             const char *valueB, int seconds);
 unsigned char DispChoice2(const char *question, const char *choice1, const char *choice2);
 
 struct LineMenuItem {
@@ -18,7 +18,6 @@ struct LineMenuItem {
 
 // The multi-tap characters of the letter key, one string per digit key 0..9.
 extern const char *const LineKeyLetters[10];
-
 
 int HasNonAscii(const char *text, int length);
 void DispLineCentred(unsigned char lineAndFlags, const char *text);

@@ -76,7 +76,8 @@ int RunMenu(Variant variant, const char *title, const char *const *items, unsign
   bool small = variant == MENU_SMALL;
   if (titleKind == 2) m.titleFont = UIDispGetFont(FONT_LATIN, small ? 25 : 30);
   else m.titleFont = UIDispGetFont(FONT_FARSI, small ? 25 : 26);
-  if (variant == MENU_FONT || variant == MENU_PLAIN) m.itemFont = UIDispGetFont(FONT_FARSI, variant == MENU_FONT ? itemFontSize : 26);
+  if (variant == MENU_FONT || variant == MENU_PLAIN)
+    m.itemFont = UIDispGetFont(FONT_FARSI, variant == MENU_FONT ? itemFontSize : 26);
   else m.itemFont = UIDispGetFont(itemKind == 2 ? FONT_LATIN : FONT_FARSI, small ? 20 : 26);
   UIDispGetSize(&m.W, &m.H);
 
@@ -191,7 +192,7 @@ int RunMenu(Variant variant, const char *title, const char *const *items, unsign
   return result;
 }
 
-} // namespace
+}  // namespace
 
 int ListMenu(const char *title, int, const char *const *items, unsigned int count, int initial, int titleFont,
              int itemFont) {

@@ -43,7 +43,7 @@ int Box(int kind, const char *title, const char *line1, const char *line2, int t
   return UIWaitKeyMs(timeoutMs < 1000 ? 500 : timeoutMs);
 }
 
-} // namespace
+}  // namespace
 
 std::string MsgBoxFullPicture(int kind) {
   const char *picture = MsgBoxPicture(kind);
@@ -55,30 +55,30 @@ std::string MsgBoxFullPicture(int kind) {
 
 const char *MsgBoxPicture(int kind) {
   switch (kind) {
-  case MSGBOX_INFO: return "../images/icon_info.png";
-  case MSGBOX_WARNING: return "../images/icon_warning.png";
-  case MSGBOX_ERROR: return "../images/icon_error.png";
-  case MSGBOX_TRY_CONNECTION: return "../images/icon_try_connection.png";
-  case MSGBOX_SWIPE_CARD: return "../images/icon_swipe_card.png";
-  case MSGBOX_SEND_RECEIVE: return "../images/MSG_SEND_RECEIVE.png";
-  case MSGBOX_ERROR_PRINTER: return "../images/MSG_ERROR_PRINTER.png";
-  case MSGBOX_CHANGE_SHIFT: return "../images/MSG_CHANGE_SHIFT.png";
-  case MSGBOX_WAITING: return "../images/MSG_WAITING.png";
-  case MSGBOX_SUCCESS: return "../images/icon_info.png";
-  case MSGBOX_CARDSWIPE_EMV: return "../images/cardswipe_emv.png";
-  default: return nullptr;
+    case MSGBOX_INFO: return "../images/icon_info.png";
+    case MSGBOX_WARNING: return "../images/icon_warning.png";
+    case MSGBOX_ERROR: return "../images/icon_error.png";
+    case MSGBOX_TRY_CONNECTION: return "../images/icon_try_connection.png";
+    case MSGBOX_SWIPE_CARD: return "../images/icon_swipe_card.png";
+    case MSGBOX_SEND_RECEIVE: return "../images/MSG_SEND_RECEIVE.png";
+    case MSGBOX_ERROR_PRINTER: return "../images/MSG_ERROR_PRINTER.png";
+    case MSGBOX_CHANGE_SHIFT: return "../images/MSG_CHANGE_SHIFT.png";
+    case MSGBOX_WAITING: return "../images/MSG_WAITING.png";
+    case MSGBOX_SUCCESS: return "../images/icon_info.png";
+    case MSGBOX_CARDSWIPE_EMV: return "../images/cardswipe_emv.png";
+    default: return nullptr;
   }
 }
 
 void MsgBoxBeep(int kind) {
   switch (kind) {
-  case MSGBOX_INFO: beep(2580, 300); break;
-  case MSGBOX_WARNING: beep(2580, 100); break;
-  case MSGBOX_ERROR: beep(2700, 600); break;
-  case MSGBOX_SUCCESS:
-    for (unsigned hz : {4000u, 3000u, 4000u, 3000u}) beep(hz, 140);
-    break;
-  default: break;
+    case MSGBOX_INFO: beep(2580, 300); break;
+    case MSGBOX_WARNING: beep(2580, 100); break;
+    case MSGBOX_ERROR: beep(2700, 600); break;
+    case MSGBOX_SUCCESS:
+      for (unsigned hz : {4000u, 3000u, 4000u, 3000u}) beep(hz, 140);
+      break;
+    default: break;
   }
 }
 

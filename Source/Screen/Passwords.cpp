@@ -1,8 +1,8 @@
 #include "Passwords.h"
 
+#include "Hooks.h"
 #include "InputDialogs.h"
 #include "MsgBox.h"
-#include "Hooks.h"
 #include "ScreenLib.h"
 #include "ZAVPOS.h"
 
@@ -126,8 +126,8 @@ int ServiceKey(unsigned char *key, int size) {
 // Five decimal digits of HMAC-SHA-256(key, message).
 void Code5(const unsigned char *key, int keyLen, const char *message, char out[6]) {
   unsigned char mac[32];
-  mbedtls_md_hmac(mbedtls_md_info_from_type(MBEDTLS_MD_SHA256), key, (size_t)keyLen,
-                  (const unsigned char *)message, strlen(message), mac);
+  mbedtls_md_hmac(mbedtls_md_info_from_type(MBEDTLS_MD_SHA256), key, (size_t)keyLen, (const unsigned char *)message,
+                  strlen(message), mac);
   // dynamic truncation as in HOTP
   int off = mac[31] & 15;
   uint32_t v = ((uint32_t)(mac[off] & 0x7F) << 24) | ((uint32_t)mac[off + 1] << 16) | ((uint32_t)mac[off + 2] << 8) |
@@ -195,9 +195,7 @@ int Refuse(const char *title) {
   return -1;
 }
 
-} // namespace
-
-
+}  // namespace
 
 int IsPasswordKey(const char *key) {
   if (!key) return 0;
@@ -337,7 +335,7 @@ int PromptForAdminPassword(const char *title) {
   ReadSettingCut("TERMINAL.PASSWORDS.TRYINGCOUNT", tries, 1);
   ReadSettingCut("TERMINAL.PASSWORDS.UNBLOCKTIME", stampTime, 4);
   ReadSettingCut("TERMINAL.PASSWORDS.UNBLOCKDATE", stampDate, 8);
-  ReadSetting(SETTING_PASSWORD_ADMIN, admin, sizeof admin); // read as before; never compared
+  ReadSetting(SETTING_PASSWORD_ADMIN, admin, sizeof admin);  // read as before; never compared
   explicit_bzero(admin, sizeof admin);
   int left = atoi(tries);
   if (left <= 0) {
@@ -373,10 +371,8 @@ int PromptForConfigPassword(const char *title) {
   char entry[8] = {};
   if (AskPassword(title, kPromptOther, entry) != 0) return -3;
   bool ok;
-  if (atoi(mode) == 0)
-    ok = CheckPassword(SETTING_PASSWORD_PINBYPASS, entry) || PromptForDynamicPassword(entry) != 0;
-  else
-    ok = CheckPassword(SETTING_PASSWORD_USER, entry);
+  if (atoi(mode) == 0) ok = CheckPassword(SETTING_PASSWORD_PINBYPASS, entry) || PromptForDynamicPassword(entry) != 0;
+  else ok = CheckPassword(SETTING_PASSWORD_USER, entry);
   explicit_bzero(entry, sizeof entry);
   return ok ? 0 : Refuse(title);
 }

@@ -39,7 +39,6 @@ int kbhit(void);
 int kbGetKeyMs(int ms);
 void kbFlush(void);
 
-
 #ifdef __cplusplus
 }
 #endif

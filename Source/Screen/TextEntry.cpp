@@ -20,10 +20,10 @@ namespace {
 TimeoutTimer &s_timeoutAll = m_timeoutFarsiAll;
 TimeoutTimer &s_timeoutInput = m_timeoutFarsiInput;
 
-const char *const kLatinLower[10] = {"0.,!@#$^&*()_-+=[]% ", "1qz", "2abc", "3def", "4ghi",
-                                     "5jkl", "6mno", "7prs", "8tuv", "9wxy"};
-const char *const kLatinUpper[10] = {"0.,!@#$^&*()_-+=[]% ", "1QZ", "2ABC", "3DEF", "4GHI",
-                                     "5JKL", "6MNO", "7PRS", "8TUV", "9WXY"};
+const char *const kLatinLower[10] = {
+    "0.,!@#$^&*()_-+=[]% ", "1qz", "2abc", "3def", "4ghi", "5jkl", "6mno", "7prs", "8tuv", "9wxy"};
+const char *const kLatinUpper[10] = {
+    "0.,!@#$^&*()_-+=[]% ", "1QZ", "2ABC", "3DEF", "4GHI", "5JKL", "6MNO", "7PRS", "8TUV", "9WXY"};
 const char *const kDateKeys[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 // Every character is two bytes of UTF-8; key 1 carries the Persian digit one.
 const char *const kFarsiKeys[10] = {
@@ -32,8 +32,8 @@ const char *const kFarsiKeys[10] = {
 
 struct EntryKind {
   const char *const *lower;
-  const char *const *upper; // NULL: the letter-mode key does nothing
-  int charBytes;            // 1, or 2 for the Farsi table
+  const char *const *upper;  // NULL: the letter-mode key does nothing
+  int charBytes;             // 1, or 2 for the Farsi table
   unsigned int tapMs;
   void (*draw)(const char *text, const char *title);
 };
@@ -105,7 +105,7 @@ int DigitsValue(const char *text) {
   return atoi(text);
 }
 
-} // namespace
+}  // namespace
 
 void DispTitledText(const char *text, const char *title) {
   UIScreenGuard g;

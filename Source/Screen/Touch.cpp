@@ -38,7 +38,7 @@ void PushWindow(int x, int y) {
 
 bool Near(int a, int b) { return abs(a - b) <= 10; }
 
-} // namespace
+}  // namespace
 
 int TouchInit(void) {
   if (gTSdevice) return 0;
@@ -170,24 +170,22 @@ void FbPutPixel(FbDevice *fb, int x, int y, unsigned int colour, int xorFlag) {
   if (x < 0 || y < 0 || x >= (int)fb->var.xres_virtual || y >= (int)fb->var.yres_virtual) return;
   unsigned char *p = fb->lines[y] + x * fb->bytesPerPixel;
   switch (fb->bytesPerPixel) {
-  case 2: {
-    uint16_t v = (uint16_t)colour;
-    uint16_t old;
-    memcpy(&old, p, 2);
-    v = xorFlag ? (uint16_t)(old ^ v) : v;
-    memcpy(p, &v, 2);
-    break;
-  }
-  case 4: {
-    uint32_t v = colour, old;
-    memcpy(&old, p, 4);
-    v = xorFlag ? old ^ v : v;
-    memcpy(p, &v, 4);
-    break;
-  }
-  default:
-    *p = xorFlag ? (unsigned char)(*p ^ (unsigned char)colour) : (unsigned char)colour;
-    break;
+    case 2: {
+      uint16_t v = (uint16_t)colour;
+      uint16_t old;
+      memcpy(&old, p, 2);
+      v = xorFlag ? (uint16_t)(old ^ v) : v;
+      memcpy(p, &v, 2);
+      break;
+    }
+    case 4: {
+      uint32_t v = colour, old;
+      memcpy(&old, p, 4);
+      v = xorFlag ? old ^ v : v;
+      memcpy(p, &v, 4);
+      break;
+    }
+    default: *p = xorFlag ? (unsigned char)(*p ^ (unsigned char)colour) : (unsigned char)colour; break;
   }
 }
 
@@ -203,18 +201,28 @@ void FbLine(FbDevice *fb, int x1, int y1, int x2, int y2, unsigned int colour, i
   int dx = x2 - x1, dy = y2 - y1;
   if (abs(dx) >= abs(dy)) {
     if (x1 > x2) {
-      int t = x1; x1 = x2; x2 = t;
-      t = y1; y1 = y2; y2 = t;
-      dx = -dx; dy = -dy;
+      int t = x1;
+      x1 = x2;
+      x2 = t;
+      t = y1;
+      y1 = y2;
+      y2 = t;
+      dx = -dx;
+      dy = -dy;
     }
     long slope = dx ? ((long)dy << 16) / dx : 0;
     long yy = (long)y1 << 16;
     for (int x = x1; x <= x2; x++, yy += slope) FbPutPixel(fb, x, (int)((yy + 0x8000) >> 16), colour, xorFlag);
   } else {
     if (y1 > y2) {
-      int t = x1; x1 = x2; x2 = t;
-      t = y1; y1 = y2; y2 = t;
-      dx = -dx; dy = -dy;
+      int t = x1;
+      x1 = x2;
+      x2 = t;
+      t = y1;
+      y1 = y2;
+      y2 = t;
+      dx = -dx;
+      dy = -dy;
     }
     long slope = ((long)dx << 16) / dy;
     long xx = (long)x1 << 16;
@@ -238,7 +246,13 @@ void FbThickLine(FbDevice *fb, int x1, int y1, int x2, int y2, unsigned int colo
     }
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x1 += sx; }
-    if (e2 <= dx) { err += dx; y1 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
   }
 }

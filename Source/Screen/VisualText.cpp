@@ -26,14 +26,14 @@ unsigned int FittingPrefix(const char *text, unsigned int len) {
   while (pos < len && chars < BIDI_MAX_CHARS) {
     unsigned int n = (unsigned int)Utf8LeadLen((unsigned char)text[pos]);
     if (pos + n > BIDI_MAX_BYTES) break;
-    if (pos + n > len) n = len - pos; // a cut-off sequence at the very end
+    if (pos + n > len) n = len - pos;  // a cut-off sequence at the very end
     pos += n;
     chars++;
   }
   return pos;
 }
 
-} // namespace
+}  // namespace
 
 void InitDispTextMutex(void) { pthread_mutex_init(&g_dispTextMutex, nullptr); }
 
@@ -59,7 +59,7 @@ bool IsFormatChar(uint32_t c) {
          (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF;
 }
 
-} // namespace
+}  // namespace
 
 int StripFormatChars(uint32_t *codes, int count) {
   if (!codes || count <= 0) return 0;
@@ -84,11 +84,10 @@ void ShiftUcs4Left(uint32_t *codes, int index) {
 }
 
 int ConvLog2Vis(const BidiTextRec *rec, char *out, unsigned int outSize) {
-  if (!rec || !rec->pszText || rec->nLength == 0 || !out || outSize <= rec->nLength ||
-      rec->nLength > BIDI_MAX_BYTES)
+  if (!rec || !rec->pszText || rec->nLength == 0 || !out || outSize <= rec->nLength || rec->nLength > BIDI_MAX_BYTES)
     return -1;
-  FriBidiCharSet cs = (rec->nCharsetMode == 1 || rec->nCharsetMode == 2) ? FRIBIDI_CHAR_SET_CP1256
-                                                                          : FRIBIDI_CHAR_SET_UTF8;
+  FriBidiCharSet cs =
+      (rec->nCharsetMode == 1 || rec->nCharsetMode == 2) ? FRIBIDI_CHAR_SET_CP1256 : FRIBIDI_CHAR_SET_UTF8;
   // FriBidi's UTF-8 decoder may read a few bytes past a cut-off sequence: give it zeros there.
   char input[BIDI_MAX_BYTES + 4] = {};
   memcpy(input, rec->pszText, rec->nLength);
@@ -105,7 +104,8 @@ int ConvLog2Vis(const BidiTextRec *rec, char *out, unsigned int outSize) {
     while (end < count && logical[end] != '\n') end++;
     if (end > start) {
       FriBidiParType base = direction;
-      FriBidiLevel level = fribidi_log2vis(logical + start, end - start, &base, visual + start, nullptr, nullptr, nullptr);
+      FriBidiLevel level =
+          fribidi_log2vis(logical + start, end - start, &base, visual + start, nullptr, nullptr, nullptr);
       if ((level & 0xFF) == 0) return -1;
     }
     if (end < count) visual[end] = '\n';
@@ -145,19 +145,17 @@ char *ConvTextForDisp(const char *text) {
 
 // ---- host code page ----
 
-const unsigned char _BeforeChasban[28] = {
-    0x93, 0x95, 0x97, 0x99, 0x9B, 0x9D, 0x9F, 0xA1, 0xA8, 0xAA, 0xAC, 0xAE, 0xAF, 0xE0,
-    0xE3, 0xE4, 0xE7, 0xE8, 0xEA, 0xEC, 0xEE, 0xF0, 0xF3, 0xF5, 0xF7, 0xFA, 0xFB, 0xFE};
+const unsigned char _BeforeChasban[28] = {0x93, 0x95, 0x97, 0x99, 0x9B, 0x9D, 0x9F, 0xA1, 0xA8, 0xAA,
+                                          0xAC, 0xAE, 0xAF, 0xE0, 0xE3, 0xE4, 0xE7, 0xE8, 0xEA, 0xEC,
+                                          0xEE, 0xF0, 0xF3, 0xF5, 0xF7, 0xFA, 0xFB, 0xFE};
 
-const unsigned char _AfterChasban[61] = {
-    0x93, 0x95, 0x97, 0x99, 0x9B, 0x9D, 0x9F, 0xA1, 0xA8, 0xAA, 0xAC, 0xAE, 0xAF, 0xE0, 0xE3, 0xE4,
-    0xE7, 0xE8, 0xEA, 0xEC, 0xEE, 0xF0, 0xF3, 0xF5, 0xF7, 0xFA, 0xFB, 0xFE, 0x91, 0xA2, 0xA3, 0xA4,
-    0xA5, 0xA6, 0xF2, 0xF8, 0x92, 0x94, 0x95, 0x96, 0x98, 0x9A, 0x9C, 0x9E, 0xA0, 0xA9, 0xAB, 0xAD,
-    0xAF, 0xE0, 0xE2, 0xE6, 0xE9, 0xEB, 0xED, 0xEF, 0xF1, 0xF4, 0xF6, 0xF9, 0xFC};
+const unsigned char _AfterChasban[61] = {0x93, 0x95, 0x97, 0x99, 0x9B, 0x9D, 0x9F, 0xA1, 0xA8, 0xAA, 0xAC, 0xAE, 0xAF,
+                                         0xE0, 0xE3, 0xE4, 0xE7, 0xE8, 0xEA, 0xEC, 0xEE, 0xF0, 0xF3, 0xF5, 0xF7, 0xFA,
+                                         0xFB, 0xFE, 0x91, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xF2, 0xF8, 0x92, 0x94, 0x95,
+                                         0x96, 0x98, 0x9A, 0x9C, 0x9E, 0xA0, 0xA9, 0xAB, 0xAD, 0xAF, 0xE0, 0xE2, 0xE6,
+                                         0xE9, 0xEB, 0xED, 0xEF, 0xF1, 0xF4, 0xF6, 0xF9, 0xFC};
 
-int IsBeforeChasban(unsigned char code) {
-  return memchr(_BeforeChasban, code, sizeof _BeforeChasban) != nullptr;
-}
+int IsBeforeChasban(unsigned char code) { return memchr(_BeforeChasban, code, sizeof _BeforeChasban) != nullptr; }
 
 int IsAfterChasban(unsigned char code) {
   return code != 0 && memchr(_AfterChasban, code, sizeof _AfterChasban) != nullptr;
@@ -169,53 +167,85 @@ enum GlyphKind { GLYPH_NONE, GLYPH_FIXED, GLYPH_TWO, GLYPH_FOUR, GLYPH_YEH };
 
 struct Glyph {
   GlyphKind kind;
-  uint32_t base; // the fixed code point, or the isolated form
+  uint32_t base;  // the fixed code point, or the isolated form
 };
 
 Glyph GlyphOf(unsigned char c) {
   if (c >= 0x30 && c <= 0x39) return {GLYPH_FIXED, 0x06F0u + (c - 0x30u)};
   if (c >= 0x80 && c <= 0x89) return {GLYPH_FIXED, 0x06F0u + (c - 0x80u)};
   switch (c) {
-  case 0x2C: return {GLYPH_FIXED, 0x060C};
-  case 0x3B: return {GLYPH_FIXED, 0x061B};
-  case 0x3F: return {GLYPH_FIXED, 0x061F};
-  case 0x8D: return {GLYPH_FIXED, 0xFE81};
-  case 0x8F: return {GLYPH_FIXED, 0x0621};
-  case 0x8E: case 0xC6: case 0xC7: return {GLYPH_FOUR, 0xFE89};
-  case 0x90: case 0x91: return {GLYPH_TWO, 0xFE8D};
-  case 0x92: case 0x93: return {GLYPH_FOUR, 0xFE8F};
-  case 0x94: case 0x95: return {GLYPH_FOUR, 0xFB56};
-  case 0x96: case 0x97: return {GLYPH_FOUR, 0xFE95};
-  case 0x98: case 0x99: return {GLYPH_FOUR, 0xFE99};
-  case 0x9A: case 0x9B: return {GLYPH_FOUR, 0xFE9D};
-  case 0x9C: case 0x9D: return {GLYPH_FOUR, 0xFB7A};
-  case 0x9E: case 0x9F: return {GLYPH_FOUR, 0xFEA1};
-  case 0xA0: case 0xA1: return {GLYPH_FOUR, 0xFEA5};
-  case 0xA2: return {GLYPH_TWO, 0xFEA9};
-  case 0xA3: return {GLYPH_TWO, 0xFEAB};
-  case 0xA4: return {GLYPH_TWO, 0xFEAD};
-  case 0xA5: return {GLYPH_TWO, 0xFEAF};
-  case 0xA6: return {GLYPH_TWO, 0xFB8A};
-  case 0xA7: case 0xA8: return {GLYPH_FOUR, 0xFEB1};
-  case 0xA9: case 0xAA: return {GLYPH_FOUR, 0xFEB5};
-  case 0xAB: case 0xAC: return {GLYPH_FOUR, 0xFEB9};
-  case 0xAD: case 0xAE: return {GLYPH_FOUR, 0xFEBD};
-  case 0xAF: return {GLYPH_FOUR, 0xFEC1};
-  case 0xE0: return {GLYPH_FOUR, 0xFEC5};
-  case 0xE1: case 0xE2: case 0xE3: case 0xE4: return {GLYPH_FOUR, 0xFEC9};
-  case 0xE5: case 0xE6: case 0xE7: case 0xE8: return {GLYPH_FOUR, 0xFECD};
-  case 0xE9: case 0xEA: return {GLYPH_FOUR, 0xFED1};
-  case 0xEB: case 0xEC: return {GLYPH_FOUR, 0xFED5};
-  case 0xED: case 0xEE: return {GLYPH_FOUR, 0xFB8E};
-  case 0xEF: case 0xF0: return {GLYPH_FOUR, 0xFB92};
-  case 0xF1: case 0xF3: return {GLYPH_FOUR, 0xFEDD};
-  case 0xF2: return {GLYPH_TWO, 0xFEFB};
-  case 0xF4: case 0xF5: return {GLYPH_FOUR, 0xFEE1};
-  case 0xF6: case 0xF7: return {GLYPH_FOUR, 0xFEE5};
-  case 0xF8: return {GLYPH_TWO, 0xFEED};
-  case 0xF9: case 0xFA: case 0xFB: return {GLYPH_FOUR, 0xFEE9};
-  case 0xFC: case 0xFD: case 0xFE: return {GLYPH_YEH, 0xFEEF};
-  default: return {GLYPH_NONE, 0};
+    case 0x2C: return {GLYPH_FIXED, 0x060C};
+    case 0x3B: return {GLYPH_FIXED, 0x061B};
+    case 0x3F: return {GLYPH_FIXED, 0x061F};
+    case 0x8D: return {GLYPH_FIXED, 0xFE81};
+    case 0x8F: return {GLYPH_FIXED, 0x0621};
+    case 0x8E:
+    case 0xC6:
+    case 0xC7: return {GLYPH_FOUR, 0xFE89};
+    case 0x90:
+    case 0x91: return {GLYPH_TWO, 0xFE8D};
+    case 0x92:
+    case 0x93: return {GLYPH_FOUR, 0xFE8F};
+    case 0x94:
+    case 0x95: return {GLYPH_FOUR, 0xFB56};
+    case 0x96:
+    case 0x97: return {GLYPH_FOUR, 0xFE95};
+    case 0x98:
+    case 0x99: return {GLYPH_FOUR, 0xFE99};
+    case 0x9A:
+    case 0x9B: return {GLYPH_FOUR, 0xFE9D};
+    case 0x9C:
+    case 0x9D: return {GLYPH_FOUR, 0xFB7A};
+    case 0x9E:
+    case 0x9F: return {GLYPH_FOUR, 0xFEA1};
+    case 0xA0:
+    case 0xA1: return {GLYPH_FOUR, 0xFEA5};
+    case 0xA2: return {GLYPH_TWO, 0xFEA9};
+    case 0xA3: return {GLYPH_TWO, 0xFEAB};
+    case 0xA4: return {GLYPH_TWO, 0xFEAD};
+    case 0xA5: return {GLYPH_TWO, 0xFEAF};
+    case 0xA6: return {GLYPH_TWO, 0xFB8A};
+    case 0xA7:
+    case 0xA8: return {GLYPH_FOUR, 0xFEB1};
+    case 0xA9:
+    case 0xAA: return {GLYPH_FOUR, 0xFEB5};
+    case 0xAB:
+    case 0xAC: return {GLYPH_FOUR, 0xFEB9};
+    case 0xAD:
+    case 0xAE: return {GLYPH_FOUR, 0xFEBD};
+    case 0xAF: return {GLYPH_FOUR, 0xFEC1};
+    case 0xE0: return {GLYPH_FOUR, 0xFEC5};
+    case 0xE1:
+    case 0xE2:
+    case 0xE3:
+    case 0xE4: return {GLYPH_FOUR, 0xFEC9};
+    case 0xE5:
+    case 0xE6:
+    case 0xE7:
+    case 0xE8: return {GLYPH_FOUR, 0xFECD};
+    case 0xE9:
+    case 0xEA: return {GLYPH_FOUR, 0xFED1};
+    case 0xEB:
+    case 0xEC: return {GLYPH_FOUR, 0xFED5};
+    case 0xED:
+    case 0xEE: return {GLYPH_FOUR, 0xFB8E};
+    case 0xEF:
+    case 0xF0: return {GLYPH_FOUR, 0xFB92};
+    case 0xF1:
+    case 0xF3: return {GLYPH_FOUR, 0xFEDD};
+    case 0xF2: return {GLYPH_TWO, 0xFEFB};
+    case 0xF4:
+    case 0xF5: return {GLYPH_FOUR, 0xFEE1};
+    case 0xF6:
+    case 0xF7: return {GLYPH_FOUR, 0xFEE5};
+    case 0xF8: return {GLYPH_TWO, 0xFEED};
+    case 0xF9:
+    case 0xFA:
+    case 0xFB: return {GLYPH_FOUR, 0xFEE9};
+    case 0xFC:
+    case 0xFD:
+    case 0xFE: return {GLYPH_YEH, 0xFEEF};
+    default: return {GLYPH_NONE, 0};
   }
 }
 
@@ -224,20 +254,13 @@ int ShapeGlyph(unsigned char c, bool before, bool after, unsigned char *dst) {
   Glyph g = GlyphOf(c);
   uint32_t cp = g.base;
   switch (g.kind) {
-  case GLYPH_NONE:
-    dst[0] = c;
-    return 1;
-  case GLYPH_FIXED:
-    break;
-  case GLYPH_TWO:
-    if (before) cp += 1;
-    break;
-  case GLYPH_FOUR:
-    cp += before ? (after ? 3 : 1) : (after ? 2 : 0);
-    break;
-  case GLYPH_YEH:
-    cp = before ? (after ? 0xFEF4 : 0xFEF0) : (after ? 0xFEF3 : 0xFEEF);
-    break;
+    case GLYPH_NONE: dst[0] = c; return 1;
+    case GLYPH_FIXED: break;
+    case GLYPH_TWO:
+      if (before) cp += 1;
+      break;
+    case GLYPH_FOUR: cp += before ? (after ? 3 : 1) : (after ? 2 : 0); break;
+    case GLYPH_YEH: cp = before ? (after ? 0xFEF4 : 0xFEF0) : (after ? 0xFEF3 : 0xFEEF); break;
   }
   if (cp < 0x800) {
     dst[0] = (unsigned char)(0xC0 | (cp >> 6));
@@ -250,7 +273,7 @@ int ShapeGlyph(unsigned char c, bool before, bool after, unsigned char *dst) {
   return 3;
 }
 
-} // namespace
+}  // namespace
 
 void ReverseStrBuf(const char *src, char *dst) {
   if (!src || !dst) return;

@@ -5,18 +5,18 @@
 
 // Request handed to the FriBidi wrapper.
 struct BidiTextRec {
-  const char *pszText;  // input bytes
-  unsigned int nLength; // input length in bytes
-  int nCharsetMode;     // 1 or 2: Windows-1256 in and out; otherwise UTF-8
-  int nDirection;       // 1: left-to-right paragraph; otherwise right-to-left
+  const char *pszText;   // input bytes
+  unsigned int nLength;  // input length in bytes
+  int nCharsetMode;      // 1 or 2: Windows-1256 in and out; otherwise UTF-8
+  int nDirection;        // 1: left-to-right paragraph; otherwise right-to-left
 };
 
 enum {
-  DISP_TEXT_SLOTS = 49,     // ring slots
-  DISP_TEXT_SLOT_SIZE = 400, // bytes per slot
-  BIDI_MAX_BYTES = 128,     // longest input of one conversion
-  BIDI_MAX_CHARS = 127,     // most characters of one conversion
-  FARSI_MAX_OUT = 127,      // longest text ConvFarsiToUtf8 writes (without its terminator)
+  DISP_TEXT_SLOTS = 49,       // ring slots
+  DISP_TEXT_SLOT_SIZE = 400,  // bytes per slot
+  BIDI_MAX_BYTES = 128,       // longest input of one conversion
+  BIDI_MAX_CHARS = 127,       // most characters of one conversion
+  FARSI_MAX_OUT = 127,        // longest text ConvFarsiToUtf8 writes (without its terminator)
 };
 
 void InitDispTextMutex(void);

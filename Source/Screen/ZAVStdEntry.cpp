@@ -9,8 +9,10 @@
 namespace {
 
 // Taps of one key: a NULL-terminated list after the key text.
-#define ROW(k, ...) {k, __VA_ARGS__, nullptr}
-#define NOROW {nullptr}
+#define ROW(k, ...) \
+  { k, __VA_ARGS__, nullptr }
+#define NOROW \
+  { nullptr }
 
 const EntryKeyMap kDigits = {
     ROW("0", "0"), ROW("1", "1"), ROW("2", "2"), ROW("3", "3"), ROW("4", "4"),
@@ -18,26 +20,46 @@ const EntryKeyMap kDigits = {
 };
 const EntryKeyMap kUpper = {
     NOROW,
-    ROW("1", "Q", "Z"), ROW("2", "A", "B", "C"), ROW("3", "D", "E", "F"), ROW("4", "G", "H", "I"),
-    ROW("5", "J", "K", "L"), ROW("6", "M", "N", "O"), ROW("7", "P", "R", "S"), ROW("8", "T", "U", "V"),
+    ROW("1", "Q", "Z"),
+    ROW("2", "A", "B", "C"),
+    ROW("3", "D", "E", "F"),
+    ROW("4", "G", "H", "I"),
+    ROW("5", "J", "K", "L"),
+    ROW("6", "M", "N", "O"),
+    ROW("7", "P", "R", "S"),
+    ROW("8", "T", "U", "V"),
     ROW("9", "W", "X", "Y"),
 };
 // Key 1 gives q and z, as in the upper-case table.
 const EntryKeyMap kLower = {
     NOROW,
-    ROW("1", "q", "z"), ROW("2", "a", "b", "c"), ROW("3", "d", "e", "f"), ROW("4", "g", "h", "i"),
-    ROW("5", "j", "k", "l"), ROW("6", "m", "n", "o"), ROW("7", "p", "r", "s"), ROW("8", "t", "u", "v"),
+    ROW("1", "q", "z"),
+    ROW("2", "a", "b", "c"),
+    ROW("3", "d", "e", "f"),
+    ROW("4", "g", "h", "i"),
+    ROW("5", "j", "k", "l"),
+    ROW("6", "m", "n", "o"),
+    ROW("7", "p", "r", "s"),
+    ROW("8", "t", "u", "v"),
     ROW("9", "w", "x", "y"),
 };
 const EntryKeyMap kSymbols = {
-    ROW("0", ".", ",", "*", "#"), ROW("1", " ", "-", "_"), ROW("2", "+", "="), ROW("3", "@", "%"),
+    ROW("0", ".", ",", "*", "#"), ROW("1", " ", "-", "_"), ROW("2", "+", "="),       ROW("3", "@", "%"),
     ROW("4", "$", "'", "\""),     ROW("5", "!", "?"),      ROW("6", "^", "/", "\\"), ROW("7", "&", "~"),
     ROW("8", "[", "]"),           ROW("9", "{", "}"),
 };
 const EntryKeyMap kBinary = {ROW("0", "0"), ROW("1", "1")};
 const EntryKeyMap kHex = {
-    ROW("0", "0"), ROW("1", "1"), ROW("2", "2", "A", "B", "C"), ROW("3", "3", "D", "E", "F"), ROW("4", "4"),
-    ROW("5", "5"), ROW("6", "6"), ROW("7", "7"), ROW("8", "8"), ROW("9", "9"),
+    ROW("0", "0"),
+    ROW("1", "1"),
+    ROW("2", "2", "A", "B", "C"),
+    ROW("3", "3", "D", "E", "F"),
+    ROW("4", "4"),
+    ROW("5", "5"),
+    ROW("6", "6"),
+    ROW("7", "7"),
+    ROW("8", "8"),
+    ROW("9", "9"),
 };
 
 #undef ROW
@@ -52,7 +74,7 @@ void Wipe(char *p, size_t n) {
   if (p) explicit_bzero(p, n);
 }
 
-} // namespace
+}  // namespace
 
 cZAVStdEntry::cZAVStdEntry() {}
 
@@ -171,13 +193,13 @@ int cZAVStdEntry::LoadKeyMap() {
       memset(m_keyMap, 0, sizeof m_keyMap);
       const EntryKeyMap *src = nullptr;
       switch (m_mode) {
-      case 1: src = &kDigits; break;
-      case 2: src = &kUpper; break;
-      case 4: src = &kLower; break;
-      case 8: src = &kSymbols; break;
-      case 16: src = &kBinary; break;
-      case 32: src = &kHex; break;
-      case 64: src = &m_callerMap; break;
+        case 1: src = &kDigits; break;
+        case 2: src = &kUpper; break;
+        case 4: src = &kLower; break;
+        case 8: src = &kSymbols; break;
+        case 16: src = &kBinary; break;
+        case 32: src = &kHex; break;
+        case 64: src = &m_callerMap; break;
       }
       if (src) memcpy(m_keyMap, *src, sizeof m_keyMap);
       return 0;
@@ -188,14 +210,14 @@ int cZAVStdEntry::LoadKeyMap() {
 
 const char *cZAVStdEntry::ModeTag() const {
   switch (m_mode) {
-  case 1: return "[123]";
-  case 2: return "[ABC]";
-  case 4: return "[abc]";
-  case 8: return "[.,*]";
-  case 16: return "[01]";
-  case 32: return "[HEX]";
-  case 64: return "[CST]";
-  default: return nullptr;
+    case 1: return "[123]";
+    case 2: return "[ABC]";
+    case 4: return "[abc]";
+    case 8: return "[.,*]";
+    case 16: return "[01]";
+    case 32: return "[HEX]";
+    case 64: return "[CST]";
+    default: return nullptr;
   }
 }
 
@@ -226,7 +248,7 @@ int cZAVStdEntry::GetTapChar(unsigned short key, char *ch) {
       *ch = row[1][0];
       return 1;
     }
-    m_tap = 0; // past the last tap: back to the first
+    m_tap = 0;  // past the last tap: back to the first
   }
   return 0;
 }

@@ -25,19 +25,19 @@ enum {
 typedef const char *EntryKeyMap[10][10];
 
 class cZAVStdEntry {
-public:
+ public:
   cZAVStdEntry();
-  cZAVStdEntry(const char *initial, unsigned int flags, int maxLen, int minLen, const char *format,
-               const char *mask, int align, const EntryKeyMap *keyMap, int border, int idleSeconds, int x, int y,
-               int w, int h, IDirectFBFont *font);
+  cZAVStdEntry(const char *initial, unsigned int flags, int maxLen, int minLen, const char *format, const char *mask,
+               int align, const EntryKeyMap *keyMap, int border, int idleSeconds, int x, int y, int w, int h,
+               IDirectFBFont *font);
   virtual ~cZAVStdEntry();
   virtual int Run();
   virtual int LoadKeyMap();
   virtual void NextInputMode();
   virtual int CheckInputMode(unsigned int flags);
   virtual void Init(const char *initial, unsigned int flags, int maxLen, int minLen, const char *format,
-                    const char *mask, int align, const EntryKeyMap *keyMap, int border, int idleSeconds, int x,
-                    int y, int w, int h, IDirectFBFont *font);
+                    const char *mask, int align, const EntryKeyMap *keyMap, int border, int idleSeconds, int x, int y,
+                    int w, int h, IDirectFBFont *font);
   virtual void SetFont(IDirectFBFont *font);
   virtual int HandleKey(unsigned short key);
   virtual void DrawFrame();
@@ -57,7 +57,7 @@ public:
 
   static void InsertGroupSep(char *text, char sep, int n);
 
-private:
+ private:
   void SetFormat(const char *format);
   void SetMaskChar(const char *mask);
   void ResetTap();

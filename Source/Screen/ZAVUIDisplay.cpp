@@ -22,7 +22,7 @@ constexpr LcdColor Argb(unsigned a, unsigned r, unsigned g, unsigned b) {
   return m;
 }();
 
-} // namespace
+}  // namespace
 
 const LcdColor UIPalette[14] = {
     Argb(255, 0, 0, 0),     Argb(255, 0, 0, 0),     Argb(255, 255, 255, 255), Argb(255, 0, 128, 255),
@@ -50,7 +50,7 @@ cZAVUIDisplay *cZAVUIDisplay::UIDispObj = nullptr;
 namespace {
 pthread_t g_screenThread;
 bool g_screenThreadSet;
-} // namespace
+}  // namespace
 cZAVUIDisplay *g_pUIDisp = nullptr;
 
 cZAVUIDisplay::cZAVUIDisplay() {}
@@ -99,8 +99,7 @@ void cZAVUIDisplay::DrawRect(int x, int y, int w, int h) {
 void cZAVUIDisplay::DrawRectColor(int x, int y, int w, int h, int frameIndex, int fillIndex) {
   UIScreenGuard g;
   lcdClrRect(x, y, w, h);
-  lcdDrawRect(x, y, w, h, frameIndex ? GetColor(frameIndex) : m_fgColor,
-              fillIndex ? GetColor(fillIndex) : m_bgColor);
+  lcdDrawRect(x, y, w, h, frameIndex ? GetColor(frameIndex) : m_fgColor, fillIndex ? GetColor(fillIndex) : m_bgColor);
 }
 
 int UIFontHeight(IDirectFBFont *font) {
@@ -130,10 +129,10 @@ void cZAVUIDisplay::DrawTextBox(int x, int y, int w, int h, int align, const cha
   if (fg) lcdSetFgColor(GetColor(fg));
   int px;
   switch (align) {
-  case 0: px = x; break;
-  case 1: px = x + (w - width) / 2; break;
-  case 2: px = x + w - width; break;
-  default: px = 0; break;
+    case 0: px = x; break;
+    case 1: px = x + (w - width) / 2; break;
+    case 2: px = x + w - width; break;
+    default: px = 0; break;
   }
   int py = y + (h - lineH) / 2;
   // Drawn as text, never as a format: texts come from hosts and settings.
@@ -210,7 +209,9 @@ void UIDispText(int x, int y, int w, int h, int align, const char *text, int fg,
 void UIDispSetFont(IDirectFBFont *font) {
   if (g_pUIDisp) g_pUIDisp->SetFontExt(font);
 }
-IDirectFBFont *UIDispGetFont(const char *file, int size) { return g_pUIDisp ? g_pUIDisp->GetFont(file, size) : nullptr; }
+IDirectFBFont *UIDispGetFont(const char *file, int size) {
+  return g_pUIDisp ? g_pUIDisp->GetFont(file, size) : nullptr;
+}
 void UIDispSetFgColor(int index) {
   if (g_pUIDisp) g_pUIDisp->SetFgColor(index);
 }
@@ -269,8 +270,15 @@ void UIFlushKeysOfOwnScreen(void) {
 #include "ZAVStdEntry.h"
 
 __attribute__((used)) static const void *const kScreenToolkit[] = {
-    (const void *)&MsgBoxPicture,        (const void *)&ListMenuSmall,   (const void *)&GetInput,
-    (const void *)&IsPasswordKey,        (const void *)&DateCheckYear,   (const void *)&TouchReset,
-    (const void *)&StartThreadBeepPinpad, (const void *)&DispTitleScreen, (const void *)&HasNonAscii,
-    (const void *)&InitDispTextMutex,    (const void *)&cZAVStdEntry::InsertGroupSep,
+    (const void *)&MsgBoxPicture,
+    (const void *)&ListMenuSmall,
+    (const void *)&GetInput,
+    (const void *)&IsPasswordKey,
+    (const void *)&DateCheckYear,
+    (const void *)&TouchReset,
+    (const void *)&StartThreadBeepPinpad,
+    (const void *)&DispTitleScreen,
+    (const void *)&HasNonAscii,
+    (const void *)&InitDispTextMutex,
+    (const void *)&cZAVStdEntry::InsertGroupSep,
 };

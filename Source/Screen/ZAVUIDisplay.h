@@ -3,7 +3,7 @@
 #include "ScreenLib.h"
 
 class cZAVUIDisplay {
-public:
+ public:
   cZAVUIDisplay();
   virtual ~cZAVUIDisplay();
 

@@ -82,16 +82,11 @@ void CampaignPrompt(char *out, size_t size) {
   const char *unit;
   CampaignTitle(c->cUnit, &unit);
   int pct = TextToInt(c->szPercent), max = TextToInt(c->szMax), min = TextToInt(c->szMin);
-  if (max == 0 && min == 0 && pct == 0)
-    snprintf(out, size, "%s", "کمپین بدون تخفیف می باشد");
-  else if (pct == 0 && min == max)
-    snprintf(out, size, "تخفیف %d %s", max, unit);
-  else if (pct == 0)
-    snprintf(out, size, "%s", "تخفیف با شرایط اعمال می گردد");
-  else if (min == 0 && max == 0)
-    snprintf(out, size, "%dدرصد تخفیف اعمال می گردد", pct);
-  else
-    snprintf(out, size, "%d درصد تخفیف با شرایط", pct);
+  if (max == 0 && min == 0 && pct == 0) snprintf(out, size, "%s", "کمپین بدون تخفیف می باشد");
+  else if (pct == 0 && min == max) snprintf(out, size, "تخفیف %d %s", max, unit);
+  else if (pct == 0) snprintf(out, size, "%s", "تخفیف با شرایط اعمال می گردد");
+  else if (min == 0 && max == 0) snprintf(out, size, "%dدرصد تخفیف اعمال می گردد", pct);
+  else snprintf(out, size, "%d درصد تخفیف با شرایط", pct);
 }
 
 // The dialog; 0 with the digits in text, 27 for a leading zero, 25 otherwise.

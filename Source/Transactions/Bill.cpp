@@ -43,8 +43,8 @@ const char kTitle[] = "پرداخت قبض";
 const char kSystem[] = "پیغام سیستم";
 const char kBadBillId[] = "شناسه قبض نامعتبر می باشد";
 const char kBadPayId[] = "شناسه  نامعتبر می باشد";
-constexpr int kIdMax = 18;          // digits of a typed ID
-constexpr int kScanCodes = 127;     // key codes the scan buffer holds
+constexpr int kIdMax = 18;           // digits of a typed ID
+constexpr int kScanCodes = 127;      // key codes the scan buffer holds
 constexpr unsigned kScanMs = 25000;  // the whole scan, from its start
 constexpr int kKeyEnter = 13, kKeyCancel = 27;
 
@@ -54,9 +54,7 @@ void CopyText(char *dst, size_t size, const char *src) { snprintf(dst, size, "%s
 
 // A payment ID carries the amount before its last 5 digits: a shorter one has
 // none and is refused with the ID's own error.
-bool PayIdAccepted(const char *bill, const char *pay) {
-  return strlen(pay) >= 5 && CheckPayIdDigit(bill, pay) == 1;
-}
+bool PayIdAccepted(const char *bill, const char *pay) { return strlen(pay) >= 5 && CheckPayIdDigit(bill, pay) == 1; }
 
 }  // namespace
 
@@ -155,7 +153,9 @@ void PaidBookkeeping() {
   TranObj &t = g_TranObj;
   ProcessRespAddData();
   SetTranDateTimeFromHost();
-  if (strncmp(t.RespCode, "00", 2) != 0 || strncmp(reinterpret_cast<const char *>(IsoSlot(t.IsoImage, 0)), "0210", 4) != 0) return;
+  if (strncmp(t.RespCode, "00", 2) != 0 ||
+      strncmp(reinterpret_cast<const char *>(IsoSlot(t.IsoImage, 0)), "0210", 4) != 0)
+    return;
   SaveTranData();
   if (IsRefInvoiceTranType(t.TransType)) IncRefInvoice();
   // An advice went on file with the answer.
@@ -372,8 +372,7 @@ int BillPayTrans(const char *billIn, const char *payIn, int barcode) {
           if (GetBillIDPaymetFromBarcode(bill, pay) == 0) return 22;
           title = BillServiceTitle(bill);
           break;
-        default:
-          return 22;
+        default: return 22;
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BreadKinds.h"
 #include "CfgAccess.h"
 #include "DeviceStatus.h"
 #include "FlowSteps.h"
@@ -33,7 +34,6 @@
 #include "TransEntries.h"
 #include "VisualText.h"
 #include "ZAVPOS.h"
-#include "BreadKinds.h"
 #include "ZAVUIDisplay.h"
 #include "system.h"
 
@@ -64,7 +64,8 @@ int Lines() {
 // The basket line of a kind's ID, -1 when the kind is not in the basket.
 int LineOf(const std::string &id) {
   for (int i = 0; i < Lines(); ++i)
-    if (id == std::string(g_SabadNaanObj.rows[i].szId, strnlen(g_SabadNaanObj.rows[i].szId, sizeof g_SabadNaanObj.rows[i].szId)))
+    if (id == std::string(g_SabadNaanObj.rows[i].szId,
+                          strnlen(g_SabadNaanObj.rows[i].szId, sizeof g_SabadNaanObj.rows[i].szId)))
       return i;
   return -1;
 }
@@ -192,7 +193,8 @@ int SelectNaanItem(char *out) {
   if (c >= 1 && c <= kChoosable && c <= kinds && Lines() < kListRows) {
     SabadNaanRow &row = g_SabadNaanObj.rows[Lines()];
     memset(&row, 0, sizeof row);
-    const std::string amount = NaanKindKey("NAAN._%d.AMOUNT", c), id = NaanKindKey("NAAN._%d.ID", c), name = NaanKindName(c);
+    const std::string amount = NaanKindKey("NAAN._%d.AMOUNT", c), id = NaanKindKey("NAAN._%d.ID", c),
+                      name = NaanKindName(c);
     // A kind whose list values do not fit the line is not sold under a cut name or price.
     if (Digits(amount) && amount.size() < 14 && !id.empty() && id.size() < sizeof row.szId &&
         name.size() < sizeof row.szNameHex) {
@@ -377,4 +379,3 @@ int NaanTrans(int preDial) {
   WaitPrintTransaction();
   return 22;
 }
-

@@ -20,7 +20,8 @@
 
 int NaanItemListMenu(void) {
   std::vector<std::string> texts;
-  for (int n = 1; n <= NaanKindCount(); ++n) texts.push_back(NaanKindName(n) + "(" + NaanKindKey("NAAN._%d.AMOUNT", n) + "ریالی)");
+  for (int n = 1; n <= NaanKindCount(); ++n)
+    texts.push_back(NaanKindName(n) + "(" + NaanKindKey("NAAN._%d.AMOUNT", n) + "ریالی)");
   std::vector<const char *> items;
   for (auto &t : texts) items.push_back(t.c_str());
   UIDispCls();

@@ -162,10 +162,8 @@ int DoCampaignSale(int n) {
       }
       if (!m_bIs3000seri && IsSecondPrint() != 0) {
         bool wanted = true;
-        if (GetSecondPrintFast() != 0)
-          sysDelayMs(3000);
-        else
-          wanted = DispYesNoReceipt("خرید", "چاپ رسید پذیرنده", "") == 1;
+        if (GetSecondPrintFast() != 0) sysDelayMs(3000);
+        else wanted = DispYesNoReceipt("خرید", "چاپ رسید پذیرنده", "") == 1;
         if (wanted) {
           // The merchant copy follows the customer's, which the print thread may still be printing.
           WaitPrintTransaction();
@@ -232,10 +230,8 @@ int VelmorCampaignMenu(void) {
   }
   KeepCard();
   ResetTran();
-  if (kind == 1)
-    DoCampaignSale(n);
-  else
-    DoCampaignBalance(n);
+  if (kind == 1) DoCampaignSale(n);
+  else DoCampaignBalance(n);
   ResetTran();
   DisconnectHostWithMsg(1);
   ForgetCard();

@@ -131,7 +131,9 @@ int WaitForCardSwipeTrans(int, int seconds) {
 
 int WaitForCardSwipe(int, int seconds) { return SwipeWait(seconds, PollMagCard); }
 
-static void ContactlessBox(void) { DispMsgBox(MSGBOX_CARDSWIPE_EMV, GetTransTypeName(g_TranObj.TransType), NULL, NULL, 0); }
+static void ContactlessBox(void) {
+  DispMsgBox(MSGBOX_CARDSWIPE_EMV, GetTransTypeName(g_TranObj.TransType), NULL, NULL, 0);
+}
 
 static void OpenContactless(void) {
   _NFC_Handle = mif_open("/dev/nfc");

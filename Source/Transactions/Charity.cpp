@@ -63,8 +63,7 @@ int NikookariTrans(void) {
   g_lastChoice = choice;
   t.nCharityNo = rows[choice - 1].no;
 
-  if (t.CardEntryMethod != 1 &&
-      (GetPinpadMode() == 0 || (GetPCPOS() == 1 && GetPCPOSPinpadType() != 0))) {
+  if (t.CardEntryMethod != 1 && (GetPinpadMode() == 0 || (GetPCPOS() == 1 && GetPCPOSPinpadType() != 0))) {
     const int r = WaitForCardSwipeTrans(1, 30);
     if (r != 0) return r;
   }

@@ -35,9 +35,7 @@ int Sale_EMV(int preDial) {
   if (r != 0) return r;
 
   // A card swiped during the wait makes this a stripe purchase.
-  if (t.CardEntryMethod == 2)
-    SetCommReqFieldEMV();
-  else
-    SetCommReqField();
+  if (t.CardEntryMethod == 2) SetCommReqFieldEMV();
+  else SetCommReqField();
   return PurchaseOnlineSteps(0);
 }

@@ -185,7 +185,7 @@ int ReadContactlessEmv(const char *amount) {
   unsigned n;
 
   // SELECT PPSE
-  static const unsigned char kPpse[] = {0x00, 0xA4, 0x04, 0x00, 0x0E, '2', 'P', 'A', 'Y', '.', 'S',
+  static const unsigned char kPpse[] = {0x00, 0xA4, 0x04, 0x00, 0x0E, '2', 'P', 'A', 'Y',  '.', 'S',
                                         'Y',  'S',  '.',  'D',  'D',  'F', '0', '1', 0x02, 0x00};
   if (!Exchange(kPpse, sizeof kPpse, &a) || !Ok(a)) return Fail();
   Keep(a, 0x4F, &aid);

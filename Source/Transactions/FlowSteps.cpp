@@ -6,19 +6,19 @@
 
 #include "AmountText.h"
 #include "CfgAccess.h"
+#include "Hooks.h"
+#include "HostEntries.h"
 #include "ImageDialogs.h"
 #include "IsoCodec.h"
 #include "MsgBox.h"
-#include "HostEntries.h"
 #include "PrintEntries.h"
 #include "PrintReceipt.h"
 #include "PurchasePending.h"
 #include "ReqHeader.h"
+#include "Startup.h"
 #include "Timers.h"
 #include "TranObj.h"
 #include "TransEntries.h"
-#include "Hooks.h"
-#include "Startup.h"
 #include "ZAVPOS.h"
 #include "system.h"
 
@@ -123,10 +123,8 @@ int FlowMerchantStep(bool headerName) {
 }
 
 bool FlowMerchantCopyStep(const char *title, const char *line2, int result, void (*print)(int)) {
-  if (GetSecondPrintFast())
-    sysDelayMs(3000);
-  else if (DispYesNoReceipt(title, "چاپ رسید پذیرنده", line2) != 1)
-    return false;
+  if (GetSecondPrintFast()) sysDelayMs(3000);
+  else if (DispYesNoReceipt(title, "چاپ رسید پذیرنده", line2) != 1) return false;
   WaitPrintTransaction();
   SetMerchantCopy();
   print(result);

@@ -49,9 +49,8 @@ struct FuelKind {
   int code;
 };
 const FuelKind kKinds[] = {
-    {"بنزین", 1},     {"نفت سفید", 6},        {"نفت سفید خانوار", 2},        {"نفت کوره", 4},
-    {"نفت گاز", 3},   {"گاز مایع", 8},        {"گاز مایع خانوار", 7},        {"گاز مایع غیر یارانه ای", 11},
-    {"گاز مایع خودرویی", 12},
+    {"بنزین", 1},    {"نفت سفید", 6},        {"نفت سفید خانوار", 2},         {"نفت کوره", 4},          {"نفت گاز", 3},
+    {"گاز مایع", 8}, {"گاز مایع خانوار", 7}, {"گاز مایع غیر یارانه ای", 11}, {"گاز مایع خودرویی", 12},
 };
 
 bool IsGas(int kind) { return kind == 7 || kind == 8 || kind == 11 || kind == 12; }
@@ -221,10 +220,8 @@ int FuelBalance() {
   SetCommReqField();
   t.TransType = TRANS_BALANCE;
   const bool gas = IsGas(t.nTypeOil);
-  if (gas)
-    t.bGasCard = 1;
-  else
-    t.bFuelCard = 1;
+  if (gas) t.bGasCard = 1;
+  else t.bFuelCard = 1;
   const int online = OnlineCommProc(0, 0);
   m_ucRetComm = (unsigned char)online;
   if (online != 0) {
@@ -255,10 +252,8 @@ int FuelInquiry() {
   const int r = GetInput(kTitle, "لطفا شماره مرجع را وارد کنید", NULL, 1, 0, 1, 12, ref);
   if ((r & 0xFF) != 0) return r;
   snprintf(t.szInquiryID, sizeof t.szInquiryID, "%s", ref);
-  if (IsGas(t.nTypeOil))
-    t.bGasCard = 1;
-  else
-    t.bFuelCard = 1;
+  if (IsGas(t.nTypeOil)) t.bGasCard = 1;
+  else t.bFuelCard = 1;
   t.TransType = TRANS_FUEL_INQUIRY;
   SetCommReqField();
   const int online = OnlineCommProc(0, 0);
@@ -465,11 +460,8 @@ int FuelTrans(void) {
         return 22;
       }
       return FuelPurchase();
-    case 2:
-      return FuelBalance();
-    case 3:
-      return FuelInquiry();
-    default:
-      return 22;
+    case 2: return FuelBalance();
+    case 3: return FuelInquiry();
+    default: return 22;
   }
 }

@@ -145,8 +145,7 @@ int SelectSaleItem(void) {
   // Prices A1, B1, A2, B2, ...: the B column for the listed cards.
   const int column = CardInList(data) ? 2 : 1;
   std::vector<std::string> list;
-  for (int i = 0; i < m; i++)
-    list.push_back(GetTokenStar(prices, 2 * i + column, item, sizeof item) ? item : "");
+  for (int i = 0; i < m; i++) list.push_back(GetTokenStar(prices, 2 * i + column, item, sizeof item) ? item : "");
   std::vector<const char *> items;
   for (const std::string &s : list) items.push_back(s.c_str());
   int k = ListMenu(title, 0, items.data(), (unsigned)m, s_choice, 1, 1);

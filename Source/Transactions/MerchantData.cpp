@@ -10,8 +10,8 @@
 #include "ListMenu.h"
 #include "MsgBox.h"
 #include "SaleIdCommon.h"
-#include "TransEntries.h"
 #include "TranObj.h"
+#include "TransEntries.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
 
@@ -54,8 +54,8 @@ int SelectDonationAmount(void) {
   if (k != 1 && k != 2) return 0;
   T().nDonationOrder = k == 1 ? 0 : 1;
   std::string s1 = SectionName(1), s2 = SectionName(2), s3 = SectionName(3), s4 = SectionName(4);
-  const char *purchase[] = {"صحن جمهوری اسلامی", "صحن قدس", s1.c_str(), s2.c_str(), s3.c_str(), s4.c_str(),
-                            "سایر مبالغ"};
+  const char *purchase[] = {"صحن جمهوری اسلامی", "صحن قدس",  s1.c_str(),  s2.c_str(),
+                            s3.c_str(),          s4.c_str(), "سایر مبالغ"};
   const char *prePurchase[] = {"صحن جمهوری اسلامی", "صحن قدس", s1.c_str(), s3.c_str(), s4.c_str(), "سایر مبالغ"};
   // The amount V1..V7 of each item; 0 is the free amount.
   static const int purchaseAmount[7] = {1, 1, 4, 5, 6, 4, 0};

@@ -8,12 +8,12 @@
 
 #include "CfgAccess.h"
 #include "FlowSteps.h"
+#include "Hooks.h"
 #include "HostCounters.h"
 #include "HostEntries.h"
 #include "ImageDialogs.h"
 #include "IsoCodec.h"
 #include "MsgBox.h"
-#include "Hooks.h"
 #include "PrintCanvas.h"
 #include "PrintReceipt.h"
 #include "PurchasePending.h"
@@ -202,10 +202,8 @@ int SalePCPOSMedicine(int preDial) {
   }
   r = FlowPinStep(1);
   if (r != -1) return r;
-  if (t.bSaleType)
-    SetCommReqFieldSpecialPay();
-  else
-    SetCommReqField();
+  if (t.bSaleType) SetCommReqFieldSpecialPay();
+  else SetCommReqField();
   r = OnlineCommProc(0, 1);
   m_ucRetComm = (unsigned char)r;
   if (GetPinpadMode() != 0) g_Hooks.SendPinpadRescode();

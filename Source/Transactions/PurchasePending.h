@@ -8,7 +8,6 @@
 // The response screen of the last exchange.
 #include "ResultScreen.h"
 
-
 // The external PIN pad and the amount device, a layer up.
 #include "Hooks.h"
 

@@ -57,12 +57,24 @@ int AskOverQr(const std::function<void(bool)> &draw) {
   int r = -2;
   for (;;) {
     if (TouchPoll()) {
-      if (Touched({152, 108, 150, 121})) { r = 1; break; }
-      if (Touched({0, 108, 150, 121})) { r = 0; break; }
+      if (Touched({152, 108, 150, 121})) {
+        r = 1;
+        break;
+      }
+      if (Touched({0, 108, 150, 121})) {
+        r = 0;
+        break;
+      }
       TouchReset();
     } else if (const int key = UIPollKey()) {
-      if (key == KEY_ENTER) { r = 1; break; }
-      if (key == KEY_CANCEL) { r = 0; break; }
+      if (key == KEY_ENTER) {
+        r = 1;
+        break;
+      }
+      if (key == KEY_CANCEL) {
+        r = 0;
+        break;
+      }
       if (key == KEY_ALPHA) draw(true);
     } else if (sysGetTimerCount() - start >= limit) {
       break;
@@ -275,18 +287,14 @@ int ManageQRTrans(void) {
   ReadMobile("QRTRANSACTION.MOBILE2", t.szQRMobile2, sizeof t.szQRMobile2);
   UIDispCls();
   switch (QRMenu()) {
-    case 1:
-      return NewPurchase();
-    case 2:
-      InquiryOfLast();
-      break;
+    case 1: return NewPurchase();
+    case 2: InquiryOfLast(); break;
     case 3:
       t.nQRState[0] = 3;
       t.nQRState[1] = 3;
       t.TransType = TRANS_QR;
       break;
-    default:
-      return 22;
+    default: return 22;
   }
   DoQRInquiry(0);
   if (Approved()) ShowQRTrans();

@@ -14,8 +14,8 @@
 #include "MsgBox.h"
 #include "SaleIdChecks.h"
 #include "SaleIdCommon.h"
-#include "TransEntries.h"
 #include "TranObj.h"
+#include "TransEntries.h"
 #include "ZAVPOS.h"
 
 namespace {
@@ -35,9 +35,7 @@ using Check = int (*)(const char *);
 using PadCheck = int (*)(char *);
 
 int AskAndCheck(int minLen, int maxLen, Check check) { return AskId(minLen, maxLen) ? check(T().szSaleID) : 0; }
-int AskAndPadCheck(int minLen, int maxLen, PadCheck check) {
-  return AskId(minLen, maxLen) ? check(T().szSaleID) : 0;
-}
+int AskAndPadCheck(int minLen, int maxLen, PadCheck check) { return AskId(minLen, maxLen) ? check(T().szSaleID) : 0; }
 
 // The payee account that a dated rule weighs, from its own setting into DATA1.
 bool PutFixedAccount(const char *settingKey) {
@@ -334,8 +332,20 @@ int ProcessSaleID(void) {
   if (T().bAnbar) return WarehouseSaleId();
   int alg = CfgNumber("SALE_ALGORITHM.NO", 3);
   switch (alg) {
-    case 0: case 36: case 47: case 50: return AskId(1, 30) ? 1 : 0;
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11: return SharedRule(alg);
+    case 0:
+    case 36:
+    case 47:
+    case 50: return AskId(1, 30) ? 1 : 0;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11: return SharedRule(alg);
     case 8: return ConfiguredId("SALE_ALGORITHM.DATA1", 50);
     case 12: return AskAndCheck(1, 17, CheckSaleID_Alg12);
     case 17: return AskAndCheck(1, 8, CheckSaleID_Alg17);
@@ -343,7 +353,9 @@ int ProcessSaleID(void) {
     case 22: return SelectMultiMerchantSaleID();
     case 25: return AskAndCheck(1, 8, CheckSaleID_Alg25);
     case 26: return SelectSaleIDKind();
-    case 28: case 52: case 68: return AskAndCheck(1, 19, CheckSaleID_Alg68);
+    case 28:
+    case 52:
+    case 68: return AskAndCheck(1, 19, CheckSaleID_Alg68);
     case 29: return AccountAndDate("SALE_ALGORITHM.ACCOUNT29", 1);
     case 31: return AskAndPadCheck(1, 17, CheckSaleID_Alg31);
     case 32: return Alg32();
@@ -380,7 +392,16 @@ int ProcessSaleID(void) {
 int CheckSaleIDForAlg(int n) {
   switch (n) {
     case 0: return AskId(1, 18) ? 1 : 0;
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 9: case 10: case 11: return SharedRule(n);
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11: return SharedRule(n);
     case 8: {
       int m = T().nMultiAcqNo;
       if (m < 1 || m > 8) return 0;
@@ -429,8 +450,8 @@ int SelectMultiMerchantSaleID(void) {
 
 int SelectInsuranceKind(void) {
   static int s_choice = 1;
-  static const char *const items[] = {"اتومبیل",       "سایر بیمه نامه ها",    "اقساطی",
-                                      "زندگی",         "انفرادی کارت اعتباری", "گروهی کارت اعتباری"};
+  static const char *const items[] = {"اتومبیل", "سایر بیمه نامه ها",    "اقساطی",
+                                      "زندگی",   "انفرادی کارت اعتباری", "گروهی کارت اعتباری"};
   int kind = Remembered(s_choice, ListMenu("بیمه zov", 0, items, 6, s_choice, 1, 1), 6);
   if (kind < 1 || kind > 6) return 0;
   T().nInsuranceMerchantNo = kind;

@@ -43,7 +43,7 @@ namespace {
 
 // Tag and length fields of the object at buf within len bytes.
 struct Head {
-  int size;        // tag + length field
+  int size;  // tag + length field
   uint16_t tag;
   uint32_t value;  // value length
 };

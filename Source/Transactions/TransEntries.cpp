@@ -54,45 +54,23 @@ int DoTransaction(void) {
   if (CheckTranAllowed() != 0) return 22;
   int r;
   switch (g_TranObj.TransType) {
-    case TRANS_SALE:
-      r = g_TranObj.CardEntryMethod == 2 ? Sale_EMV(1) : SaleTrans(0);
-      break;
+    case TRANS_SALE: r = g_TranObj.CardEntryMethod == 2 ? Sale_EMV(1) : SaleTrans(0); break;
     case TRANS_SALE_WITH_ID:
     case TRANS_GOODS_SALE:
-    case TRANS_SALE_SPECIAL_BIN:
-      r = SaleTrans(0);
-      break;
+    case TRANS_SALE_SPECIAL_BIN: r = SaleTrans(0); break;
     case TRANS_BALANCE:
-    case TRANS_GOODS_BALANCE:
-      r = BalanceTrans();
-      break;
-    case TRANS_BILL_PAY:
-      r = BillPayTrans("", "", 0);
-      break;
-    case TRANS_TOPUP:
-      r = VoucherTrans();
-      break;
-    case TRANS_LOGON:
-      r = AcqLogonTrans();
-      break;
+    case TRANS_GOODS_BALANCE: r = BalanceTrans(); break;
+    case TRANS_BILL_PAY: r = BillPayTrans("", "", 0); break;
+    case TRANS_TOPUP: r = VoucherTrans(); break;
+    case TRANS_LOGON: r = AcqLogonTrans(); break;
     case TRANS_FUEL_SALE:
     case TRANS_GAS_SALE:
     case 30:
-    case TRANS_FUEL_INQUIRY:
-      r = FuelTrans();
-      break;
-    case TRANS_CHARITY:
-      r = NikookariTrans();
-      break;
-    case TRANS_FUEL_CARD_SALE:
-      r = FuelCardSaleTrans();
-      break;
-    case 999:
-      r = 22;
-      break;
-    default:
-      r = 3;
-      break;
+    case TRANS_FUEL_INQUIRY: r = FuelTrans(); break;
+    case TRANS_CHARITY: r = NikookariTrans(); break;
+    case TRANS_FUEL_CARD_SALE: r = FuelCardSaleTrans(); break;
+    case 999: r = 22; break;
+    default: r = 3; break;
   }
   ResetTran();
   CheckJournalRecordCount();

@@ -22,9 +22,9 @@
 namespace {
 
 const char kTitle[] = "شارژ";
-constexpr int kRows = 8;        // rows a list of products or amounts holds
-constexpr int kChoosable = 7;   // amount rows that may be chosen
-constexpr int kRowText = 30;    // bytes of a configured text
+constexpr int kRows = 8;       // rows a list of products or amounts holds
+constexpr int kChoosable = 7;  // amount rows that may be chosen
+constexpr int kRowText = 30;   // bytes of a configured text
 constexpr int kMaxCount = 10;
 
 // One list read from the key store: at most kRows rows of id, name (or amount).

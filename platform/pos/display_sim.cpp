@@ -45,8 +45,7 @@ __attribute__((constructor)) static void simSelectDisplaySystem(void) {
   if (!getenv("DFBARGS") && access("/dev/fb0", F_OK) != 0) simSetHeadless();
 }
 
-int charset_convert(const char *from, const char *to, const char *in, size_t inlen, char *out,
-                    size_t outsize) {
+int charset_convert(const char *from, const char *to, const char *in, size_t inlen, char *out, size_t outsize) {
   if (!from || !to || !in || !out || outsize == 0) return -EINVAL;
   iconv_t cd = iconv_open(to, from);
   if (cd == (iconv_t)-1) return -EINVAL;

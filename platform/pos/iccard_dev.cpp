@@ -329,8 +329,8 @@ static int At24Io(int fd, int type, int address, int length, unsigned char *buf,
   if ((!buf && !data) || !size || address < 0 || length < 0 || (size_t)address + (size_t)length > size)
     return Fail(EINVAL);
   std::string f = s->card.file("memory");
-  bool ok = buf ? simMemRead(f, (size_t)address, (size_t)length, buf)
-                : simMemWrite(f, (size_t)address, (size_t)length, data);
+  bool ok =
+      buf ? simMemRead(f, (size_t)address, (size_t)length, buf) : simMemWrite(f, (size_t)address, (size_t)length, data);
   if (!ok) return Fail(EIO);
   simLog("icc at24 %s %d+%d", buf ? "read" : "write", address, length);
   return 0;

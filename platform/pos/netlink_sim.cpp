@@ -23,9 +23,7 @@
 
 namespace {
 
-bool validName(const char *name) {
-  return name && *name && strlen(name) < IFNAMSIZ && !strchr(name, '/');
-}
+bool validName(const char *name) { return name && *name && strlen(name) < IFNAMSIZ && !strchr(name, '/'); }
 
 int ifAddr(const char *name, bool mask, uint32_t *out) {
   if (!validName(name) || !out) return -EINVAL;
@@ -94,8 +92,8 @@ int ini_get_int(const char *file, const char *section, const char *key, int *val
     p[strcspn(p, "\r\n")] = 0;
     if (*p == '[') {
       char *end = strchr(p, ']');
-      inSection = end && static_cast<size_t>(end - p - 1) == strlen(section) &&
-                  strncmp(p + 1, section, strlen(section)) == 0;
+      inSection =
+          end && static_cast<size_t>(end - p - 1) == strlen(section) && strncmp(p + 1, section, strlen(section)) == 0;
       continue;
     }
     if (!inSection) continue;

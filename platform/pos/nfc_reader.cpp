@@ -20,18 +20,18 @@ const char kDevice[] = "/dev/nfc";
 
 struct Reader {
   int fd = -1;
-  bool armed = false;      // EMV polling started
-  bool active = false;     // a card activated for commands (EMV or T=CL)
-  bool selected = false;   // type A selected at the last cascade level
+  bool armed = false;     // EMV polling started
+  bool active = false;    // a card activated for commands (EMV or T=CL)
+  bool selected = false;  // type A selected at the last cascade level
   bool halted = false;
   int authSector = -1;
-  std::string cardPath;    // the card the session is with
+  std::string cardPath;  // the card the session is with
   std::string presentation;
   SimCard card;
   std::unique_ptr<SimEmvCard> emv;
   int timeoutMs = 100;
   int carrier = 0;
-  int32_t transfer = 0;    // Mifare value buffer
+  int32_t transfer = 0;  // Mifare value buffer
   bool haveTransfer = false;
 };
 
@@ -79,7 +79,7 @@ SimBytes Uid() {
 
 bool Open(int h) { return h >= 0 && h == g.fd; }
 
-#define READER(h)                          \
+#define READER(h)                           \
   std::lock_guard<std::mutex> lock(g_lock); \
   if (!Open(h)) return Fail(EBADF)
 
@@ -158,7 +158,9 @@ int ValueOp(int block, int op, int32_t amount) {
   if (!simMemRead(Memory(), (size_t)block * 16, 16, b)) return Fail(EIO);
   int32_t v;
   if (!ReadValue(b, &v)) return Fail(EBADE);
-  g.transfer = op > 0 ? (int32_t)((uint32_t)v + (uint32_t)amount) : op < 0 ? (int32_t)((uint32_t)v - (uint32_t)amount) : v;
+  g.transfer = op > 0   ? (int32_t)((uint32_t)v + (uint32_t)amount)
+               : op < 0 ? (int32_t)((uint32_t)v - (uint32_t)amount)
+                        : v;
   g.haveTransfer = true;
   simLog("nfc mifare %s block %d", op > 0 ? "increment" : op < 0 ? "decrement" : "restore", block);
   return 0;
@@ -497,9 +499,7 @@ int compat_InListPassiveTarget(int handle, unsigned int *len, unsigned char *tar
   return 0;
 }
 
-int compat_InATR(int handle, unsigned int *len, unsigned char *ats) {
-  return iso14443_RATS(handle, 0, 8, len, ats);
-}
+int compat_InATR(int handle, unsigned int *len, unsigned char *ats) { return iso14443_RATS(handle, 0, 8, len, ats); }
 
 int compat_InPSL(int handle, int dri, int dsi) { return iso14443_PPS(handle, 0, (dri << 4) | dsi); }
 

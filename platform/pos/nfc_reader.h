@@ -35,8 +35,8 @@ int emv_contactless_active_picc(int handle);
 int emv_contactless_obtain_status(int handle);
 // Command to the activated card; *answerLen: room on entry, bytes on return
 // (status word last; 0 when the card stayed silent).
-int emv_contactless_exchange_apdu(int handle, unsigned int cmdLen, const unsigned char *cmd,
-                                  unsigned int *answerLen, unsigned char *answer);
+int emv_contactless_exchange_apdu(int handle, unsigned int cmdLen, const unsigned char *cmd, unsigned int *answerLen,
+                                  unsigned char *answer);
 int emv_contactless_deactive_picc(int handle);
 
 int iso14443_ReqA(int handle, unsigned char atqa[2]);
@@ -50,7 +50,8 @@ int iso14443_PPS(int handle, int cid, int dsri);
 int iso14443_ReqB(int handle, int afi, unsigned int *len, unsigned char *atqb);
 int iso14443_WupB(int handle, int afi, unsigned int *len, unsigned char *atqb);
 int iso14443_SlotMarker(int handle, int slot, unsigned int *len, unsigned char *atqb);
-int iso14443_AttriB(int handle, const unsigned char pupi[4], int cid, int fsdi, unsigned int *len, unsigned char *answer);
+int iso14443_AttriB(int handle, const unsigned char pupi[4], int cid, int fsdi, unsigned int *len,
+                    unsigned char *answer);
 int iso14443_HaltB(int handle, const unsigned char pupi[4]);
 int iso14443_tcl_exchange(int handle, unsigned int cmdLen, const unsigned char *cmd, unsigned int *answerLen,
                           unsigned char *answer);

@@ -14,8 +14,7 @@ extern const char POS_DFBARGS[];
 // Converts inlen bytes of in from one character set to another into out
 // (outsize bytes, always zero-terminated). Returns the bytes written, or a
 // negative value when the text does not convert or does not fit.
-int charset_convert(const char *from, const char *to, const char *in, size_t inlen, char *out,
-                    size_t outsize);
+int charset_convert(const char *from, const char *to, const char *in, size_t inlen, char *out, size_t outsize);
 
 #ifdef __cplusplus
 }

@@ -45,9 +45,9 @@ int modem_set_param(int h, const uint32_t *params, int count);
 int modem_get_param(int h, uint32_t *params, int count);
 int modem_dial(int h, const char *number);
 int modem_hangup(int h);
-int modem_last_error(int h);  // 0xC0x, 0 when none
-int modem_write(int h, const void *data, int len);             // bytes written or -errno
-int modem_read(int h, void *buf, int size, int timeoutMs);     // bytes (0 on time-out) or -errno
+int modem_last_error(int h);                                // 0xC0x, 0 when none
+int modem_write(int h, const void *data, int len);          // bytes written or -errno
+int modem_read(int h, void *buf, int size, int timeoutMs);  // bytes (0 on time-out) or -errno
 int modem_wait_sent(int h);
 
 // The wireless module.

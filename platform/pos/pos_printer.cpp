@@ -24,8 +24,8 @@
 namespace {
 
 pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
-std::set<int> g_open;               // descriptors handed out by printer_open
-std::vector<std::string> g_notes;   // transcript of the job being drawn
+std::set<int> g_open;              // descriptors handed out by printer_open
+std::vector<std::string> g_notes;  // transcript of the job being drawn
 PrinterParam g_param = {{PRINTER_DEFAULT_DOTS, 0, 0, 0, 0}};
 uint32_t g_lastStatus = 0;
 

@@ -39,7 +39,8 @@ extern "C" {
 #endif
 
 // Model names of the series, in the order the hardware byte numbers them (1..5).
-#define SYS_MODEL_NAMES {"ZP1000", "ZP3000", "ZP5000", "ZP7000", "ZP9000"}
+#define SYS_MODEL_NAMES \
+  { "ZP1000", "ZP3000", "ZP5000", "ZP7000", "ZP9000" }
 // Longest text of a hardware entry, terminator included.
 #define SYS_HW_TEXT_MAX 64
 // Longest serial number the platform hands back.
@@ -47,20 +48,20 @@ extern "C" {
 
 // Keyboard settings record.
 typedef struct {
-  int32_t beepOn;      // key beep 1 on, 0 off
-  uint16_t beepFreq;   // Hz
-  uint16_t beepMs;     // ms
-  int32_t lightTime;   // key light time, seconds
-  int32_t flag;        // flag word
+  int32_t beepOn;     // key beep 1 on, 0 off
+  uint16_t beepFreq;  // Hz
+  uint16_t beepMs;    // ms
+  int32_t lightTime;  // key light time, seconds
+  int32_t flag;       // flag word
 } SysKbdConfig;
 
 // Battery record: words of which the first is the charging state (1 charging)
 // and the fifth the charge in percent.
 typedef struct {
   int32_t charging;
-  int32_t voltage;     // mV
+  int32_t voltage;  // mV
   int32_t present;
-  int32_t level;       // 0..4 bars
+  int32_t level;  // 0..4 bars
   int32_t percent;
   int32_t reserved[3];
 } SysBatteryInfo;
@@ -80,8 +81,8 @@ int sys_get_hardware_config(const char *name, char *text, int *present);
 int sys_kbd_get(SysKbdConfig *cfg);        // 0, or -1 for NULL
 int sys_kbd_set(const SysKbdConfig *cfg);  // 0, or -1 for NULL
 
-int sys_backlight_get_time(void);          // seconds; -1 always on, 0 off
-int sys_backlight_set_time(int seconds);   // 0
+int sys_backlight_get_time(void);         // seconds; -1 always on, 0 off
+int sys_backlight_set_time(int seconds);  // 0
 
 int sys_battery_info(SysBatteryInfo *info);  // 0, or -1 for NULL
 

@@ -20,29 +20,29 @@ extern "C" {
 #define WC_STATE_IDLE 14
 
 typedef struct {
-  char hostName[50];      //   0
-  char ip1[16];           //  50
-  char ip2[18];           //  66
-  int32_t port1;          //  84
-  int32_t port2;          //  88
-  int32_t singleHost;     //  92
-  int32_t timeoutMs;      //  96
-  int32_t answered;       // 100  1 or 2, filled in
-  int32_t mode;           // 104  1 waiting connect, 2 without waiting
-  uint32_t statusCb;      // 108  kept as on the terminal; see wc_tcpip_connect
-  uint32_t cancelCb;      // 112
-  int32_t network;        // 116  2 link 4, 3 link 32, 1 links 8/16
+  char hostName[50];   //   0
+  char ip1[16];        //  50
+  char ip2[18];        //  66
+  int32_t port1;       //  84
+  int32_t port2;       //  88
+  int32_t singleHost;  //  92
+  int32_t timeoutMs;   //  96
+  int32_t answered;    // 100  1 or 2, filled in
+  int32_t mode;        // 104  1 waiting connect, 2 without waiting
+  uint32_t statusCb;   // 108  kept as on the terminal; see wc_tcpip_connect
+  uint32_t cancelCb;   // 112
+  int32_t network;     // 116  2 link 4, 3 link 32, 1 links 8/16
 } WcConnectReq;
 static_assert(sizeof(WcConnectReq) == 120, "connect request");
 
 typedef struct {
-  char simPin[50];        //   0
-  char apn[64];           //  50
-  char module[64];        // 114
-  char user[128];         // 178
-  char password[130];     // 306
-  int32_t auth;           // 436
-  int32_t authMode;       // 440
+  char simPin[50];     //   0
+  char apn[64];        //  50
+  char module[64];     // 114
+  char user[128];      // 178
+  char password[130];  // 306
+  int32_t auth;        // 436
+  int32_t authMode;    // 440
 } WcParams;
 static_assert(sizeof(WcParams) == 444, "module parameters");
 

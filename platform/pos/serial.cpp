@@ -21,13 +21,12 @@ struct BaudRate {
 };
 
 const BaudRate kRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
 bool speedOf(int baud, speed_t *code) {
@@ -66,11 +65,28 @@ int tty_property_config(int fd, int baud, int dataBits, int parity, int stopBits
     default: return refuse();
   }
   switch (parity) {
-    case 'n': case 'N': break;
-    case 'e': case 'E': t.c_cflag |= PARENB; t.c_iflag |= INPCK; break;
-    case 'o': case 'O': t.c_cflag |= PARENB | PARODD; t.c_iflag |= INPCK; break;
-    case 'm': case 'M': t.c_cflag |= PARENB | CMSPAR | PARODD; t.c_iflag |= INPCK; break;
-    case 's': case 'S': t.c_cflag |= PARENB | CMSPAR; t.c_iflag |= INPCK; break;
+    case 'n':
+    case 'N': break;
+    case 'e':
+    case 'E':
+      t.c_cflag |= PARENB;
+      t.c_iflag |= INPCK;
+      break;
+    case 'o':
+    case 'O':
+      t.c_cflag |= PARENB | PARODD;
+      t.c_iflag |= INPCK;
+      break;
+    case 'm':
+    case 'M':
+      t.c_cflag |= PARENB | CMSPAR | PARODD;
+      t.c_iflag |= INPCK;
+      break;
+    case 's':
+    case 'S':
+      t.c_cflag |= PARENB | CMSPAR;
+      t.c_iflag |= INPCK;
+      break;
     default: return refuse();
   }
   switch (stopBits) {
@@ -79,9 +95,12 @@ int tty_property_config(int fd, int baud, int dataBits, int parity, int stopBits
     default: return refuse();
   }
   switch (flow) {
-    case 'n': case 'N': break;
-    case 'h': case 'H': t.c_cflag |= CRTSCTS; break;
-    case 's': case 'S': t.c_iflag |= IXON | IXOFF; break;
+    case 'n':
+    case 'N': break;
+    case 'h':
+    case 'H': t.c_cflag |= CRTSCTS; break;
+    case 's':
+    case 'S': t.c_iflag |= IXON | IXOFF; break;
     default: return refuse();
   }
   t.c_cc[VMIN] = 1;

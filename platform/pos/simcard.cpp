@@ -41,7 +41,7 @@ bool ReadKv(const std::string &path, std::map<std::string, std::string> *kv) {
 }
 
 // Tags whose values are card data and never reach the log.
-const std::set<unsigned> kSecretTags = {0x56, 0x57, 0x5A, 0x5F20, 0x5F24, 0x9F10, 0x9F1F,
+const std::set<unsigned> kSecretTags = {0x56,   0x57,   0x5A,   0x5F20, 0x5F24, 0x9F10, 0x9F1F,
                                         0x9F20, 0x9F26, 0x9F4B, 0x9F60, 0x9F6B, 0x9F25};
 
 // Appends the TLV objects of p[0..n) to out, values of secret tags starred. false
@@ -130,7 +130,10 @@ SimBytes simHexBytes(const std::string &hex) {
   SimBytes out;
   int hi = -1;
   for (char c : hex) {
-    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    int v = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                   : -1;
     if (v < 0) continue;
     if (hi < 0) {
       hi = v;

@@ -87,8 +87,8 @@ bool tap(int x, int y) {
   if (g_touchMaster < 0) return false;
   std::string all;
   for (int press : {1, 1, 1, 0}) {
-    unsigned char p[5] = {(unsigned char)(0x80 | press), (unsigned char)((x >> 7) & 0x7F),
-                          (unsigned char)(x & 0x7F), (unsigned char)((y >> 7) & 0x7F), (unsigned char)(y & 0x7F)};
+    unsigned char p[5] = {(unsigned char)(0x80 | press), (unsigned char)((x >> 7) & 0x7F), (unsigned char)(x & 0x7F),
+                          (unsigned char)((y >> 7) & 0x7F), (unsigned char)(y & 0x7F)};
     all.append((char *)p, sizeof p);
   }
   return write(g_touchMaster, all.data(), all.size()) == (ssize_t)all.size();
@@ -141,12 +141,12 @@ struct Mark {
   int x, y, w, h;
 };
 const Mark kMarks[] = {
-    {"signal_station", 4, 6, 3, 12},  {"signal_1", 9, 14, 3, 4},     {"signal_2", 13, 11, 3, 7},
-    {"signal_3", 17, 8, 3, 10},       {"signal_4", 21, 5, 3, 13},    {"modem_base", 30, 13, 12, 5},
-    {"modem_offhook", 30, 6, 12, 3},  {"modem_onhook", 30, 9, 12, 3}, {"printer", 48, 7, 12, 10},
-    {"card", 66, 8, 14, 9},           {"lock", 86, 9, 9, 8},         {"arrow_up", 100, 5, 9, 5},
-    {"arrow_down", 100, 13, 9, 5},    {"power_supply", 252, 8, 6, 8}, {"battery_shell", 262, 7, 22, 10},
-    {"battery_1", 264, 9, 4, 6},      {"battery_2", 269, 9, 4, 6},   {"battery_3", 274, 9, 4, 6},
+    {"signal_station", 4, 6, 3, 12}, {"signal_1", 9, 14, 3, 4},      {"signal_2", 13, 11, 3, 7},
+    {"signal_3", 17, 8, 3, 10},      {"signal_4", 21, 5, 3, 13},     {"modem_base", 30, 13, 12, 5},
+    {"modem_offhook", 30, 6, 12, 3}, {"modem_onhook", 30, 9, 12, 3}, {"printer", 48, 7, 12, 10},
+    {"card", 66, 8, 14, 9},          {"lock", 86, 9, 9, 8},          {"arrow_up", 100, 5, 9, 5},
+    {"arrow_down", 100, 13, 9, 5},   {"power_supply", 252, 8, 6, 8}, {"battery_shell", 262, 7, 22, 10},
+    {"battery_1", 264, 9, 4, 6},     {"battery_2", 269, 9, 4, 6},    {"battery_3", 274, 9, 4, 6},
     {"battery_4", 279, 9, 4, 6},
 };
 
@@ -156,8 +156,7 @@ IDirectFBFont *barFont(IDirectFB *dfb) {
   fd.flags = DFDESC_HEIGHT;
   fd.height = 14;
   IDirectFBFont *font = nullptr;
-  if (dfb->CreateFont(dfb, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", &fd, &font) != DFB_OK)
-    return nullptr;
+  if (dfb->CreateFont(dfb, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", &fd, &font) != DFB_OK) return nullptr;
   return font;
 }
 
@@ -243,8 +242,8 @@ bool encodePng(const std::vector<uint32_t> &pixels, std::vector<unsigned char> &
     return false;
   }
   png_set_write_fn(png, &out, pngWrite, pngFlush);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -322,10 +321,8 @@ void serve(int fd) {
     }
     reply(fd, waited < a ? "ok\n" : "ok busy\n");
   } else if (sscanf(buf, "touch %d %d %c", &a, &b, &extra) == 2) {
-    if (a < 0 || b < 0 || a >= kWidth || b >= kHeight)
-      reply(fd, "error the point lies outside the 320 x 240 screen\n");
-    else
-      reply(fd, tap(a, b) ? "ok\n" : "error the touch panel is not there\n");
+    if (a < 0 || b < 0 || a >= kWidth || b >= kHeight) reply(fd, "error the point lies outside the 320 x 240 screen\n");
+    else reply(fd, tap(a, b) ? "ok\n" : "error the touch panel is not there\n");
   } else if (strcmp(buf, "screen") == 0) {
     unsigned char *png;
     size_t len;

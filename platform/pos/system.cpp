@@ -17,8 +17,7 @@
 
 namespace {
 
-const char *const kHwNames[] = {"machine", "printer", "modem", "lan", "wireless",
-                                "wifi", "nfc", "touchscreen", "uart"};
+const char *const kHwNames[] = {"machine", "printer", "modem", "lan", "wireless", "wifi", "nfc", "touchscreen", "uart"};
 constexpr int kHwCount = sizeof kHwNames / sizeof kHwNames[0];
 
 struct HwEntry {
@@ -134,9 +133,7 @@ const Settings &settings() {
   return g_set;
 }
 
-bool clockFile(char *path, size_t size) {
-  return simRoot()[0] && simPath("/clock.offset", path, size);
-}
+bool clockFile(char *path, size_t size) { return simRoot()[0] && simPath("/clock.offset", path, size); }
 
 void loadClock() {
   char path[512];
@@ -204,8 +201,8 @@ int sys_kbd_set(const SysKbdConfig *cfg) {
   pthread_mutex_lock(&g_lock);
   g_kbd = *cfg;
   pthread_mutex_unlock(&g_lock);
-  simLog("kbd beep=%d freq=%u ms=%u light=%d flag=%d", (int)cfg->beepOn, (unsigned)cfg->beepFreq,
-         (unsigned)cfg->beepMs, (int)cfg->lightTime, (int)cfg->flag);
+  simLog("kbd beep=%d freq=%u ms=%u light=%d flag=%d", (int)cfg->beepOn, (unsigned)cfg->beepFreq, (unsigned)cfg->beepMs,
+         (int)cfg->lightTime, (int)cfg->flag);
   return 0;
 }
 
@@ -264,9 +261,8 @@ int sys_poweroff(void) {
 }
 
 int sys_set_time(const struct tm *t) {
-  if (!t || t->tm_mon < 0 || t->tm_mon > 11 || t->tm_mday < 1 || t->tm_mday > 31 || t->tm_hour < 0 ||
-      t->tm_hour > 23 || t->tm_min < 0 || t->tm_min > 59 || t->tm_sec < 0 || t->tm_sec > 60 ||
-      t->tm_year < 70 || t->tm_year > 200) {
+  if (!t || t->tm_mon < 0 || t->tm_mon > 11 || t->tm_mday < 1 || t->tm_mday > 31 || t->tm_hour < 0 || t->tm_hour > 23 ||
+      t->tm_min < 0 || t->tm_min > 59 || t->tm_sec < 0 || t->tm_sec > 60 || t->tm_year < 70 || t->tm_year > 200) {
     errno = EINVAL;
     return -1;
   }
@@ -283,8 +279,8 @@ int sys_set_time(const struct tm *t) {
   g_clockOffset = off;
   saveClock(off);
   pthread_mutex_unlock(&g_lock);
-  simLog("clock set %04d-%02d-%02d %02d:%02d:%02d offset=%lld", tm.tm_year + 1900, tm.tm_mon + 1,
-         tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, off);
+  simLog("clock set %04d-%02d-%02d %02d:%02d:%02d offset=%lld", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+         tm.tm_hour, tm.tm_min, tm.tm_sec, off);
   return 0;
 }
 

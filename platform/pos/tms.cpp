@@ -5,14 +5,14 @@
 
 #include "simroot.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,8 +196,8 @@ bool ReadPending(std::vector<unsigned char> &pkg, std::vector<unsigned char> &si
     all.insert(all.end(), buf, buf + n);
   fclose(f);
   if (all.size() < 4) return false;
-  const size_t sl = static_cast<size_t>(all[0]) << 24 | static_cast<size_t>(all[1]) << 16 |
-                    static_cast<size_t>(all[2]) << 8 | all[3];
+  const size_t sl =
+      static_cast<size_t>(all[0]) << 24 | static_cast<size_t>(all[1]) << 16 | static_cast<size_t>(all[2]) << 8 | all[3];
   if (sl == 0 || sl > kMaxSignature || all.size() < 4 + sl) return false;
   sig.assign(all.begin() + 4, all.begin() + 4 + static_cast<long>(sl));
   pkg.assign(all.begin() + 4 + static_cast<long>(sl), all.end());
@@ -229,10 +229,9 @@ int OwnLink() {
   if (fd < 0) return -1;
   int err = 0;
   socklen_t len = sizeof err;
-  const bool connected =
-      connect(fd, reinterpret_cast<struct sockaddr *>(&a), sizeof a) == 0 ||
-      (errno == EINPROGRESS && WaitFor(fd, POLLOUT) && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 &&
-       err == 0);
+  const bool connected = connect(fd, reinterpret_cast<struct sockaddr *>(&a), sizeof a) == 0 ||
+                         (errno == EINPROGRESS && WaitFor(fd, POLLOUT) &&
+                          getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0);
   if (!connected || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return -1;

@@ -23,14 +23,14 @@ extern "C" {
 // The older form of the block has 1 at offset 4 and no socket: the service
 // then opens its own link (on the PC to the address in <root>/tms-service).
 typedef struct {
-  int32_t reserved0;      //  0  0
-  int32_t reserved4;      //  4  0 (1: the service's own link)
-  int32_t one;            //  8  1
-  int32_t linkType;       // 12  TMS_LINK_SOCKET, TMS_LINK_GPRS or TMS_LINK_DIAL
-  int32_t socket;         // 16  the connected socket (0 with the service's own link)
-  char callerText[16];    // 20  zero-terminated: the terminal's TID
-  int32_t reserved36;     // 36  0
-  uint8_t reserved40[28]; // 40  0
+  int32_t reserved0;       //  0  0
+  int32_t reserved4;       //  4  0 (1: the service's own link)
+  int32_t one;             //  8  1
+  int32_t linkType;        // 12  TMS_LINK_SOCKET, TMS_LINK_GPRS or TMS_LINK_DIAL
+  int32_t socket;          // 16  the connected socket (0 with the service's own link)
+  char callerText[16];     // 20  zero-terminated: the terminal's TID
+  int32_t reserved36;      // 36  0
+  uint8_t reserved40[28];  // 40  0
 } TmsDownloadParam;
 
 #define TMS_LINK_SOCKET 1

@@ -46,8 +46,8 @@ int connectTo(const char *ip, int port, int timeoutMs) {
     pollfd p{s, POLLOUT, 0};
     int err = 0;
     socklen_t len = sizeof err;
-    rc = poll(&p, 1, timeoutMs > 0 ? timeoutMs : 1000) == 1 &&
-                 getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0
+    rc = poll(&p, 1, timeoutMs > 0 ? timeoutMs : 1000) == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 &&
+                 err == 0
              ? 0
              : -1;
   }

@@ -30,9 +30,7 @@ bool haveModule() {
   return sys_get_hardware_config("wifi", nullptr, &present) == 0 && present;
 }
 
-std::string rootFile(const char *name) {
-  return std::string(simRoot()) + "/" + name;
-}
+std::string rootFile(const char *name) { return std::string(simRoot()) + "/" + name; }
 
 // Every network in reach, strongest first; the word tells the platform which
 // one a later connection means (its line in the list, security and signal).

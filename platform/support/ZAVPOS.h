@@ -47,7 +47,6 @@ const char *ConfigPath(const char *pattern, ...) __attribute__((format(printf, 1
 // One diagnostic line (source file, line, printf-style message) on the console.
 int LogMessage(const char *file, int line, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 
-
 // ---- Host communications ----------------------------------------------------
 // One host link at a time. On the PC every medium is a TCP connection: IP,
 // WiFi and GPRS carry frames with a 2-byte big-endian length word in front,
@@ -65,19 +64,19 @@ int LogMessage(const char *file, int line, const char *fmt, ...) __attribute__((
 
 // The connection record handed to Comms_Connect (a fixed 420-byte layout).
 typedef struct {
-  uint8_t ucCommType;     //   0  link type; COMM_NONE when no link is open
+  uint8_t ucCommType;  //   0  link type; COMM_NONE when no link is open
   uint8_t _pad1[3];
-  int32_t iConnectTO;     //   4  seconds
-  int32_t iRecvTO;        //   8  seconds
-  char szPhoneNum[65];    //  12
-  char szHostIP[65];      //  77
+  int32_t iConnectTO;   //   4  seconds
+  int32_t iRecvTO;      //   8  seconds
+  char szPhoneNum[65];  //  12
+  char szHostIP[65];    //  77
   uint8_t _pad142[2];
-  int32_t iHostPort;      // 144
-  uint8_t ucSSL;          // 148  1 = TLS
+  int32_t iHostPort;  // 144
+  uint8_t ucSSL;      // 148  1 = TLS
   uint8_t _pad149[3];
-  int32_t iSSLMode;       // 152
-  char szCertName[65];    // 156  CA file <install dir>/<name>.pem
-  char szFurther[199];    // 221
+  int32_t iSSLMode;     // 152
+  char szCertName[65];  // 156  CA file <install dir>/<name>.pem
+  char szFurther[199];  // 221
 } CommTxnParams;
 
 // The modem parameter record (nine 32-bit words).
@@ -97,20 +96,20 @@ static_assert(sizeof(ModemParams) == 36, "modem record");
 #endif
 
 // Comms_Send results (0 sent). Nothing of the frame left the terminal:
-#define COMMS_NOT_CONNECTED 246   // no link is open
-#define COMMS_NOTHING_SENT 251    // the link refused the first byte
+#define COMMS_NOT_CONNECTED 246  // no link is open
+#define COMMS_NOTHING_SENT 251   // the link refused the first byte
 // Part of the frame may have left:
-#define COMMS_SEND_BROKEN 244     // the link broke during the send
-#define COMMS_SEND_TIMEOUT 243    // the link took no more bytes within the time-out
+#define COMMS_SEND_BROKEN 244   // the link broke during the send
+#define COMMS_SEND_TIMEOUT 243  // the link took no more bytes within the time-out
 // Comms_Recv failures (below 1); the low byte of COMMS_RECV_TIMEOUT is 251.
 #define COMMS_RECV_TIMEOUT (-5)
-#define COMMS_RECV_CLOSED (-10)   // the host closed the link before a byte came
+#define COMMS_RECV_CLOSED (-10)  // the host closed the link before a byte came
 #define COMMS_RECV_NO_LINK (-2)
 // Comms_Connect failures.
 #define COMMS_CONNECT_FAILED (-1)
 #define COMMS_CONNECT_BAD_PARAM (-2)
 #define COMMS_CONNECT_TIMEOUT (-4)
-#define COMMS_CONNECT_TLS (-6)    // handshake or certificate verification failed
+#define COMMS_CONNECT_TLS (-6)        // handshake or certificate verification failed
 #define COMMS_CONNECT_NO_NUMBER (-7)  // the number is not in the telephone network
 
 // apnBlock: 260 bytes, the GPRS access point name first. 0.

@@ -101,10 +101,8 @@ bool Framed(int type) { return type == COMM_ETH || type == COMM_WIFI || type == 
 // "NUMBER=HOST:PORT" lines of the simulated telephone network.
 bool LookUpNumber(const char *number, std::string *host, int *port) {
   std::string path;
-  if (const char *p = getenv("TERMINAL_PHONEBOOK"))
-    path = p;
-  else
-    path = std::string(simRoot()) + "/phonebook";
+  if (const char *p = getenv("TERMINAL_PHONEBOOK")) path = p;
+  else path = std::string(simRoot()) + "/phonebook";
   FILE *f = fopen(path.c_str(), "r");
   if (!f) return false;
   char line[256];

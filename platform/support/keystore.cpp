@@ -287,8 +287,8 @@ int GetCfgData(const char *key, char *buf, int size) {
   const std::string &v = it->second;
   if (v.size() >= (size_t)size) {
     // Cutting the value could change its meaning; the caller sees no value instead.
-    LogMessage(__FILE__, __LINE__, "key store: %s holds %zu bytes, more than the %d asked for", key,
-               v.size(), size - 1);
+    LogMessage(__FILE__, __LINE__, "key store: %s holds %zu bytes, more than the %d asked for", key, v.size(),
+               size - 1);
     return -1;
   }
   memcpy(buf, v.data(), v.size());

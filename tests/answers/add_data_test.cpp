@@ -88,15 +88,15 @@ TEST_F(AddData, TopupSerialAndPin) {
     const char *serial, *pin;
     int pinLen;
   } rows[] = {
-      {"11 digits", B({0x01, 0x11, 0x04, 0x09, 0x12, 0x34, 0x56, 0x78, 0x9F, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07,
-                       0x18}),
+      {"11 digits",
+       B({0x01, 0x11, 0x04, 0x09, 0x12, 0x34, 0x56, 0x78, 0x9F, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18}),
        "09123456789", "A1B2C3D4E5F60718", 4},
       {"10 digits", B({0x00, 0x10, 0x12, 0x01, 0x23, 0x45, 0x67, 0x89, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}),
        "0123456789", "1122334455667788", 12},
       {"PIN cut short", B({0x01, 0x11, 0x04, 0x09, 0x12, 0x34, 0x56, 0x78, 0x9F, 0xA1, 0xB2, 0xC3}), "", "", 0},
-      {"count not BCD", B({0x01, 0x1A, 0x04, 0x09, 0x12, 0x34, 0x56, 0x78, 0x9F, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6,
-                           0x07, 0x18}),
-       "", "", 0},
+      {"count not BCD",
+       B({0x01, 0x1A, 0x04, 0x09, 0x12, 0x34, 0x56, 0x78, 0x9F, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18}), "",
+       "", 0},
       {"serial of 70 digits", B({0x01, 0x70, 0x04}) + Bytes(35, 0x11) + Bytes(8, 0x22), "", "", 0},
       {"two bytes", B({0x01, 0x02}), "", "", 0},
   };
@@ -127,10 +127,9 @@ TEST_F(AddData, BalancesFromTheKH26Item) {
       {"one entry alone", TRANS_BALANCE, 0, Item("KH26", e1), 1},
       {"two entries", TRANS_BALANCE, 0, Item("KH26", e1 + e2), 2},
       {"five entries", TRANS_BALANCE, 0, Item("KH26", five), 4},
-      {"after another item, length 200", TRANS_BALANCE, 0,
-       Item("KH99", std::string(148, 'q')) + Item("KH26", e1 + e2), 2},
-      {"length beyond the field", TRANS_BALANCE, 0,
-       B({0x00, 0xF0}) + B("KH26") + B(e1), 1},
+      {"after another item, length 200", TRANS_BALANCE, 0, Item("KH99", std::string(148, 'q')) + Item("KH26", e1 + e2),
+       2},
+      {"length beyond the field", TRANS_BALANCE, 0, B({0x00, 0xF0}) + B("KH26") + B(e1), 1},
       {"tag with no length in front", TRANS_BALANCE, 0, B("KH26") + B(e1 + e2), 0},
       // The test host's form: "99", then items whose length counts the tag.
       {"length with the tag, another item after", TRANS_BALANCE, 0,
@@ -188,7 +187,11 @@ TEST_F(AddData, FuelCardBalanceFromKH21) {
   Type(TRANS_FUEL_CARD_SALE);
   g_TranObj.bFuelCardSale = 1;
   g_TranObj.nFuelCardMode = 1;
-  const std::string data = "HEADER00" "000000500000" "XXXXXXXX" "0000000012345";
+  const std::string data =
+      "HEADER00"
+      "000000500000"
+      "XXXXXXXX"
+      "0000000012345";
   Answer().Data(63, Item("KH21", data)).Apply();
   EXPECT_STREQ(g_TranObj.szFuelBalance, "000000500000");
   EXPECT_STREQ(g_TranObj.szFuelRemain, "0000000012345");
@@ -204,7 +207,7 @@ TEST_F(AddData, LotteryMark) {
     const char *setting, *f60;
     int before, want;
   } rows[] = {
-      {"1", "3456", 0, 1}, {"1", "3356", 1, 0}, {"1", "34567", 1, 0}, {"1", "34", 1, 0},
+      {"1", "3456", 0, 1},  {"1", "3356", 1, 0}, {"1", "34567", 1, 0}, {"1", "34", 1, 0},
       {"1", nullptr, 1, 0}, {"0", "3456", 0, 0}, {"0", "3356", 1, 1},
   };
   Type(TRANS_SALE);

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     case 1:
       ParseNaanList(text, n, &g_SabadNaanObj);
-      for (const SabadNaanRow &r : g_SabadNaanObj.rows) Terminated(r.szNameHex), Terminated(r.szId), Terminated(r.szAmount);
+      for (const SabadNaanRow &r : g_SabadNaanObj.rows)
+        Terminated(r.szNameHex), Terminated(r.szId), Terminated(r.szAmount);
       break;
     case 2:
       ParseGasMovazeList(text, n, &g_GasMovazeObj);
@@ -67,11 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     case 3:
       ParseGasSilandrList(text, n, &g_GasSilandrObj);
-      for (const GasSilandrRow &r : g_GasSilandrObj.rows) Terminated(r.szSize), Terminated(r.szCode), Terminated(r.szValue);
+      for (const GasSilandrRow &r : g_GasSilandrObj.rows)
+        Terminated(r.szSize), Terminated(r.szCode), Terminated(r.szValue);
       break;
-    case 4:
-      ParseGasInquiry(text, n, &g_GasInquiryObj);
-      break;
+    case 4: ParseGasInquiry(text, n, &g_GasInquiryObj); break;
     case 5:
       ParseOilInquiry(text, n, &g_OilInquiryObj);
       if (g_OilInquiryObj.nKind < 0 || g_OilInquiryObj.nKind > 9) __builtin_trap();

@@ -44,12 +44,10 @@ TEST(ListFields, PackDigitText) {
     int outLen, count, decimalOnly, result;
     std::vector<int> bytes;
   } rows[] = {
-      {"4162", 2, 4, 0, 1, {0x41, 0x62}},
-      {"41623", 2, 5, 0, 1, {0x41, 0x62}},  // an odd digit over the bytes is dropped
-      {"123", 2, 3, 0, 1, {0x01, 0x23}},    // right-aligned
-      {"aF09", 2, 4, 0, 1, {0xAF, 0x09}},
-      {"41G2", 2, 4, 0, 0, {0, 0}},
-      {"41A2", 2, 4, 1, 0, {0, 0}},
+      {"4162", 2, 4, 0, 1, {0x41, 0x62}}, {"41623", 2, 5, 0, 1, {0x41, 0x62}},  // an odd digit over the bytes is
+                                                                                // dropped
+      {"123", 2, 3, 0, 1, {0x01, 0x23}},                                        // right-aligned
+      {"aF09", 2, 4, 0, 1, {0xAF, 0x09}}, {"41G2", 2, 4, 0, 0, {0, 0}},        {"41A2", 2, 4, 1, 0, {0, 0}},
       {"4192", 2, 4, 1, 1, {0x41, 0x92}},
   };
   for (const Row &r : rows) {
@@ -179,9 +177,7 @@ TEST_F(Lists, FuelAndGasInquiries) {
   }
 }
 
-std::string Campaign(const std::string &id) {
-  return "4162*" + id + "*70*10*200000*50000*v7*89*x9*Z";
-}
+std::string Campaign(const std::string &id) { return "4162*" + id + "*70*10*200000*50000*v7*89*x9*Z"; }
 
 TEST_F(Lists, CampaignsUpToSix) {
   const std::string one = "1|" + Campaign("C1");
@@ -251,9 +247,9 @@ TEST_F(Lists, CampaignDiscount) {
       {"0", "10", "200000", "50000", 0, "0"},
       {"", "10", "200000", "50000", 0, "0"},
       {"999999999999", "99", "999999", "1", 0, "999999000000"},
-      {"1000000", "10", "200000", "50000", -1, "1000000"},       // no campaign chosen
-      {"1000000", "10", "200000", "50000", 6, "1000000"},        // beyond the list
-      {"1000000000000", "10", "200000", "50000", 0, ""},         // 13 digits
+      {"1000000", "10", "200000", "50000", -1, "1000000"},  // no campaign chosen
+      {"1000000", "10", "200000", "50000", 6, "1000000"},   // beyond the list
+      {"1000000000000", "10", "200000", "50000", 0, ""},    // 13 digits
       {"0001000000000000", "10", "200000", "50000", 0, ""},
   };
   for (const Row &r : rows) {

@@ -30,9 +30,7 @@ int BillByKeys() { return BillPayTrans("", "", 0); }
 int BillByScan() { return BillPayTrans("", "", 1); }
 
 // The keypad path up to the PIN: menu item 1, both IDs, the amount, the PIN.
-std::vector<Answer> TypedBill() {
-  return {{{'1'}}, {Typed(kBill)}, {Typed(kPay)}, {{13}}, {Typed("1234")}};
-}
+std::vector<Answer> TypedBill() { return {{{'1'}}, {Typed(kBill)}, {Typed(kPay)}, {{13}}, {Typed("1234")}}; }
 
 class Bill : public flows::Flow {};
 
@@ -331,10 +329,11 @@ TEST_F(Bill, ServiceTitles) {
   struct Row {
     const char *bill, *title;
   } rows[] = {
-      {"1111111111112", "قبض آب"},   {"1111111111122", "قبض برق"},     {"1111111111132", "قبض گاز"},
-      {"1111111111142", "قبض تلفن"}, {"1111111111152", "قبض موبایل"}, {"1111111111162", "قبض شهرداری"},
-      {"1111111111102", "پرداخت قبض"}, {"1111111111172", "پرداخت قبض"}, {"11111111111A2", "پرداخت قبض"},
-      {"2", "پرداخت قبض"},
+      {"1111111111112", "قبض آب"},     {"1111111111122", "قبض برق"},
+      {"1111111111132", "قبض گاز"},    {"1111111111142", "قبض تلفن"},
+      {"1111111111152", "قبض موبایل"}, {"1111111111162", "قبض شهرداری"},
+      {"1111111111102", "پرداخت قبض"}, {"1111111111172", "پرداخت قبض"},
+      {"11111111111A2", "پرداخت قبض"}, {"2", "پرداخت قبض"},
   };
   for (const Row &r : rows) EXPECT_STREQ(BillServiceTitle(r.bill), r.title) << r.bill;
 }

@@ -20,7 +20,8 @@ class InquirySale : public flows::Flow {};
 int SaleFlow() { return OnlineSaleTrans(0); }
 
 TEST_F(InquirySale, ConfirmsTheHostsAmount) {
-  const st::Shot expected = flows::Drawn([] { return DispYesNo("مبلغ خرید", "مبلغ 2,500,000 ریال", NULL, "خیر", "بلی", 1); });
+  const st::Shot expected =
+      flows::Drawn([] { return DispYesNo("مبلغ خرید", "مبلغ 2,500,000 ریال", NULL, "خیر", "بلی", 1); });
   Start("0100 approve f4=000002500000\n0200 approve\n", TRANS_ONLINE_INQUIRY);
   // Printed at once: no success screen waits after the sale.
   ps::put("TERMINAL.FIRSTPRINT", "1");
@@ -59,8 +60,7 @@ TEST_F(InquirySale, AnswersThatEndIt) {
       {"amount declined", "0100 approve f4=000002500000\n", {{{27}, 1}}, 25, 1, 0},
       {"PIN cancelled", "0100 approve f4=000002500000\n", {{{13}, 1}, {{27}}}, 22, 1, 0},
       // A declined sale shows no result screen; its failure receipt prints.
-      {"sale declined", "0100 approve f4=000002500000\n0200 decline 51\n", {{{13}, 1}, {Typed("1234")}}, 22, 2,
-       1},
+      {"sale declined", "0100 approve f4=000002500000\n0200 decline 51\n", {{{13}, 1}, {Typed("1234")}}, 22, 2, 1},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);

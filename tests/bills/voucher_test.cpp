@@ -123,8 +123,10 @@ TEST_F(Voucher, TopupCarriesTheMobileNumber) {
   } rows[] = {
       // Product 2 never asks the charge set.
       {"product 2", {{{'2'}}, {{'2'}}, {Typed("09121234567")}, {{'1'}}, {Typed("1234")}}, "n", "000000050000"},
-      {"product 1, second set", {{{'2'}}, {{'1'}}, {Typed("09121234567")}, {{'2'}}, {{'1'}}, {Typed("1234")}},
-       "i", "000000200000"},
+      {"product 1, second set",
+       {{{'2'}}, {{'1'}}, {Typed("09121234567")}, {{'2'}}, {{'1'}}, {Typed("1234")}},
+       "i",
+       "000000200000"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "EmvRead.h"
-#include "ReqMakers.h"
 #include "HostEntries.h"
 #include "IsoCodec.h"
 #include "Journal.h"
-#include "Startup.h"
 #include "PrintEntries.h"
 #include "PurchasePending.h"
+#include "ReqMakers.h"
+#include "Startup.h"
 #include "TranObj.h"
 #include "TransEntries.h"
 #include "ZAVPOS.h"
@@ -117,16 +117,31 @@ class ContactlessSale : public ::testing::Test {
   }
   void SetUp() override {
     const char *lines[][2] = {
-        {"TERMINAL.NEEDTMS", "1"}, {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.LIMITPRINT", "0"},
-        {"TERMINAL.SECONDPRINT", "1"}, {"TERMINAL.SECONDPRINTFAST", "0"}, {"TRANSACTION.TIP", "0"},
-        {"TRANSACTION.PINPAD", "0"}, {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"},
-        {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"}, {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"},
-        {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.PCPOSPLOVEN", "0"}, {"ACQS._1.HOST.TID", "12345678"},
-        {"ACQS._1.HOST.MID", "123456789012345"}, {"ACQS._1.HOST.NII", "0001"},
-        {"ACQS._1.HOST.TPDU", "6000010000"}, {"CARDBINS.COUNT", "1"}, {"CARDBINS.RANGE_1.LOW", "603799"},
-        {"CARDBINS.RANGE_1.HIGH", "603799"}, {"ACQS.COUNT", "1"}, {"ACQS._1.ISSUERS.COUNT", "1"},
-        {"ACQS._1.ISSUERS._1.ID", "MELLI"}, {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"},
-        {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"}, {"ISSUER.MELLI.NAME", "ملی"},
+        {"TERMINAL.NEEDTMS", "1"},
+        {"TERMINAL.FIRSTPRINT", "0"},
+        {"TERMINAL.LIMITPRINT", "0"},
+        {"TERMINAL.SECONDPRINT", "1"},
+        {"TERMINAL.SECONDPRINTFAST", "0"},
+        {"TRANSACTION.TIP", "0"},
+        {"TRANSACTION.PINPAD", "0"},
+        {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"},
+        {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+        {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"},
+        {"TRANSACTION.PREDIAL", "N"},
+        {"TRANSACTION.PCPOSPLOVEN", "0"},
+        {"ACQS._1.HOST.TID", "12345678"},
+        {"ACQS._1.HOST.MID", "123456789012345"},
+        {"ACQS._1.HOST.NII", "0001"},
+        {"ACQS._1.HOST.TPDU", "6000010000"},
+        {"CARDBINS.COUNT", "1"},
+        {"CARDBINS.RANGE_1.LOW", "603799"},
+        {"CARDBINS.RANGE_1.HIGH", "603799"},
+        {"ACQS.COUNT", "1"},
+        {"ACQS._1.ISSUERS.COUNT", "1"},
+        {"ACQS._1.ISSUERS._1.ID", "MELLI"},
+        {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"},
+        {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
+        {"ISSUER.MELLI.NAME", "ملی"},
     };
     for (auto &l : lines) ps::put(l[0], l[1]);
     g_seen.clear();
@@ -214,9 +229,13 @@ TEST_F(ContactlessSale, FifteenSecondsWithoutACardEndTheFlow) {
 TEST_F(ContactlessSale, ATappedCardPaysThroughTheHost) {
   HostProc host;  // approves every request
   ASSERT_GT(host.port(), 0);
-  const char *keys[][2] = {{"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
-                           {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "5"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
-                           {"TRANSACTION.STAN", "123"}, {"TRANSACTION.AUTO_RRN", "0"}, {"TERMINAL.VERSION", "2.1"}};
+  const char *keys[][2] = {{"TRANSACTION.MEDIA", "IP"},
+                           {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
+                           {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "5"},
+                           {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
+                           {"TRANSACTION.STAN", "123"},
+                           {"TRANSACTION.AUTO_RRN", "0"},
+                           {"TERMINAL.VERSION", "2.1"}};
   for (auto &k : keys) ps::put(k[0], k[1]);
   ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host.port()));
   const int r = RunSteps([] { return Sale_EMV(1); }, {Keys(kAmount), Tap(), Keys(kPin), Keys({8}), Keys({13})});

@@ -24,7 +24,8 @@ const char kKey[] = "2B7E151628AED2A6ABF7158809CF4F3C";
 std::string BaseCard(const std::string &pan = "6037991234567893") {
   return "type=emv\npan=" + pan +
          "\nexpiry=2912\nservice=201\ndiscretionary=0000012345\naid=A0000000031010\n"
-         "label=SHETAB DEBIT\npsn=01\natc=1\n9F60=1A2B3C\nkey=" + kKey + "\n";
+         "label=SHETAB DEBIT\npsn=01\natc=1\n9F60=1A2B3C\nkey=" +
+         kKey + "\n";
 }
 
 std::string Hex(const unsigned char *p, size_t n) {
@@ -116,7 +117,9 @@ TEST_F(EmvRead, SixCommandsAndField55ForAPurchaseOf5000) {
   ASSERT_EQ(c.size(), 6u);
   EXPECT_EQ(c[0], "00A404000E" + AsciiHex("2PAY.SYS.DDF01") + "0200");
   EXPECT_EQ(c[1], "00A4040007A0000000031010");
-  EXPECT_EQ(c[2], "80A800001383112400400288000000005000036403642101" "0200");
+  EXPECT_EQ(c[2],
+            "80A800001383112400400288000000005000036403642101"
+            "0200");
   EXPECT_EQ(c[3], "00B2010C0200");
   EXPECT_EQ(c[4], "00B2020C0200");
   const size_t lengths[] = {21, 12, 26, 6, 6, 63};
@@ -138,12 +141,25 @@ TEST_F(EmvRead, SixCommandsAndField55ForAPurchaseOf5000) {
   for (char d : time) EXPECT_TRUE(d >= '0' && d <= '9') << time;
 
   const auto f = Decode(_Field55, (size_t)_Field55_Len);
-  const std::vector<std::pair<std::string, std::string>> want = {
-      {"5F2A", "0364"}, {"5F34", "01"}, {"82", "1980"}, {"84", AsciiHex("2PAY.SYS.DDF01")},
-      {"95", "8000008000"}, {"9A", date}, {"9C", "01"}, {"9F02", "000000005000"}, {"9F03", "000000000000"},
-      {"9F08", "0002"}, {"9F10", "06010A03A00000"}, {"9F1A", "0364"}, {"9F21", time},
-      {"9F26", "(cryptogram)"}, {"9F27", "80"}, {"9F34", "240002"}, {"9F35", "21"}, {"9F36", "0002"},
-      {"9F37", un}};
+  const std::vector<std::pair<std::string, std::string>> want = {{"5F2A", "0364"},
+                                                                 {"5F34", "01"},
+                                                                 {"82", "1980"},
+                                                                 {"84", AsciiHex("2PAY.SYS.DDF01")},
+                                                                 {"95", "8000008000"},
+                                                                 {"9A", date},
+                                                                 {"9C", "01"},
+                                                                 {"9F02", "000000005000"},
+                                                                 {"9F03", "000000000000"},
+                                                                 {"9F08", "0002"},
+                                                                 {"9F10", "06010A03A00000"},
+                                                                 {"9F1A", "0364"},
+                                                                 {"9F21", time},
+                                                                 {"9F26", "(cryptogram)"},
+                                                                 {"9F27", "80"},
+                                                                 {"9F34", "240002"},
+                                                                 {"9F35", "21"},
+                                                                 {"9F36", "0002"},
+                                                                 {"9F37", un}};
   ASSERT_EQ(f.size(), want.size());
   for (size_t i = 0; i < want.size(); i++) {
     EXPECT_EQ(f[i].first, want[i].first) << i;
@@ -158,7 +174,8 @@ TEST_F(EmvRead, SixCommandsAndField55ForAPurchaseOf5000) {
   ASSERT_GE(fd, 0);
   std::vector<unsigned char> data;
   const std::string macData = g.substr(10, 112) + "1980" + "0002";
-  for (size_t i = 0; i < macData.size(); i += 2) data.push_back((unsigned char)std::stoi(macData.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i < macData.size(); i += 2)
+    data.push_back((unsigned char)std::stoi(macData.substr(i, 2), nullptr, 16));
   ASSERT_EQ(write(fd, data.data(), data.size()), (ssize_t)data.size());
   close(fd);
   std::string mac = Openssl(std::string("mac -cipher AES-128-CBC -macopt hexkey:") + kKey + " -in " + tmpl + " CMAC");
@@ -169,7 +186,9 @@ TEST_F(EmvRead, SixCommandsAndField55ForAPurchaseOf5000) {
 
   // The record's card fields.
   EXPECT_EQ(g_TranObj.CardEntryMethod, 2);
-  EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F35), "6037991234567893D2912201000001234" "5");
+  EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F35),
+               "6037991234567893D2912201000001234"
+               "5");
   EXPECT_STREQ(EMV_Track2, "6037991234567893D29122010000012345");
   EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F2), "6037991234567893");
   EXPECT_STREQ(g_TranObj.szEmvAID, "A0000000031010");
@@ -190,8 +209,11 @@ TEST_F(EmvRead, CardNumberUpToTheSeparatorWhateverItsLength) {
   struct {
     std::string pan;
     int result;
-  } cases[] = {{"6037991234567", 1}, {"60379912345678901", 1}, {"6037991234567890123", 1},
-               {"603799123456", 3}, {"60379912345678901234", 3}};
+  } cases[] = {{"6037991234567", 1},
+               {"60379912345678901", 1},
+               {"6037991234567890123", 1},
+               {"603799123456", 3},
+               {"60379912345678901234", 3}};
   for (auto &c : cases) {
     ClearTranObjs();
     emv_contactless_active_picc(_NFC_Handle);
@@ -218,9 +240,9 @@ TEST_F(EmvRead, FailingCardsEndWithFailureAndADeactivate) {
     const char *fault;
     size_t commands;  // commands sent before the read gave up
   } cases[] = {
-      {"omit=9F26", 6},        {"empty=PPSE", 1},       {"empty=AID", 2},         {"empty=GPO", 3},
-      {"empty=READ1", 4},      {"empty=READ2", 5},      {"empty=GENAC", 6},       {"status.PPSE=6A82", 1},
-      {"status.AID=6A81", 2},  {"status.GPO=6985", 3},  {"status.READ1=6A83", 4}, {"status.GENAC=6985", 6},
+      {"omit=9F26", 6},       {"empty=PPSE", 1},      {"empty=AID", 2},         {"empty=GPO", 3},
+      {"empty=READ1", 4},     {"empty=READ2", 5},     {"empty=GENAC", 6},       {"status.PPSE=6A82", 1},
+      {"status.AID=6A81", 2}, {"status.GPO=6985", 3}, {"status.READ1=6A83", 4}, {"status.GENAC=6985", 6},
       {"omit=57", 4},
   };
   for (auto &c : cases) {

@@ -47,10 +47,13 @@ class Icc : public ::testing::Test {
   std::string contactCard() {
     return cards::card(g_root, "chip",
                        "type=contact\natr=3B6800000073C84013009000\n"
-                       "apdu.00A4040002AABB00=6F03840100" "9000\n"
+                       "apdu.00A4040002AABB00=6F03840100"
+                       "9000\n"
                        "apdu.00B0000000=9000\n"
-                       "apdu.00CA000000=" + std::string(320 * 2, 'E') + "9000\n"
-                       "apdu.0020008004313233340=9000\n");
+                       "apdu.00CA000000=" +
+                           std::string(320 * 2, 'E') +
+                           "9000\n"
+                           "apdu.0020008004313233340=9000\n");
   }
 };
 
@@ -91,7 +94,7 @@ TEST_F(Icc, PowerUpAndExchange) {
     unsigned sw;
   } cases[] = {
       {Command(0xA4, "\xAA\xBB"), 0, "6F03840100", 0x9000},
-      {Command(0xB0, "", false), 0, "", 0x9000},  // exactly 90 00: no data
+      {Command(0xB0, "", false), 0, "", 0x9000},                         // exactly 90 00: no data
       {Command(0xCA, "", false), 0, std::string(300 * 2, 'E'), 0x9000},  // 320 bytes answered, 300 kept and counted
       {Command(0xB2), 0, "", 0x6D00},
   };
@@ -171,7 +174,7 @@ TEST_F(Icc, Sle4428AndAt24) {
   EXPECT_EQ(sleCardWrite(1020, 8, (const unsigned char *)"12345678"), 1);
   EXPECT_EQ(sleCardRead(1000, 8, buf), 0);
   EXPECT_EQ(memcmp(buf, "12345678", 8), 0);
-  EXPECT_EQ(at24cxxOpen(2), 1);  // an SLE card is no AT24
+  EXPECT_EQ(at24cxxOpen(2), 1);             // an SLE card is no AT24
   EXPECT_EQ(sleCardRead(1000, 8, buf), 3);  // that open closed the session
 
   cards::insert(g_root, cards::card(g_root, "at24", "type=at24\nat24size=256\nmemory=at24.bin\n"));

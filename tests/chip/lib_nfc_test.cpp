@@ -49,15 +49,28 @@ TEST_F(Nfc, EveryReaderCallBeforeOpenGivesMinus7) {
   unsigned char b[64] = {};
   unsigned int n = sizeof b;
   const std::vector<std::function<int()>> calls = {
-      [&] { return mifSelectMifType(0); }, [&] { return mifSetTimeOut(10); }, [&] { return mifReqA(b); },
-      [&] { return mifWupA(b); }, [&] { return mifAnticollion(1, b); }, [&] { return mifSelect(1, b, b + 8); },
-      [&] { return mifHaltA(); }, [&] { return mifRATS(b, b + 1); }, [&] { return mifPPPS(0, 0); },
-      [&] { return mifReqB(0, &n, b); }, [&] { return mifExchangeAPDU(4, b, &n, b); },
-      [&] { return mifFeliCaExchange(4, b, &n, b); }, [&] { return mifAuthByKey(4, 0, kFF, kUid); },
-      [&] { return mifAuthByE2(4, 0, kUid); }, [&] { return mifReadBlock(4, b); },
-      [&] { return mifWriteBlock(4, b); }, [&] { return mifIncrement(4, 1); }, [&] { return mifTransfer(4); },
-      [&] { return mifReadULData(4, b); }, [&] { return InListPassiveTarget(&n, b); },
-      [&] { return mifCheckOnlyOneCard(); }, [&] { return InRelease(); },
+      [&] { return mifSelectMifType(0); },
+      [&] { return mifSetTimeOut(10); },
+      [&] { return mifReqA(b); },
+      [&] { return mifWupA(b); },
+      [&] { return mifAnticollion(1, b); },
+      [&] { return mifSelect(1, b, b + 8); },
+      [&] { return mifHaltA(); },
+      [&] { return mifRATS(b, b + 1); },
+      [&] { return mifPPPS(0, 0); },
+      [&] { return mifReqB(0, &n, b); },
+      [&] { return mifExchangeAPDU(4, b, &n, b); },
+      [&] { return mifFeliCaExchange(4, b, &n, b); },
+      [&] { return mifAuthByKey(4, 0, kFF, kUid); },
+      [&] { return mifAuthByE2(4, 0, kUid); },
+      [&] { return mifReadBlock(4, b); },
+      [&] { return mifWriteBlock(4, b); },
+      [&] { return mifIncrement(4, 1); },
+      [&] { return mifTransfer(4); },
+      [&] { return mifReadULData(4, b); },
+      [&] { return InListPassiveTarget(&n, b); },
+      [&] { return mifCheckOnlyOneCard(); },
+      [&] { return InRelease(); },
   };
   for (size_t i = 0; i < calls.size(); i++) EXPECT_EQ(calls[i](), -7) << "call " << i;
 }
@@ -175,8 +188,9 @@ TEST_F(Nfc, UltralightAndTclCards) {
   EXPECT_EQ(mifReadULData(16, page), -6);
   mifClose();
 
-  cards::tap(g_root, cards::card(g_root, "emv", "type=emv\naid=A0000000031010\nlabel=TEST\npan=6037991234567890\n"
-                                               "key=000102030405060708090A0B0C0D0E0F\n"));
+  cards::tap(g_root, cards::card(g_root, "emv",
+                                 "type=emv\naid=A0000000031010\nlabel=TEST\npan=6037991234567890\n"
+                                 "key=000102030405060708090A0B0C0D0E0F\n"));
   ASSERT_GE(mifOpen(), 0);
   unsigned int n = 64;
   unsigned char target[64];
@@ -187,8 +201,8 @@ TEST_F(Nfc, UltralightAndTclCards) {
   ASSERT_EQ(mifRATS(&len, ats), 0);
   EXPECT_EQ(len, 5);
   EXPECT_EQ(mifPPPS(0, 0), 0);
-  const unsigned char select[] = {0x00, 0xA4, 0x04, 0x00, 0x0E, '2', 'P', 'A', 'Y', '.', 'S', 'Y', 'S',
-                                  '.',  'D',  'D',  'F',  '0',  '1', 0x00};
+  const unsigned char select[] = {0x00, 0xA4, 0x04, 0x00, 0x0E, '2', 'P', 'A', 'Y', '.',
+                                  'S',  'Y',  'S',  '.',  'D',  'D', 'F', '0', '1', 0x00};
   unsigned char answer[256];
   n = sizeof answer;
   ASSERT_EQ(mifExchangeAPDU(sizeof select, select, &n, answer), 0);

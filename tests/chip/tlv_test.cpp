@@ -13,8 +13,9 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // A PPSE answer as cards send it: 6F { 84, A5 { BF0C { 61 { 4F, 50, 87 } } } }.
-const Bytes kPpse = Hex(
-    "6F2F840E325041592E5359532E4444463031A51DBF0C1A61184F07A0000000031010500A56495341204445424954870101" "9000");
+const Bytes kPpse =
+    Hex("6F2F840E325041592E5359532E4444463031A51DBF0C1A61184F07A0000000031010500A56495341204445424954870101"
+        "9000");
 
 std::string HexOf(const unsigned char *p, size_t n) {
   static const char d[] = "0123456789ABCDEF";
@@ -31,9 +32,8 @@ TEST(Tlv, HeadersOfSingleObjects) {
     int lenSize;
     unsigned len;
   } cases[] = {
-      {"9F260812", 2, 0x9F26, 1, 8},      {"5F2A020364", 2, 0x5F2A, 1, 2},
-      {"6F8105", 1, 0x6F, 2, 5},          {"708201F4", 1, 0x70, 3, 500},
-      {"57830000", 1, 0x57, 4, 0xFFFF},   {"BF0C1A", 2, 0xBF0C, 1, 0x1A},
+      {"9F260812", 2, 0x9F26, 1, 8}, {"5F2A020364", 2, 0x5F2A, 1, 2},  {"6F8105", 1, 0x6F, 2, 5},
+      {"708201F4", 1, 0x70, 3, 500}, {"57830000", 1, 0x57, 4, 0xFFFF}, {"BF0C1A", 2, 0xBF0C, 1, 0x1A},
       {"82021980", 1, 0x82, 1, 2},
   };
   for (const Case &c : cases) {
@@ -59,11 +59,11 @@ TEST(Tlv, CountAndCopyNthStopAtTheEnd) {
   } cases[] = {
       {"", 0},
       {"5A0812345678901234565F340101", 2},
-      {"9F2701809F3602000190", 2},   // trailing 90: no length byte, not an object
-      {"9F2701800000", 2},           // 00 00 padding is a whole (empty) object
-      {"57055566", 0},               // value runs past the buffer
-      {"8301AA9F36", 1},             // tag without length
-      {"9F268308000000", 0},         // long form 83 refused
+      {"9F2701809F3602000190", 2},  // trailing 90: no length byte, not an object
+      {"9F2701800000", 2},          // 00 00 padding is a whole (empty) object
+      {"57055566", 0},              // value runs past the buffer
+      {"8301AA9F36", 1},            // tag without length
+      {"9F268308000000", 0},        // long form 83 refused
   };
   for (const Case &c : cases) {
     Bytes b = Hex(c.buf);
@@ -136,7 +136,12 @@ TEST(Tlv, MalformedInsideAConstructedObjectEndsTheSearch) {
 }
 
 TEST(Tlv, ValuesAndTheirLengths) {
-  Bytes r = Hex("77819F9F2608" "1122334455667788" "9F10" "8190" + std::string(0x90 * 2, 'A'));
+  Bytes r =
+      Hex("77819F9F2608"
+          "1122334455667788"
+          "9F10"
+          "8190" +
+          std::string(0x90 * 2, 'A'));
   unsigned char v[300];
   uint16_t size = sizeof v;
   EXPECT_EQ(GetTlvValue(r.data(), r.size(), v, &size, 0x9F26), 8);
@@ -148,7 +153,10 @@ TEST(Tlv, ValuesAndTheirLengths) {
   EXPECT_EQ(size, 0);
 
   // A value of 300 bytes is refused whole rather than reported as 44 (its low byte).
-  Bytes long300 = Hex("9F10" "82012C" + std::string(600, 'B'));
+  Bytes long300 =
+      Hex("9F10"
+          "82012C" +
+          std::string(600, 'B'));
   size = sizeof v;
   EXPECT_EQ(GetTlvValue(long300.data(), long300.size(), v, &size, 0x9F10), 0);
   EXPECT_EQ(size, 0);

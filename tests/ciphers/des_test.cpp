@@ -27,8 +27,7 @@ Bytes desBlocks(const Bytes &key, const Bytes &data, int mode) {
 
 Bytes tdeaBlocks(const Bytes &key, const Bytes &data, int mode) {
   Bytes out(data.size());
-  for (size_t i = 0; i < data.size(); i += 8)
-    EXPECT_EQ(TDEA(&data[i], &out[i], key.data(), (int)key.size(), mode), 0);
+  for (size_t i = 0; i < data.size(); i += 8) EXPECT_EQ(TDEA(&data[i], &out[i], key.data(), (int)key.size(), mode), 0);
   return out;
 }
 
@@ -108,7 +107,7 @@ TEST(Des, TdeaRefusesBadArgumentsAndLeavesOutAlone) {
     const unsigned char *key;
     int length, mode;
   } cases[] = {
-      {in, out, key, 12, 1}, {in, out, key, 0, 1},  {in, out, key, 32, 0}, {in, out, key, 16, 2},
+      {in, out, key, 12, 1}, {in, out, key, 0, 1},      {in, out, key, 32, 0},    {in, out, key, 16, 2},
       {in, out, key, 8, -1}, {nullptr, out, key, 8, 1}, {in, nullptr, key, 8, 1}, {in, out, nullptr, 24, 1},
   };
   for (const Case &c : cases) {

@@ -64,8 +64,7 @@ bool makeKey(const TempDir &dir, int bits, TestKey *k) {
   k->pem = dir.file("key" + std::to_string(bits) + ".pem");
   std::string der = dir.file("key" + std::to_string(bits) + ".der");
   if (TempDir::run("openssl genrsa -out '" + k->pem + "' " + std::to_string(bits)) != 0) return false;
-  if (TempDir::run("openssl rsa -in '" + k->pem + "' -traditional -outform DER -out '" + der + "'") != 0)
-    return false;
+  if (TempDir::run("openssl rsa -in '" + k->pem + "' -traditional -outform DER -out '" + der + "'") != 0) return false;
   if (!parseRsaDer(readFile(der), &k->der)) return false;
   k->bits = bitLength(k->der.n);
   k->len = (k->bits + 7) / 8;

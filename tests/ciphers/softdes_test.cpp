@@ -40,7 +40,8 @@ std::vector<std::pair<std::string, std::string>> allForms(const Bytes &key, cons
   memcpy(text, hex.c_str(), 17);
   EXPECT_EQ(encipher ? DesEncryptHex(text, khex.c_str()) : DesDecryptHex(text, khex.c_str()), 0);
   EXPECT_EQ(upper(std::string(text)), std::string(text)) << "upper-case digits";
-  r.push_back({encipher ? "DesEncryptHex" : "DesDecryptHex", std::string(text).size() == 16 ? toHex(fromHex(text)) : "?"});
+  r.push_back(
+      {encipher ? "DesEncryptHex" : "DesDecryptHex", std::string(text).size() == 16 ? toHex(fromHex(text)) : "?"});
 
   SoftDesBlock(out, in.data(), key.data(), encipher ? 0 : 1);
   r.push_back({"SoftDesBlock", toHex(out, 8)});
@@ -104,8 +105,10 @@ TEST(SoftDes, HexTextsKeepTheirTailAndRefuseOtherCharacters) {
 
   struct Case {
     const char *data, *key;
-  } bad[] = {{"0123456789abcdef", "133457799BBCDFF1"}, {"0123456789ABCDEF", "133457799bbcdff1"},
-             {"0123456789ABCDEG", "133457799BBCDFF1"}, {"0123456789ABCDE", "133457799BBCDFF1"},
+  } bad[] = {{"0123456789abcdef", "133457799BBCDFF1"},
+             {"0123456789ABCDEF", "133457799bbcdff1"},
+             {"0123456789ABCDEG", "133457799BBCDFF1"},
+             {"0123456789ABCDE", "133457799BBCDFF1"},
              {"0123456789ABCDEF", " 33457799BBCDFF1"}};
   for (const Case &c : bad) {
     char d[32];
@@ -155,7 +158,7 @@ TEST(SoftDes, DesCryptModesMatchOpenSsl) {
     const char *cipher;
     size_t keyLength;
     bool decrypt;
-  } modes[] = {{0, "des-ecb", 8, true},   {1, "des-ecb", 8, false},   {2, "des-ede", 16, true},
+  } modes[] = {{0, "des-ecb", 8, true},   {1, "des-ecb", 8, false},  {2, "des-ede", 16, true},
                {3, "des-ede", 16, false}, {4, "des-ede3", 24, true}, {5, "des-ede3", 24, false}};
   for (const Mode &m : modes) {
     Bytes key = randomBytes(rng, m.keyLength), data = randomBytes(rng, 8);

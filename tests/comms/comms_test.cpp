@@ -16,7 +16,7 @@ namespace {
 // A logon request: TPDU, 0800, fields 11 and 41.
 std::vector<unsigned char> Logon(bool framed) {
   std::vector<unsigned char> m = {0x60, 0x00, 0x01, 0x00, 0x00, 0x08, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x80,
-                                  0x00, 0x00, 0x00, 0x01, 0x23, '1', '2', '3', '4', '5', '6', '7', '8'};
+                                  0x00, 0x00, 0x00, 0x01, 0x23, '1',  '2',  '3',  '4',  '5',  '6',  '7',  '8'};
   if (framed) {
     const size_t n = m.size();
     m.insert(m.begin(), {static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)});

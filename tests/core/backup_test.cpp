@@ -45,7 +45,8 @@ std::string Store(size_t valueBytes) {
   std::string v(valueBytes, 'v');
   return "<?xml version=\"1.0\"?>\n<config>\n  <key name=\"ACQS._1.HOST.TID\" value=\"12345678\" />\n"
          "  <key name=\"ACQS._1.HOST.MID\" value=\"123456789012345\" />\n"
-         "  <key name=\"BIG\" value=\"" + v + "\" />\n</config>\n";
+         "  <key name=\"BIG\" value=\"" +
+         v + "\" />\n</config>\n";
 }
 
 // Runs a restore in a child process, as the terminal would: a restore that
@@ -235,8 +236,8 @@ TEST_F(Backup, KilledWritesLeaveWholeFiles) {
         Write("store.tmp", stores[i % 2]);
         rename("store.tmp", CFG_STORE_FILE);
         BackupConfig();
-        WriteRegisterFile(i % 2 ? "222222222222222" : "111111111111111", i % 2 ? "22222222" : "11111111",
-                          i % 2 + 1, 23);
+        WriteRegisterFile(i % 2 ? "222222222222222" : "111111111111111", i % 2 ? "22222222" : "11111111", i % 2 + 1,
+                          23);
       }
     }
     usleep(200 + rand() % 20000);

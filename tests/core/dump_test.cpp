@@ -23,7 +23,8 @@ std::string Text(const std::vector<unsigned char> &b) {
 
 std::vector<unsigned char> Bytes(const char *hex) {
   std::vector<unsigned char> v;
-  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) v.push_back(static_cast<unsigned char>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+    v.push_back(static_cast<unsigned char>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
   return v;
 }
 
@@ -108,10 +109,10 @@ TEST(Dump, FileErrorTexts) {
     int err;
     const char *text;
   };
-  for (Case c : {Case{1, "FILE EXISTED"}, Case{2, "FILE NO EXIST"}, Case{3, "MEM OVERFLOW"},
-                 Case{4, "TOO MANY FILES"}, Case{5, "INVALID HANDLE"}, Case{6, "INVALID MODE"},
-                 Case{7, "OTHER"}, Case{8, "NOT OPENED"}, Case{9, "OTHER"}, Case{10, "END OVERFLOW"},
-                 Case{11, "TOP OVERFLOW"}, Case{12, "NO_PERMISSION"}, Case{0, "OTHER"}, Case{40, "OTHER"}}) {
+  for (Case c : {Case{1, "FILE EXISTED"}, Case{2, "FILE NO EXIST"}, Case{3, "MEM OVERFLOW"}, Case{4, "TOO MANY FILES"},
+                 Case{5, "INVALID HANDLE"}, Case{6, "INVALID MODE"}, Case{7, "OTHER"}, Case{8, "NOT OPENED"},
+                 Case{9, "OTHER"}, Case{10, "END OVERFLOW"}, Case{11, "TOP OVERFLOW"}, Case{12, "NO_PERMISSION"},
+                 Case{0, "OTHER"}, Case{40, "OTHER"}}) {
     EXPECT_STREQ(FileErrorText(c.err), c.text) << c.err;
   }
 }

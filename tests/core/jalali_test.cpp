@@ -10,8 +10,8 @@ namespace {
 // Independent reference: Borkowski's algorithm as published in the jalaali
 // calendar libraries, which places each 1 Farvardin from the break years of
 // the astronomical calendar rather than from a single 33-year rule.
-const int kBreaks[] = {-61, 9, 38, 199, 426, 686, 756, 818, 1111, 1181, 1210,
-                       1635, 2060, 2097, 2192, 2262, 2324, 2394, 2456, 3178};
+const int kBreaks[] = {-61,  9,    38,   199,  426,  686,  756,  818,  1111, 1181,
+                       1210, 1635, 2060, 2097, 2192, 2262, 2324, 2394, 2456, 3178};
 
 struct JalCal {
   int leap;   // 0 for a leap year
@@ -85,8 +85,8 @@ TEST(Jalali, AgreesWithTheAstronomicalCalendarEveryDay1990To2100) {
     JalaliDate got = GregorianToJalali(text);
     JalaliDate want = Reference(y, m, d);
     ASSERT_TRUE(got.year == want.year && got.month == want.month && got.day == want.day)
-        << text << " gives " << got.year << "/" << got.month << "/" << got.day << ", the calendar says "
-        << want.year << "/" << want.month << "/" << want.day;
+        << text << " gives " << got.year << "/" << got.month << "/" << got.day << ", the calendar says " << want.year
+        << "/" << want.month << "/" << want.day;
     ++days;
   }
   EXPECT_EQ(days, 40542);
@@ -98,12 +98,11 @@ TEST(Jalali, KnownDates) {
     int y, m, d;
   };
   const Case cases[] = {
-      {"20290320", 1408, 1, 1},   {"20290319", 1407, 12, 29}, {"20250320", 1403, 12, 30},
-      {"20250321", 1404, 1, 1},   {"20240320", 1403, 1, 1},   {"20240319", 1402, 12, 29},
-      {"20230321", 1402, 1, 1},   {"20230320", 1401, 12, 29}, {"20240101", 1402, 10, 11},
-      {"20241231", 1403, 10, 11}, {"20251231", 1404, 10, 10}, {"20240922", 1403, 7, 1},
-      {"20240921", 1403, 6, 31},  {"20000229", 1378, 12, 10}, {"20000320", 1379, 1, 1},
-      {"19790211", 1357, 11, 22}, {"2024032012345", 1403, 1, 1},
+      {"20290320", 1408, 1, 1},      {"20290319", 1407, 12, 29}, {"20250320", 1403, 12, 30}, {"20250321", 1404, 1, 1},
+      {"20240320", 1403, 1, 1},      {"20240319", 1402, 12, 29}, {"20230321", 1402, 1, 1},   {"20230320", 1401, 12, 29},
+      {"20240101", 1402, 10, 11},    {"20241231", 1403, 10, 11}, {"20251231", 1404, 10, 10}, {"20240922", 1403, 7, 1},
+      {"20240921", 1403, 6, 31},     {"20000229", 1378, 12, 10}, {"20000320", 1379, 1, 1},   {"19790211", 1357, 11, 22},
+      {"2024032012345", 1403, 1, 1},
   };
   for (const Case &c : cases) {
     JalaliDate j = GregorianToJalali(c.greg);
@@ -146,8 +145,8 @@ TEST(Jalali, CheckDigits) {
     const char *text;
     int ok;
   };
-  for (Case c : {Case{"987654325", 1}, Case{"987654320", 0}, Case{"0", 1}, Case{"5", 0}, Case{"", 0},
-                 Case{"88064", 1}, Case{"88065", 0}}) {
+  for (Case c : {Case{"987654325", 1}, Case{"987654320", 0}, Case{"0", 1}, Case{"5", 0}, Case{"", 0}, Case{"88064", 1},
+                 Case{"88065", 0}}) {
     EXPECT_EQ(CheckBillIdDigit(c.text), c.ok) << c.text;
   }
   // Leading zeros go from both identifiers: 0088 and 069 check the text 8869.

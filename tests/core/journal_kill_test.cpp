@@ -87,9 +87,7 @@ std::vector<uint32_t> Apply(std::vector<uint32_t> v, const Msg &m) {
     case OP_DELETE:
       if (m.index >= 0 && m.index < static_cast<int>(v.size())) v.erase(v.begin() + m.index);
       break;
-    case OP_COMPACT:
-      v.erase(v.begin(), v.begin() + std::min<size_t>(v.size(), JOURNAL_COMPACT_DROP));
-      break;
+    case OP_COMPACT: v.erase(v.begin(), v.begin() + std::min<size_t>(v.size(), JOURNAL_COMPACT_DROP)); break;
     case OP_CLEAR: v.clear(); break;
     case OP_DELETE_MANY: {
       std::vector<bool> drop(v.size());
@@ -185,8 +183,8 @@ TEST(JournalKill, EveryJournalIsWholeAfterAKillAtAnyMoment) {
       ASSERT_EQ(Journal_Count(id), static_cast<int>(model[id].size()));
     }
   }
-  printf("kills %d, operations finished %d, torn appends %d, compactions %d\n", kills, completed,
-         tornAppends, compactions);
+  printf("kills %d, operations finished %d, torn appends %d, compactions %d\n", kills, completed, tornAppends,
+         compactions);
   EXPECT_GT(completed, 80);
 }
 

@@ -12,8 +12,8 @@
 #include "ListMenu.h"
 #include "MsgBox.h"
 #include "TestDir.h"
-#include "ZAVUIDisplay.h"
 #include "ZAVPOS.h"
+#include "ZAVUIDisplay.h"
 
 namespace {
 
@@ -74,8 +74,12 @@ TEST_F(Shift, DeletesTheClosedShiftOfThisTerminal) {
   Put("ACQS._1.HOST.TID", "11111111");
   Put("VOUCHER.HOST.TID", "99999999");
   strcpy(m_szTerminal, "11111111");
-  Fill({{1, "11111111", 1}, {0, "11111111", 2}, {1, "22222222", 3}, {1, "99999999", 4},
-        {2, "11111111", 5}, {1, "11111111", 6}});
+  Fill({{1, "11111111", 1},
+        {0, "11111111", 2},
+        {1, "22222222", 3},
+        {1, "99999999", 4},
+        {2, "11111111", 5},
+        {1, "11111111", 6}});
   DeleteShiftTrans();
   // On the main terminal the voucher terminal's records go too.
   EXPECT_EQ(Serials(JOURNAL_TRAN), (std::vector<int>{2, 3}));

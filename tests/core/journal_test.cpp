@@ -55,8 +55,7 @@ class JournalTest : public ::testing::Test {
 };
 
 TEST_F(JournalTest, InitCreatesTheFilesEmpty) {
-  for (const char *name : {"TRANSACTION.DB", "OFFLINE_VOUCHERS.DB", "CONF_ADVICE.DB", "LASTTKT.DB",
-                           "REVERSAL.DB"}) {
+  for (const char *name : {"TRANSACTION.DB", "OFFLINE_VOUCHERS.DB", "CONF_ADVICE.DB", "LASTTKT.DB", "REVERSAL.DB"}) {
     struct stat st;
     ASSERT_EQ(stat(name, &st), 0) << name;
     EXPECT_EQ(st.st_size, 0) << name;
@@ -365,8 +364,7 @@ TEST_F(JournalTest, NextStanFollowsTheLastJournalledOne) {
     const char *last;
     int next;
   };
-  for (Case c : {Case{"000123", 124}, Case{"999998", 999999}, Case{"999999", 1}, Case{"", 1},
-                 Case{"000000", 1}}) {
+  for (Case c : {Case{"000123", 124}, Case{"999998", 999999}, Case{"999999", 1}, Case{"", 1}, Case{"000000", 1}}) {
     SCOPED_TRACE(c.last);
     static TranObj rec;
     memset(&rec, 0, sizeof rec);

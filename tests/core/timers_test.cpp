@@ -29,8 +29,8 @@ TEST(TimeoutTimer, PeriodsAcrossAWrapOfTheTick) {
     uint32_t period;
     int expired;
   };
-  for (Case c : {Case{512, 1000, 0}, Case{1008, 1000, 1}, Case{1000, 1000, 0}, Case{1001, 1000, 1},
-                 Case{0, 1000, 0}, Case{5, 0, 1}}) {
+  for (Case c : {Case{512, 1000, 0}, Case{1008, 1000, 1}, Case{1000, 1000, 0}, Case{1001, 1000, 1}, Case{0, 1000, 0},
+                 Case{5, 0, 1}}) {
     TimeoutTimer t = {sysGetTimerCount() - c.startBack, c.period};
     if (c.startBack > 500) {
       EXPECT_GT(t.start, sysGetTimerCount()) << "start lies before the wrap";
@@ -89,15 +89,16 @@ TEST(ThreadRec, StartAndJoinFromSeveralThreads) {
   g_runs = 0;
   std::vector<pthread_t> callers(4);
   for (pthread_t &c : callers) {
-    pthread_create(&c, nullptr,
-                   [](void *r) -> void * {
-                     for (int i = 0; i < 3; ++i) {
-                       ThreadRecStart(static_cast<ThreadRec *>(r), Worker);
-                       ThreadRecJoin(static_cast<ThreadRec *>(r));
-                     }
-                     return nullptr;
-                   },
-                   &rec);
+    pthread_create(
+        &c, nullptr,
+        [](void *r) -> void * {
+          for (int i = 0; i < 3; ++i) {
+            ThreadRecStart(static_cast<ThreadRec *>(r), Worker);
+            ThreadRecJoin(static_cast<ThreadRec *>(r));
+          }
+          return nullptr;
+        },
+        &rec);
   }
   for (pthread_t c : callers) pthread_join(c, nullptr);
   EXPECT_EQ(g_runs.load(), 12);

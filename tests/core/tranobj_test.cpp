@@ -26,8 +26,8 @@ TEST(TranObj, ClearedRecordIsZeroButAcquirerNumber) {
   // Little-endian 1 at byte 104, as the journal file holds it.
   EXPECT_EQ(b[104], 1);
   EXPECT_EQ(b[105], 0);
-  const TranObj *copies[] = {&g_BkupTranObj, &g_BkupTranObj_Temp, &g_BkupTranObj_Khadamat_Bug,
-                             &g_BkupTranObj_400_Bug_1, &g_BkupTranObj_400_Bug_2};
+  const TranObj *copies[] = {&g_BkupTranObj, &g_BkupTranObj_Temp, &g_BkupTranObj_Khadamat_Bug, &g_BkupTranObj_400_Bug_1,
+                             &g_BkupTranObj_400_Bug_2};
   for (const TranObj *c : copies) {
     for (size_t i = 0; i < sizeof *c; ++i) ASSERT_EQ(Bytes(*c)[i], 0);
   }
@@ -36,21 +36,82 @@ TEST(TranObj, ClearedRecordIsZeroButAcquirerNumber) {
 }
 
 // Every byte ResetTran may change; all others must survive it.
-struct Span { size_t off, len; };
+struct Span {
+  size_t off, len;
+};
 const Span kCleared[] = {
-    {3409, 14}, {1740, 14}, {1726, 14}, {1754, 14}, {3622, 64}, {3380, 21}, {3686, 14},
-    {3459, 8},  {1768, 14}, {2604, 14}, {982, 10},  {882, 100}, {2450, 45}, {2509, 15},
-    {1782, 500}, {2648, 50}, {2720, 11}, {3219, 16}, {3213, 6}, {3235, 64}, {3299, 64},
-    {776, 2},   {3708, 2},
+    {3409, 14},
+    {1740, 14},
+    {1726, 14},
+    {1754, 14},
+    {3622, 64},
+    {3380, 21},
+    {3686, 14},
+    {3459, 8},
+    {1768, 14},
+    {2604, 14},
+    {982, 10},
+    {882, 100},
+    {2450, 45},
+    {2509, 15},
+    {1782, 500},
+    {2648, 50},
+    {2720, 11},
+    {3219, 16},
+    {3213, 6},
+    {3235, 64},
+    {3299, 64},
+    {776, 2},
+    {3708, 2},
     // words to 0 or -1
-    {0, 4}, {772, 4}, {764, 4}, {2496, 4}, {2644, 4}, {2700, 4}, {2708, 4}, {2716, 4},
-    {2412, 4}, {2340, 4}, {2344, 4}, {2500, 4}, {2620, 4}, {2624, 16}, {708, 4}, {696, 4},
+    {0, 4},
+    {772, 4},
+    {764, 4},
+    {2496, 4},
+    {2644, 4},
+    {2700, 4},
+    {2708, 4},
+    {2716, 4},
+    {2412, 4},
+    {2340, 4},
+    {2344, 4},
+    {2500, 4},
+    {2620, 4},
+    {2624, 16},
+    {708, 4},
+    {696, 4},
     {2704, 4},
     // flags
-    {2391, 1}, {2392, 1}, {756, 1}, {2398, 1}, {2420, 1}, {712, 1}, {878, 1}, {879, 1},
-    {2393, 1}, {877, 1}, {760, 1}, {2421, 1}, {2394, 1}, {758, 1}, {768, 1}, {2396, 1},
-    {2397, 1}, {2399, 1}, {2424, 1}, {2508, 1}, {2401, 1}, {2640, 1}, {2641, 1}, {2712, 1},
-    {2713, 1}, {2714, 1}, {2732, 1}, {2740, 1}, {2731, 1}, {3212, 1},
+    {2391, 1},
+    {2392, 1},
+    {756, 1},
+    {2398, 1},
+    {2420, 1},
+    {712, 1},
+    {878, 1},
+    {879, 1},
+    {2393, 1},
+    {877, 1},
+    {760, 1},
+    {2421, 1},
+    {2394, 1},
+    {758, 1},
+    {768, 1},
+    {2396, 1},
+    {2397, 1},
+    {2399, 1},
+    {2424, 1},
+    {2508, 1},
+    {2401, 1},
+    {2640, 1},
+    {2641, 1},
+    {2712, 1},
+    {2713, 1},
+    {2714, 1},
+    {2732, 1},
+    {2740, 1},
+    {2731, 1},
+    {3212, 1},
 };
 
 TEST(TranObj, ResetTranChangesOnlyThePerTransactionPart) {
@@ -92,7 +153,10 @@ TEST(TranObj, ResetTranChangesOnlyThePerTransactionPart) {
 TEST(TranObj, ResetTranOfAJournalRecordKeepsMtiAndField63) {
   ClearTranObjs();
   memcpy(TranSlot(&g_TranObj, 3364), "0210", 4);
-  memcpy(TranSlot(&g_TranObj, 8886), "\x00\x03" "abc", 5);
+  memcpy(TranSlot(&g_TranObj, 8886),
+         "\x00\x03"
+         "abc",
+         5);
   strcpy(TranSlot(&g_TranObj, TRAN_SLOT_F4), "000000015000");
   strcpy(TranSlot(&g_TranObj, TRAN_SLOT_F2), "6037991234567890");
   strcpy(TranSlot(&g_TranObj, TRAN_SLOT_F35), "6037991234567890=1234");
@@ -100,7 +164,11 @@ TEST(TranObj, ResetTranOfAJournalRecordKeepsMtiAndField63) {
   strcpy(TranSlot(&g_TranObj, TRAN_SLOT_F37), "123456789012");
   ResetTran();
   EXPECT_EQ(memcmp(TranSlot(&g_TranObj, 3364), "0210", 4), 0);
-  EXPECT_EQ(memcmp(TranSlot(&g_TranObj, 8886), "\x00\x03" "abc", 5), 0);
+  EXPECT_EQ(memcmp(TranSlot(&g_TranObj, 8886),
+                   "\x00\x03"
+                   "abc",
+                   5),
+            0);
   for (size_t slot : {TRAN_SLOT_F4, TRAN_SLOT_F2, TRAN_SLOT_F35, TRAN_SLOT_F11, TRAN_SLOT_F37})
     EXPECT_EQ(TranSlot(&g_TranObj, slot)[0], 0) << "slot " << slot;
 }
@@ -117,8 +185,8 @@ TEST(TranObj, SlotsTheCoreTouchesAreThoseOfTheFieldTable) {
     int field;
   };
   for (Slot s : {Slot{TRAN_SLOT_F2, 2}, Slot{TRAN_SLOT_F4, 4}, Slot{TRAN_SLOT_F11, 11}, Slot{TRAN_SLOT_F35, 35},
-                 Slot{TRAN_SLOT_F37, 37}, Slot{TRAN_SLOT_F39, 39}, Slot{TRAN_SLOT_F41, 41},
-                 Slot{TRAN_SLOT_F52, 52}, Slot{TRAN_SLOT_F61, 61}}) {
+                 Slot{TRAN_SLOT_F37, 37}, Slot{TRAN_SLOT_F39, 39}, Slot{TRAN_SLOT_F41, 41}, Slot{TRAN_SLOT_F52, 52},
+                 Slot{TRAN_SLOT_F61, 61}}) {
     EXPECT_EQ(static_cast<int>(s.core), IsoRecordOffset(s.field)) << "field " << s.field;
   }
   EXPECT_EQ(TRAN_ISO_IMAGE_OFFSET, ISO_IMAGE_OFFSET);

@@ -37,12 +37,18 @@ inline void SetUpTerminal(const std::string &dir, int port, bool fresh) {
   ASSERT_EQ(InitializeConfig("INTERNALCFG.XML", "", nullptr), 0);
   if (fresh) {
     const char *keys[][2] = {
-        {"TRANSACTION.STAN", "123"},           {"TRANSACTION.AUTO_RRN", "0"},
-        {"TRANSACTION.MEDIA", "IP"},           {"TRANSACTION.PREDIAL", "N"},
-        {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"}, {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"},
-        {"ACQS._1.HOST.TID", "12345678"},      {"ACQS._1.HOST.MID", "123456789012345"},
-        {"ACQS._1.HOST.NII", "0123"},          {"ACQS._1.HOST.TPDU", "6001230000"},
-        {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"}, {"TERMINAL.VERSION", "2.1"},
+        {"TRANSACTION.STAN", "123"},
+        {"TRANSACTION.AUTO_RRN", "0"},
+        {"TRANSACTION.MEDIA", "IP"},
+        {"TRANSACTION.PREDIAL", "N"},
+        {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
+        {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"},
+        {"ACQS._1.HOST.TID", "12345678"},
+        {"ACQS._1.HOST.MID", "123456789012345"},
+        {"ACQS._1.HOST.NII", "0123"},
+        {"ACQS._1.HOST.TPDU", "6001230000"},
+        {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
+        {"TERMINAL.VERSION", "2.1"},
         {"TERMINAL.FIRSTPRINT", "0"},
     };
     for (auto &kv : keys) Key(kv[0], kv[1]);

@@ -109,18 +109,12 @@ TEST_F(Exchange, AnswerBelongsToItsRequestOnly) {
     int result;
     const char *resp;
   } cases[] = {
-      {"0200 approve mti=0230", E_RECV_PACKET, ""},
-      {"0200 approve mti=0410", E_RECV_PACKET, ""},
-      {"0200 approve mti=0810", E_RECV_PACKET, ""},
-      {"0200 approve mti=0110", E_RECV_PACKET, ""},
-      {"0200 approve mti=0200", E_RECV_PACKET, ""},
-      {"0200 approve f41=87654321", E_RECV_PACKET, ""},
-      {"0200 decline 91 f41=87654321", E_RECV_PACKET, ""},
-      {"0200 approve f4=000009999999", E_RECV_PACKET, ""},
-      {"0200 approve f4=ABCDEF123456", E_RECV_PACKET, ""},
-      {"0200 approve f4=000000050000 f41=12345678", 0, "00"},
-      {"0200 decline 51 f4=000009999999", 0, "51"},
-      {"0200 decline 51 f4=ABCDEF123456", 0, "51"},
+      {"0200 approve mti=0230", E_RECV_PACKET, ""},        {"0200 approve mti=0410", E_RECV_PACKET, ""},
+      {"0200 approve mti=0810", E_RECV_PACKET, ""},        {"0200 approve mti=0110", E_RECV_PACKET, ""},
+      {"0200 approve mti=0200", E_RECV_PACKET, ""},        {"0200 approve f41=87654321", E_RECV_PACKET, ""},
+      {"0200 decline 91 f41=87654321", E_RECV_PACKET, ""}, {"0200 approve f4=000009999999", E_RECV_PACKET, ""},
+      {"0200 approve f4=ABCDEF123456", E_RECV_PACKET, ""}, {"0200 approve f4=000000050000 f41=12345678", 0, "00"},
+      {"0200 decline 51 f4=000009999999", 0, "51"},        {"0200 decline 51 f4=ABCDEF123456", 0, "51"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.rule);

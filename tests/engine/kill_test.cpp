@@ -13,9 +13,9 @@
 #include <random>
 #include <set>
 
+#include "gtest/gtest.h"
 #include "host_proc.h"
 #include "text_files.h"
-#include "gtest/gtest.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ pid_t Start(const std::string &dir, int port, const char *how = "") {
 std::map<std::string, std::string> Journal(const std::string &dir) {
   std::map<std::string, std::string> out;
   const std::string data = textfiles::ReadFile(dir + "/TRANSACTION.DB");
-  for (size_t at = 0; at + 9900 <= data.size(); at += 9900)
-    out[data.substr(at + 3459, 6)] = data.substr(at + 776, 2);
+  for (size_t at = 0; at + 9900 <= data.size(); at += 9900) out[data.substr(at + 3459, 6)] = data.substr(at + 776, 2);
   return out;
 }
 

@@ -40,8 +40,8 @@ TEST_F(StoreForward, PendingReversalsGoFirstOneByOneAndAnswersRemoveOnlyTheirOwn
 }
 
 TEST_F(StoreForward, ReversalIsDeliveredOnlyByItsOwnReversalAnswer) {
-  for (const char *rule : {"0400 wrongstan", "0400 approve mti=0210", "0400 approve mti=0430", "0400 approve f41=87654321",
-                           "0400 silence", "0400 drop"}) {
+  for (const char *rule : {"0400 wrongstan", "0400 approve mti=0210", "0400 approve mti=0430",
+                           "0400 approve f41=87654321", "0400 silence", "0400 drop"}) {
     SCOPED_TRACE(rule);
     fresh_ = true;
     StartHost(rule);
@@ -97,7 +97,8 @@ TEST_F(StoreForward, ApprovalWithoutApprovalCodeIsAdvisedWithoutIt) {
   StartHost("");
   EXPECT_EQ(Purchase(), 0);
   std::vector<std::string> order;
-  for (auto &l : host_->Lines("recv")) order.push_back(RecordMti(l) + ":" + RecordField(l, 11) + ":" + RecordField(l, 38));
+  for (auto &l : host_->Lines("recv"))
+    order.push_back(RecordMti(l) + ":" + RecordField(l, 11) + ":" + RecordField(l, 38));
   EXPECT_EQ(order, (std::vector<std::string>{"0220:000123:", "0200:000124:", "0220:000124:A12345"}));
   EXPECT_EQ(JournalCount(JOURNAL_ADVICE), 0);
   EXPECT_EQ(JournalCount(JOURNAL_SETASIDE), 0);

@@ -1,6 +1,6 @@
 // The advice sender and the predial beside the flow, as the flow uses them.
-#include "engine_env.h"
 #include <thread>
+#include "engine_env.h"
 
 using namespace engine_test;
 

@@ -5,24 +5,24 @@
 
 #include <atomic>
 #include <fstream>
-#include <thread>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostEntries.h"
-#include "PrintCanvas.h"
 #include "IsoCodec.h"
-#include "PurchasePending.h"
 #include "Journal.h"
+#include "PrintCanvas.h"
+#include "PurchasePending.h"
 #include "RespAddData.h"
 #include "Startup.h"
 #include "TranObj.h"
 #include "TransEntries.h"
+#include "flow_env.h"
 #include "host_proc.h"
 #include "kb_watch.h"
-#include "flow_env.h"
 #include "steps_env.h"
 
 namespace {
@@ -106,7 +106,8 @@ TEST_F(Balance, MalformedEntriesLeftOffTheReceipt) {
     std::vector<std::string> shown, absent;
   } rows[] = {
       {"a letter and a bad sign beside a good one",
-       "KH26:0102000C0000012345670101000C00000ABC45670305000X000000009999", {"1,234,567", "مانده دسترس"},
+       "KH26:0102000C0000012345670101000C00000ABC45670305000X000000009999",
+       {"1,234,567", "مانده دسترس"},
        {"A,BC", "ABC", "9,999", "بدهی", "مانده واقعی"}},
       {"none well formed", "KH26:0102000C00000012345X", {"50,000"}, {"12,345", "مانده دسترس"}},
   };

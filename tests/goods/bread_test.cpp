@@ -29,7 +29,8 @@ std::string Unhex(const std::string &hex) {
 std::string BasketText(const std::string &line) {
   std::string f48 = Unhex(RecordField(line, 48));
   size_t p = 0;
-  for (int i = 0; i < 4 && p != std::string::npos; ++i) p = f48.find('|', p) == std::string::npos ? p : f48.find('|', p) + 1;
+  for (int i = 0; i < 4 && p != std::string::npos; ++i)
+    p = f48.find('|', p) == std::string::npos ? p : f48.find('|', p) + 1;
   return f48.substr(p);
 }
 
@@ -44,7 +45,7 @@ class Bread : public flows::Flow {
   void Start(const std::string &script) {
     Flow::Start(script, TRANS_NAAN_AUTH);
     const char *kinds[][3] = {{"101", "5000"}, {"102", "12000"}, {"103", "30000"}, {"104", "1000"},
-                              {"105", "2000"}, {"106", "3000"}, {"107", "4000"}};
+                              {"105", "2000"}, {"106", "3000"},  {"107", "4000"}};
     ps::put("NAAN.COUNT", "7");
     for (int n = 1; n <= 7; ++n) {
       ps::put(ConfigPath("NAAN._%d.ID", n), kinds[n - 1][0]);
@@ -145,14 +146,14 @@ TEST_F(Bread, BasketAsEdited) {
     Steps steps;
     const char *amount, *basket;
   } rows[] = {
-      {"kind again with 0", Loaf(1, 2, 27) + Loaf(2, 1, 27) + Loaf(1, 0, 13) + Keys({27}, 1),
-       "000000012000", "2|0;101;5000|1;102;12000|"},
+      {"kind again with 0", Loaf(1, 2, 27) + Loaf(2, 1, 27) + Loaf(1, 0, 13) + Keys({27}, 1), "000000012000",
+       "2|0;101;5000|1;102;12000|"},
       {"new kind with 0, cancelled quantity",
        Loaf(3, 0, 27) + Loaf(2, 4, 27) + Kind(2) + Keys({27}) + Keys({13}) + Keys({27}, 1), "000000048000",
        "1|4;102;12000|"},
       {"sixth kind refused",
-       Loaf(1, 1, 27) + Loaf(2, 1, 27) + Loaf(3, 1, 27) + Loaf(4, 1, 27) + Loaf(5, 1, 27) + Kind(6) + Keys({13}) /* the box */ +
-           Keys({13}) + Keys({27}, 1),
+       Loaf(1, 1, 27) + Loaf(2, 1, 27) + Loaf(3, 1, 27) + Loaf(4, 1, 27) + Loaf(5, 1, 27) + Kind(6) +
+           Keys({13}) /* the box */ + Keys({13}) + Keys({27}, 1),
        "000000050000", "5|1;101;5000|1;102;12000|1;103;30000|1;104;1000|1;105;2000|"},
   };
   for (const Row &r : rows) {
@@ -215,10 +216,12 @@ TEST_F(Bread, ListInquiry) {
     hex += b;
   }
   Start("0100 approve f48hex=" + hex + "\n");
-  Drive([] {
-    DoNaanInquiry();
-    return 0;
-  }, Keys({27}, 1));
+  Drive(
+      [] {
+        DoNaanInquiry();
+        return 0;
+      },
+      Keys({27}, 1));
   auto recv = host_->Lines("recv");
   ASSERT_EQ(recv.size(), 1u);
   EXPECT_EQ(RecordMti(recv[0]), "0100");

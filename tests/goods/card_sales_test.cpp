@@ -36,10 +36,14 @@ class Warehouse : public flows::Flow {
     Flow::Start(script, TRANS_SALE);
     g_TranObj.CardEntryMethod = 0;  // the warehouse purchase always waits for its card
     const char *keys[][2] = {
-        {"ACQS_ANBAR._1.HOST.TID", "33330001"}, {"ACQS_ANBAR._1.HOST.MID", "000000000000033"},
-        {"ACQS_ANBAR._1.HOST.NII", "0999"}, {"ACQS_ANBAR._1.HOST.TPDU", "6009990000"},
-        {"ACQS_ANBAR._1.HOST.ETH._1.IP", "127.0.0.1"}, {"ACQS_ANBAR._1.HOST.ETH._1.SSL", "N"},
-        {"SALE_ALGORITHM.ANBARID", "1000000017"}, {"RECEIPT.HEADER.LN1_ANBAR", "انبار مرکزی"},
+        {"ACQS_ANBAR._1.HOST.TID", "33330001"},
+        {"ACQS_ANBAR._1.HOST.MID", "000000000000033"},
+        {"ACQS_ANBAR._1.HOST.NII", "0999"},
+        {"ACQS_ANBAR._1.HOST.TPDU", "6009990000"},
+        {"ACQS_ANBAR._1.HOST.ETH._1.IP", "127.0.0.1"},
+        {"ACQS_ANBAR._1.HOST.ETH._1.SSL", "N"},
+        {"SALE_ALGORITHM.ANBARID", "1000000017"},
+        {"RECEIPT.HEADER.LN1_ANBAR", "انبار مرکزی"},
         {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"},
     };
     for (auto &k : keys) ps::put(k[0], k[1]);
@@ -191,23 +195,22 @@ TEST_F(FuelCard, AnswersCancelsAndTheRest) {
   } rows[] = {
       {"credit covers it", "0200 approve " + Kh21("000000500000", "000000000000") + "\n", kAmountPin, 22, 1, 0, 1,
        nullptr},
-      {"approved with a rest", "0200 approve " + Kh21("000000070000", "000000030000") + "\n0200 approve\n",
-       kRestByCard, 22, 2, 1, 1, "000000030000"},
+      {"approved with a rest", "0200 approve " + Kh21("000000070000", "000000030000") + "\n0200 approve\n", kRestByCard,
+       22, 2, 1, 1, "000000030000"},
       {"rest declined", shortOf40k + "0200 decline 55\n", kRestByCard, 22, 2, 4, 1, "000000040000"},
       {"rest unanswered", shortOf40k + "always 0200 silence\n", kRestByCard, 22, 2, 4, 1, "000000040000"},
-      {"rest by another card", shortOf40k + "0200 approve\n",
-       kAmountPin + Keys({13}, 1) + flows::Swipe(kCard) + kPin, 22, 2, 1, 1, "000000040000"},
+      {"rest by another card", shortOf40k + "0200 approve\n", kAmountPin + Keys({13}, 1) + flows::Swipe(kCard) + kPin,
+       22, 2, 1, 1, "000000040000"},
       {"balance screen declined", shortOf40k, kAmountPin + Keys({27}, 1), 22, 1, 2, 1, nullptr},
       {"card screen cancelled", shortOf40k, kAmountPin + Keys({13}, 1) + Keys({27}), 22, 1, 2, 1, nullptr},
       // The fuel card's part is paid: its receipt comes even when the rest's PIN does not.
-      {"rest's PIN cancelled", shortOf40k, kAmountPin + Keys({13}, 1) + Keys({13}) + Keys({27}), 22, 1, 2, 1,
-       nullptr},
+      {"rest's PIN cancelled", shortOf40k, kAmountPin + Keys({13}, 1) + Keys({13}) + Keys({27}), 22, 1, 2, 1, nullptr},
       {"fuel card declined", "0200 decline 55\n", kAmountPin, 22, 1, 3, 1, nullptr},
       {"fuel card unanswered", "always 0200 silence\n", kAmountPin, 22, 1, 3, 1, nullptr},
       // More left to pay than the sale itself: refused, nothing more is asked.
       {"rest above the amount", "0200 decline 51 f4=000000100001\n", kAmountPin, 22, 1, 3, 1, nullptr},
-      {"approved rest above the amount", "0200 approve " + Kh21("000000000000", "000000200000") + "\n", kAmountPin,
-       22, 1, 3, 1, nullptr},
+      {"approved rest above the amount", "0200 approve " + Kh21("000000000000", "000000200000") + "\n", kAmountPin, 22,
+       1, 3, 1, nullptr},
       {"amount cancelled", "", Keys({27}), 25, 0, -1, 0, nullptr},
       {"PIN cancelled", "", Keys(Typed("100000")) + Keys({27}), 22, 0, -1, 0, nullptr},
   };

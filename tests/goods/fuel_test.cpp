@@ -111,8 +111,7 @@ TEST_F(Fuel, PetrolAnswersEntriesAndCancels) {
       {"inquiry declined", "0100 decline 12\n", toPrice + Keys({13}, 1), 22, 1, 1, 0},
       {"inquiry unanswered", "always 0100 silence\n", toPrice, 22, 1, 0, 0},
       {"price declined", kPriced, toPrice + Keys({27}, 1), 0, 1, 0, 0},
-      {"payment declined", kPriced + "0200 decline 51\n", toPrice + Keys({13}, 1) + kPin + Keys({13}, 2),
-       22, 2, 1, 0},
+      {"payment declined", kPriced + "0200 decline 51\n", toPrice + Keys({13}, 1) + kPin + Keys({13}, 2), 22, 2, 1, 0},
       {"payment unanswered", kPriced + "always 0200 silence\n", toPrice + Keys({13}, 1) + kPin, -1, 2, 1, 0},
       {"volume with a leading zero", "", Pick(kPetrol) + Keys({'1'}) + Typed("05"), 22, 0, 0, 0},
       // Eighteen digits are typed and read whole: more litres than the record keeps are refused.
@@ -208,8 +207,7 @@ TEST_F(Gas, AnswersEntriesAndCancels) {
        0},
       {"kilograms with a leading zero", "pc=190004 approve f4=000000010000" + GasLists() + "\n",
        toKilos + Typed("0100"), 1, 0},
-      {"authorisation declined",
-       "pc=190004 approve f4=000000010000" + GasLists() + "\npc=190038 decline 51\n",
+      {"authorisation declined", "pc=190004 approve f4=000000010000" + GasLists() + "\npc=190038 decline 51\n",
        toKilos + Typed("30") + Keys({13}, 2), 2, 0},
       {"amount declined", "pc=190004 approve f4=000000010000" + GasLists() + "\n",
        toKilos + Typed("30") + Keys({27}, 2), 2, 0},
@@ -217,8 +215,7 @@ TEST_F(Gas, AnswersEntriesAndCancels) {
        toKilos + Typed("30") + Keys({13}, 2) + kPin + Keys({13}, 3), 3, 1},
       // A cylinder price the record cannot keep is no price to sell at.
       {"cylinder price too large",
-       "pc=190004 approve f4=000000010000 f63hex=" + Hex("1|11*5*9999999999|") + " f60hex=" + Hex("1|Shell*11|") +
-           "\n",
+       "pc=190004 approve f4=000000010000 f63hex=" + Hex("1|11*5*9999999999|") + " f60hex=" + Hex("1|Shell*11|") + "\n",
        toCylinder, 1, 0},
   };
   for (const Row &r : rows) {

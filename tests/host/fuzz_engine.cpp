@@ -23,10 +23,14 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {TRANS_SALE, 0, 0},      {TRANS_SALE, 1, 0},          {TRANS_BALANCE, 0, 0},     {TRANS_BILL_PAY, 0, 0},
-    {TRANS_TOPUP, 0, 0},     {TRANS_QR, 0, 0},            {TRANS_GAS_SALE, 0, 0},    {TRANS_FUEL_INQUIRY, 0, 2},
-    {TRANS_FUEL_INQUIRY, 0, 3}, {TRANS_CAMPAIGN_INQUIRY, 0, 0}, {TRANS_NAAN_INQUIRY, 0, 0}, {TRANS_SALE, 0, 1},
-    {TRANS_REVERSAL, 0, 0},  {TRANS_BORLU_TMS, 0, 0},     {TRANS_ONLINE_SALE, 0, 0}, {TRANS_SALE_WITH_ID, 0, 0},
+    {TRANS_SALE, 0, 0},         {TRANS_SALE, 1, 0},
+    {TRANS_BALANCE, 0, 0},      {TRANS_BILL_PAY, 0, 0},
+    {TRANS_TOPUP, 0, 0},        {TRANS_QR, 0, 0},
+    {TRANS_GAS_SALE, 0, 0},     {TRANS_FUEL_INQUIRY, 0, 2},
+    {TRANS_FUEL_INQUIRY, 0, 3}, {TRANS_CAMPAIGN_INQUIRY, 0, 0},
+    {TRANS_NAAN_INQUIRY, 0, 0}, {TRANS_SALE, 0, 1},
+    {TRANS_REVERSAL, 0, 0},     {TRANS_BORLU_TMS, 0, 0},
+    {TRANS_ONLINE_SALE, 0, 0},  {TRANS_SALE_WITH_ID, 0, 0},
 };
 
 const unsigned char *g_answer;

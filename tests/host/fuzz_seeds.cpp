@@ -75,12 +75,15 @@ int main(int argc, char **argv) {
     ++n;
     if (argc < 3 || std::string(g.name).rfind("answer_", 0) != 0) continue;
     // Every kind, framed and matched; the dial link's bare frame once.
-    for (int pick : {0x00, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F})
+    for (int pick :
+         {0x00, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F})
       if (!Write(std::string(argv[2]) + "/" + g.name + "_" + std::to_string(pick), Received(pick, bytes))) return 1;
   }
   if (argc == 3) {
     // The kind bytes are those of the engine target's table.
-    const std::string balance = "0101C000000123456789" "0102D000000000050000";
+    const std::string balance =
+        "0101C000000123456789"
+        "0102D000000000050000";
     const struct {
       const char *name;
       int pick, field;
@@ -90,9 +93,11 @@ int main(int argc, char **argv) {
         {"balance_kh26", 0x32, 63, "0110", Item("KH26", balance)},
         {"credit_sale_kh26", 0x31, 63, "0210", Item("KH99", "abcd") + Item("KH26", balance)},
         {"fuel_card_kh21", 0x3B, 63, "0210", Item("KH21", "00000001000000012345670000000123")},
-        {"topup", 0x34, 60, "0210", std::string("\x00\x12\x08\x12\x34\x56\x78\x90\x12\x11\x22\x33\x44\x55\x66\x77\x88", 17)},
-        {"qr_list", 0x35, 48, "0210", "2|12345;000000150000;000123;123456789012;6037991234567890;20250101123000;ABC|"
-                                      "T;1;2;3;4;5;6|"},
+        {"topup", 0x34, 60, "0210",
+         std::string("\x00\x12\x08\x12\x34\x56\x78\x90\x12\x11\x22\x33\x44\x55\x66\x77\x88", 17)},
+        {"qr_list", 0x35, 48, "0210",
+         "2|12345;000000150000;000123;123456789012;6037991234567890;20250101123000;ABC|"
+         "T;1;2;3;4;5;6|"},
         {"naan_list", 0x3A, 48, "0210", "a|b|c|d|2|4162;7;25000|A1B2C3;8;30000|"},
         {"gas_movaze", 0x36, 60, "0210", "2|Movaze*12|Other*7|"},
         {"gas_inquiry", 0x37, 48, "0210", "C|100|x|y|30|"},

@@ -55,8 +55,9 @@ TEST_F(Header, LogonOfASecondAcquirer) {
   EXPECT_EQ(Slot(22), "021");
   EXPECT_EQ(Slot(25), "00");
   // The whole message: header fields the logon leaves out are not sent.
-  EXPECT_TRUE(MatchesGolden(Packed(), "08 00 | 20 20 01 00 00 C0 00 02 | 92 00 00 | 00 01 23 | 04 56 |"
-                                      " '87654321' '999888777666555' | 00 14 '95' '5000000001' 00 00"));
+  EXPECT_TRUE(MatchesGolden(Packed(),
+                            "08 00 | 20 20 01 00 00 C0 00 02 | 92 00 00 | 00 01 23 | 04 56 |"
+                            " '87654321' '999888777666555' | 00 14 '95' '5000000001' 00 00"));
 }
 
 TEST_F(Header, PurchaseFromHeaderToWire) {
@@ -71,10 +72,11 @@ TEST_F(Header, PurchaseFromHeaderToWire) {
   EXPECT_EQ(Slot(13), std::string(date + 4, 4));
   EXPECT_EQ(Slot(12).size(), 6u);
   EXPECT_EQ(Hex5(g_TranObj.TPDU, 5), "60 01 23 00 00");
-  EXPECT_TRUE(MatchesGolden(
-      Packed(), "02 00 | 30 20 05 80 20 C0 10 06 | 00 00 00 | 00 00 00 05 00 00 | 00 01 23 | 00 21 | 01 23 | 00 |"
-                " 24 60 37 99 12 34 56 78 90 D2 51 21 01 | '12345678' '123456789012345' | 5A 5A 5A 5A 5A 5A 5A 5A |"
-                " 00 06 '000001' | 00 35 00 33 '99' 00 20 'KH06005000000001D002' 00 07 'KH10037'"));
+  EXPECT_TRUE(
+      MatchesGolden(Packed(),
+                    "02 00 | 30 20 05 80 20 C0 10 06 | 00 00 00 | 00 00 00 05 00 00 | 00 01 23 | 00 21 | 01 23 | 00 |"
+                    " 24 60 37 99 12 34 56 78 90 D2 51 21 01 | '12345678' '123456789012345' | 5A 5A 5A 5A 5A 5A 5A 5A |"
+                    " 00 06 '000001' | 00 35 00 33 '99' 00 20 'KH06005000000001D002' 00 07 'KH10037'"));
 }
 
 TEST_F(Header, FieldsByTransactionType) {
@@ -240,13 +242,27 @@ TEST_F(Header, MakersEachVariantReaches) {
   const struct {
     int type, from;
   } kCases[] = {
-      {TRANS_SALE, BASIC},          {TRANS_BALANCE, BASIC},         {TRANS_BILL_PAY, BASIC},
-      {TRANS_TOPUP, BASIC},         {TRANS_LOGON, BASIC},           {TRANS_QR, FUEL_CARD},
-      {TRANS_FUEL_SALE, FUEL_CARD}, {TRANS_FUEL_24, FUEL_CARD},     {TRANS_FUEL_INQUIRY, FUEL_CARD},
-      {TRANS_CAMPAIGN_SALE, FUEL_CARD}, {TRANS_CAMPAIGN_BALANCE, FUEL_CARD}, {TRANS_CAMPAIGN_INQUIRY, FUEL_CARD},
-      {TRANS_GAS_SALE, ALL},        {TRANS_NAAN_INQUIRY, ALL},      {TRANS_NAAN_AUTH, ALL},
-      {TRANS_ONLINE_INQUIRY, ALL},  {TRANS_ONLINE_SALE, ALL},       {TRANS_GAS_INQUIRY, ALL},
-      {TRANS_REVERSAL, NONE},       {TRANS_CHARITY, NONE},          {TRANS_NAAN_SALE, NONE},
+      {TRANS_SALE, BASIC},
+      {TRANS_BALANCE, BASIC},
+      {TRANS_BILL_PAY, BASIC},
+      {TRANS_TOPUP, BASIC},
+      {TRANS_LOGON, BASIC},
+      {TRANS_QR, FUEL_CARD},
+      {TRANS_FUEL_SALE, FUEL_CARD},
+      {TRANS_FUEL_24, FUEL_CARD},
+      {TRANS_FUEL_INQUIRY, FUEL_CARD},
+      {TRANS_CAMPAIGN_SALE, FUEL_CARD},
+      {TRANS_CAMPAIGN_BALANCE, FUEL_CARD},
+      {TRANS_CAMPAIGN_INQUIRY, FUEL_CARD},
+      {TRANS_GAS_SALE, ALL},
+      {TRANS_NAAN_INQUIRY, ALL},
+      {TRANS_NAAN_AUTH, ALL},
+      {TRANS_ONLINE_INQUIRY, ALL},
+      {TRANS_ONLINE_SALE, ALL},
+      {TRANS_GAS_INQUIRY, ALL},
+      {TRANS_REVERSAL, NONE},
+      {TRANS_CHARITY, NONE},
+      {TRANS_NAAN_SALE, NONE},
   };
   const struct {
     const char *name;

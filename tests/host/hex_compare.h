@@ -18,6 +18,6 @@ inline ::testing::AssertionResult MatchesGolden(const std::vector<unsigned char>
   std::vector<unsigned char> shown(want);
   for (size_t i = 0; i < shown.size() && i < got.size(); ++i)
     if (wild[i]) shown[i] = got[i];
-  return ::testing::AssertionFailure() << "first difference at byte " << (at ? at - 1 : 0) << "\n got:  "
-                                       << ToHex(got) << "\n want: " << ToHex(shown);
+  return ::testing::AssertionFailure() << "first difference at byte " << (at ? at - 1 : 0) << "\n got:  " << ToHex(got)
+                                       << "\n want: " << ToHex(shown);
 }

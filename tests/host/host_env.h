@@ -51,12 +51,9 @@ class HostEnv {
 
  private:
   static constexpr const char *kKeys[][2] = {
-      {"TRANSACTION.STAN", "123"},
-      {"TRANSACTION.AUTO_RRN", "0"},
-      {"ACQS._1.HOST.TID", "12345678"},
-      {"ACQS._1.HOST.MID", "123456789012345"},
-      {"ACQS._1.HOST.NII", "0123"},
-      {"ACQS._1.HOST.TPDU", "6001230000"},
+      {"TRANSACTION.STAN", "123"},      {"TRANSACTION.AUTO_RRN", "0"},
+      {"ACQS._1.HOST.TID", "12345678"}, {"ACQS._1.HOST.MID", "123456789012345"},
+      {"ACQS._1.HOST.NII", "0123"},     {"ACQS._1.HOST.TPDU", "6001230000"},
       {"TERMINAL.VERSION", "2.1"},
   };
   std::string old_, dir_;

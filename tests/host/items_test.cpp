@@ -91,7 +91,11 @@ TEST(Items, FixedValuesFromSettingsAndTheDatedBalanceMark) {
 
   g_TranObj.TransType = 5;
   strcpy(g_TranObj.szTranDate, "20260511");
-  EXPECT_STREQ(szGetKH19ValueDated(), "KH19" "999000050" "0005" "20260511");
+  EXPECT_STREQ(szGetKH19ValueDated(),
+               "KH19"
+               "999000050"
+               "0005"
+               "20260511");
 }
 
 TEST(Items, BlocksThatDoNotFitAreRefused) {

@@ -62,8 +62,7 @@ TEST(RequestMakers, GoldenMessages) {
     for (const IsoFieldDef *d = g_IsoFieldDefinition; d->DataType != ISO_END; ++d) {
       const int f = d->FieldNo;
       if (f != 0 && f != 1 && f != 3 && !BitmapTestBit(bitmap, f)) continue;
-      EXPECT_EQ(ToHex(AsUnpacked(*d, IsoSlot(g_TranObj.IsoImage, f))),
-                ToHex(IsoSlot(image.data(), f), d->MaxLen + 2u))
+      EXPECT_EQ(ToHex(AsUnpacked(*d, IsoSlot(g_TranObj.IsoImage, f))), ToHex(IsoSlot(image.data(), f), d->MaxLen + 2u))
           << "field " << f;
     }
     ++cases;

@@ -52,8 +52,8 @@ TEST(MendedMakers, UnfillableFieldsAreRefused) {
        -48},
       {"card-programme registration without its field 60",
        [] { Prepared(1), g_TranObj.bCardProg = 1, g_TranObj.nCardProgKind = 1, MakeReqSale(); }, -60},
-      {"contactless purchase with chip data over the field",
-       [] { Prepared(1), _Field55_Len = 901, MakeReqEMVSale(); }, -55},
+      {"contactless purchase with chip data over the field", [] { Prepared(1), _Field55_Len = 901, MakeReqEMVSale(); },
+       -55},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -39,8 +39,10 @@ TEST(Clock, TextsFollowTheCalendarClockAndTimersDoNot) {
   StartTimeout(&t, 3000);
   struct {
     const char *set, *date, *time;
-  } cases[] = {{"260321103000", "20260321", "1030"}, {"991231235958", "20991231", "2359"},
-               {"000101000000", "20000101", "0000"}, {"290320120000", "20290320", "1200"}};
+  } cases[] = {{"260321103000", "20260321", "1030"},
+               {"991231235958", "20991231", "2359"},
+               {"000101000000", "20000101", "0000"},
+               {"290320120000", "20290320", "1200"}};
   for (auto &c : cases) {
     ASSERT_EQ(SetDateTime(c.set), 0) << c.set;
     char date[9] = "", time[7] = "";
@@ -88,12 +90,12 @@ TEST_F(Track, ReadsTrackAndCardNumberIntoTheRecord) {
     const char *pan;
   } cases[] = {
       {"6037991234567890=25121010000012345678", 0, "6037991234567890"},  // 37 characters
-      {"6037991234567=2512101000", 0, "6037991234567"},                    // 24, separator at 13
-      {"6037991234567890123=2512101000", 0, "6037991234567890123"},        // separator at 19
-      {"603799123456=25121010000", 12, ""},                                // separator at 12
-      {"6037991234567=251210100", 12, ""},                                 // 23 characters
-      {"6037991234567890=251210100000123456789", 12, ""},                  // 38 characters
-      {"60379912345678901234567890123", 12, ""},                           // no separator
+      {"6037991234567=2512101000", 0, "6037991234567"},                  // 24, separator at 13
+      {"6037991234567890123=2512101000", 0, "6037991234567890123"},      // separator at 19
+      {"603799123456=25121010000", 12, ""},                              // separator at 12
+      {"6037991234567=251210100", 12, ""},                               // 23 characters
+      {"6037991234567890=251210100000123456789", 12, ""},                // 38 characters
+      {"60379912345678901234567890123", 12, ""},                         // no separator
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.track2);
@@ -102,10 +104,8 @@ TEST_F(Track, ReadsTrackAndCardNumberIntoTheRecord) {
     EXPECT_EQ(ReadMagCard(), c.result);
     EXPECT_EQ(g_TranObj.CardEntryMethod, 1);
     EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F2), c.pan);
-    if (strlen(c.track2) >= 24 && strlen(c.track2) <= 37)
-      EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F35), c.track2);
-    else
-      EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F35), "");
+    if (strlen(c.track2) >= 24 && strlen(c.track2) <= 37) EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F35), c.track2);
+    else EXPECT_STREQ(TranSlot(&g_TranObj, TRAN_SLOT_F35), "");
   }
 }
 

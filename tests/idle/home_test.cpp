@@ -17,8 +17,8 @@ namespace {
 
 // Base colours of the slides adsN.png as tools/make-pictures draws them: a
 // vertical gradient from the base to the base lightened by 90.
-const int kSlideBase[11][3] = {{0, 102, 153}, {153, 51, 102}, {0, 128, 96}, {204, 102, 0},
-                               {102, 51, 153}, {0, 121, 107}, {178, 34, 34}, {46, 88, 148},
+const int kSlideBase[11][3] = {{0, 102, 153},  {153, 51, 102}, {0, 128, 96},  {204, 102, 0},
+                               {102, 51, 153}, {0, 121, 107},  {178, 34, 34}, {46, 88, 148},
                                {128, 96, 0},   {0, 96, 128},   {96, 96, 96}};
 
 unsigned SlideColour(int n, int row) {
@@ -88,26 +88,26 @@ TEST_F(Home, MediumLabel) {
   struct {
     const char *media;
     const char *label;
-  } cases[] = {{"IP", "ارتباط از طریق شبکه"},     {"DIAL", "ارتباط از طریق تلفن"},
-               {"GPRS", "ارتباط از طریق سیم کارت"}, {"WIFI", "ارتباط از طریق وای فای"},
-               {"MODEM", nullptr},                  {"ip", nullptr},
-               {"gprs", nullptr},                   {"", nullptr}};
+  } cases[] = {{"IP", "ارتباط از طریق شبکه"},
+               {"DIAL", "ارتباط از طریق تلفن"},
+               {"GPRS", "ارتباط از طریق سیم کارت"},
+               {"WIFI", "ارتباط از طریق وای فای"},
+               {"MODEM", nullptr},
+               {"ip", nullptr},
+               {"gprs", nullptr},
+               {"", nullptr}};
   for (auto &c : cases) {
     SCOPED_TRACE(c.media);
-    if (c.label)
-      EXPECT_STREQ(MediaLabel(c.media), c.label);
-    else
-      EXPECT_EQ(MediaLabel(c.media), nullptr);
+    if (c.label) EXPECT_STREQ(MediaLabel(c.media), c.label);
+    else EXPECT_EQ(MediaLabel(c.media), nullptr);
     idle::put("TRANSACTION.MEDIA", c.media);
     DispIdleScreen();
     idle::Shot s = idle::shot();
     // The label is drawn from the left of the bottom line, on the slide's white
     // band; the date sits at its right.
     int drawn = idle::countOther(s, 4, 197, 150, 14, 0xFFFFFFFF);
-    if (c.label)
-      EXPECT_GT(drawn, 50);
-    else
-      EXPECT_EQ(drawn, 0);
+    if (c.label) EXPECT_GT(drawn, 50);
+    else EXPECT_EQ(drawn, 0);
   }
 }
 
@@ -139,10 +139,8 @@ TEST_F(Home, NameLineForOneOrSeveralMerchants) {
     int red, dark;
     TopLine(idle::shot(), &red, &dark);
     EXPECT_GT(dark, 30);
-    if (c.merchantLine)
-      EXPECT_GT(red, 30);
-    else
-      EXPECT_EQ(red, 0);
+    if (c.merchantLine) EXPECT_GT(red, 30);
+    else EXPECT_EQ(red, 0);
   }
 }
 

@@ -66,9 +66,7 @@ class Terminal {
   const std::string &install() const { return install_; }
   std::string path(const std::string &name) const { return install_ + "/" + name; }
   // The delivered configuration: the base settings and these lines after them.
-  void Deliver(const std::string &lines) {
-    std::ofstream(root_ + "/home/user0/appcfg/ZAVPOS.txt") << kBase << lines;
-  }
+  void Deliver(const std::string &lines) { std::ofstream(root_ + "/home/user0/appcfg/ZAVPOS.txt") << kBase << lines; }
 
   // A transaction journal of n records whose STAN slots count 1..n.
   void Journal(int n) { WriteStanJournal(path("TRANSACTION.DB"), n); }
@@ -228,7 +226,6 @@ const int kRestart = 75;
 // Keys that end an idle pass without running anything, so the timers are seen often.
 const char *kIdleKeys = "300:7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7";
 
-
 TEST(JournalSize, CompactsToTheNewestRecordsAndRestartsFromThreeThousand) {
   struct {
     int records;
@@ -353,8 +350,8 @@ TEST(Periods, ZeroOrMissingTurnsTheExchangeOff) {
   std::vector<int> statuses(terms.size(), -1);
   for (size_t i = 0; i < terms.size(); i++) {
     if (cases[i].makerRuns)
-      for (int waited = 0; waited < 60000 && Count(terms[i]->Console(), "CheckNeedUpdateTMS(0, 1)") < cases[i].makerRuns;
-           waited += 20)
+      for (int waited = 0;
+           waited < 60000 && Count(terms[i]->Console(), "CheckNeedUpdateTMS(0, 1)") < cases[i].makerRuns; waited += 20)
         SleepMs(20);
     if (cases[i].operatorRuns) statuses[i] = terms[i]->WaitExit(60000);
   }
@@ -371,10 +368,8 @@ TEST(Periods, ZeroOrMissingTurnsTheExchangeOff) {
       EXPECT_EQ(status, -1) << console;
       EXPECT_EQ(Count(console, "DoBORLUTMS"), 0);
     }
-    if (c.makerRuns)
-      EXPECT_GE(Count(console, "CheckNeedUpdateTMS(0, 1)"), c.makerRuns) << console;
-    else
-      EXPECT_EQ(Count(console, "CheckNeedUpdateTMS(0, 1)"), 0) << console;
+    if (c.makerRuns) EXPECT_GE(Count(console, "CheckNeedUpdateTMS(0, 1)"), c.makerRuns) << console;
+    else EXPECT_EQ(Count(console, "CheckNeedUpdateTMS(0, 1)"), 0) << console;
     delete t;
   }
 }

@@ -104,12 +104,18 @@ TEST(NetworkInfo, LinesByHardwareAndLinkState) {
     const char *eth0, *wlan0;
     const char *lines[4];
   } cases[] = {
-      {all, addr, upNoAddr,
+      {all,
+       addr,
+       upNoAddr,
        {"آی پی محلی کابلی: 192.168.1.20", "آی پی محلی بیسیمی: غیر قابل استفاده", "شبکه سیمکارتی: دارد",
         "شبکه تلفنی: دارد"}},
-      {none, addr, addr,
+      {none,
+       addr,
+       addr,
        {"آی پی محلی کابلی: ندارد", "آی پی محلی بیسیمی: ندارد", "شبکه سیمکارتی: ندارد", "شبکه تلفنی: ندارد"}},
-      {all, down, down,
+      {all,
+       down,
+       down,
        {"آی پی محلی کابلی: غیر فعال", "آی پی محلی بیسیمی: غیر فعال", "شبکه سیمکارتی: دارد", "شبکه تلفنی: دارد"}},
   };
   for (const Case &c : cases) {

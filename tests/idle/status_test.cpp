@@ -70,8 +70,8 @@ TEST(LinkState, EveryInterfaceAgreesWithTheIpTool) {
 }
 
 TEST(LinkState, NamesThatAreNoInterfaceReadAsDown) {
-  const char *names[] = {"nosuchif0", "", ".", "..", "../lo", "lo/..", "lo; touch /tmp/x", "$(reboot)",
-                         "averyveryverylongname0"};
+  const char *names[] = {
+      "nosuchif0", "", ".", "..", "../lo", "lo/..", "lo; touch /tmp/x", "$(reboot)", "averyveryverylongname0"};
   for (const char *n : names) {
     SCOPED_TRACE(n);
     EXPECT_EQ(LinkState(n), std::string(1, LINK_DOWN));
@@ -109,7 +109,8 @@ TEST(TextHelpers, SkipLeadingChar) {
 
 TEST(DateAmountList, ReadsEntriesUpToTwelve) {
   std::string text = "20;x";
-  for (int i = 1; i <= 20; i++) text += ";1403" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "01;" + std::to_string(i * 1000);
+  for (int i = 1; i <= 20; i++)
+    text += ";1403" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "01;" + std::to_string(i * 1000);
   AsanKharidList list;
   memset(&list, 0x55, sizeof list);
   ParseDateAmountList(text.c_str(), (int)text.size(), &list);
@@ -148,8 +149,8 @@ TEST(HexDump, FramedRowsOfSixteen) {
   DumpHex(data, 20);
   std::string out = testing::internal::GetCapturedStdout();
   std::string border = "+" + std::string(78, '-') + "+\n";
-  std::string want = border +
-                     "| Offset  : 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F | 0123456789ABCDEF |\n" + border +
+  std::string want = border + "| Offset  : 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F | 0123456789ABCDEF |\n" +
+                     border +
                      "| 00000000: 3E 3F 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D | >?@ABCDEFGHIJKLM |\n"
                      "| 00000010: 4E 4F 50 51                                     | NOPQ             |\n" +
                      border;

@@ -48,8 +48,7 @@ void start() {
   for (const char *f : {"koodakbd.ttf", "titr.ttf", "courbd.ttf"})
     ASSERT_EQ(symlink((made + f).c_str(), (fonts + "/" + f).c_str()), 0);
   const char *builtIn[] = {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf", "wqy-microhei.ttf"};
-  for (const char *f : builtIn)
-    ASSERT_EQ(symlink((made + f).c_str(), (g_root + "/usr/share/fonts/" + f).c_str()), 0);
+  for (const char *f : builtIn) ASSERT_EQ(symlink((made + f).c_str(), (g_root + "/usr/share/fonts/" + f).c_str()), 0);
   ASSERT_EQ(chdir(g_install.c_str()), 0);
   setenv("TERMINAL_ROOT", g_root.c_str(), 1);
   setenv("DFBARGS", POS_DFBARGS, 1);

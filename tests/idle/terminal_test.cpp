@@ -45,9 +45,7 @@ class Term : public ::testing::Test {
   std::string File(const std::string &name) const { return install() + "/" + name; }
 
   // Runs tools/terminal with these arguments; its output.
-  std::string Terminal(const std::string &args, int *status = nullptr) {
-    return simterm::Terminal(dir_, args, status);
-  }
+  std::string Terminal(const std::string &args, int *status = nullptr) { return simterm::Terminal(dir_, args, status); }
   void Start(const std::string &configLines) {
     std::string conf = dir_ + "/test.conf";
     std::ofstream(conf) << configLines;
@@ -175,15 +173,16 @@ TEST_F(Term, BrokenTerminalIdentifierIsRestoredFromTheBackup) {
 
 TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
   // The swiped card's range and acquirer come with it.
-  Start("TERMINAL.FASTSALE=1\nMENU.CUSTOMER._1.STATUS=1\nCARDBINS.COUNT=1\nCARDBINS.RANGE_1.LOW=603799\n"
-        "CARDBINS.RANGE_1.HIGH=603799\nACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\n"
-        "ACQS._1.ISSUERS._1.BINRANGES.COUNT=1\nACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
+  Start(
+      "TERMINAL.FASTSALE=1\nMENU.CUSTOMER._1.STATUS=1\nCARDBINS.COUNT=1\nCARDBINS.RANGE_1.LOW=603799\n"
+      "CARDBINS.RANGE_1.HIGH=603799\nACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\n"
+      "ACQS._1.ISSUERS._1.BINRANGES.COUNT=1\nACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
   struct {
     const char *args, *want, *then;
   } cases[] = {
-      {"key 3", "ZAVKEY_3", "key cancel"},  // the support menu's admin password: cancelled
+      {"key 3", "ZAVKEY_3", "key cancel"},                   // the support menu's admin password: cancelled
       {"key back", "ManageQRTrans: QR menu", "key cancel"},  // its menu waits for keys: left with cancel
-      {"key 6", "BillPayTrans(1)", nullptr},  // last: its scan takes the keys after it
+      {"key 6", "BillPayTrans(1)", nullptr},                 // last: its scan takes the keys after it
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.args);
@@ -201,10 +200,11 @@ TEST_F(Term, KeysAndSwipesReachTheDispatcher) {
 // Key 0 and a fast-sale swipe start the purchase: it takes the card, the amount
 // and then the PIN with its own key tone.
 TEST_F(Term, KeyZeroAndSwipeStartThePurchase) {
-  Start("TERMINAL.BEEPKEYBOARD=0\nTERMINAL.FASTSALE=1\nMENU.CUSTOMER._1.STATUS=1\nCARDBINS.COUNT=1\n"
-        "CARDBINS.RANGE_1.LOW=603799\n"
-        "CARDBINS.RANGE_1.HIGH=603799\nACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\n"
-        "ACQS._1.ISSUERS._1.BINRANGES.COUNT=1\nACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
+  Start(
+      "TERMINAL.BEEPKEYBOARD=0\nTERMINAL.FASTSALE=1\nMENU.CUSTOMER._1.STATUS=1\nCARDBINS.COUNT=1\n"
+      "CARDBINS.RANGE_1.LOW=603799\n"
+      "CARDBINS.RANGE_1.HIGH=603799\nACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\n"
+      "ACQS._1.ISSUERS._1.BINRANGES.COUNT=1\nACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
   const char kPinTone[] = "kbd beep=1 freq=2800";
   for (int round = 1; round <= 2; round++) {
     SCOPED_TRACE(round);
@@ -228,9 +228,10 @@ TEST_F(Term, KeyZeroAndSwipeStartThePurchase) {
 // The console goes to a file line by line: a program killed at a screen has
 // left the last line it printed before it, not a buffer's worth fewer.
 TEST_F(Term, KilledProgramLeavesItsLastConsoleLine) {
-  Start("TERMINAL.FASTSALE=1\nCARDBINS.COUNT=1\nCARDBINS.RANGE_1.LOW=603799\nCARDBINS.RANGE_1.HIGH=603799\n"
-        "ACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\nACQS._1.ISSUERS._1.BINRANGES.COUNT=1\n"
-        "ACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
+  Start(
+      "TERMINAL.FASTSALE=1\nCARDBINS.COUNT=1\nCARDBINS.RANGE_1.LOW=603799\nCARDBINS.RANGE_1.HIGH=603799\n"
+      "ACQS.COUNT=1\nACQS._1.ISSUERS.COUNT=1\nACQS._1.ISSUERS._1.ID=MELLI\nACQS._1.ISSUERS._1.BINRANGES.COUNT=1\n"
+      "ACQS._1.ISSUERS._1.BINRANGES._1=RANGE_1\n");
   Idle();
   Mark();
   int st;
@@ -313,8 +314,8 @@ TEST_F(BadSettings, TerminalAndMerchantIdentifiers) {
       {"empty TID", kCard + kCounts + kPort + "ACQS._1.HOST.TID=\n", kPurchase, kTidTold, 2, false},
       {"TID of 9", kCard + kCounts + kPort + "ACQS._1.HOST.TID=123456789\n", kPurchase, kTidTold, 2, false},
       {"TID not digits", kCard + kCounts + kPort + "ACQS._1.HOST.TID=1234567a\n", kPurchase, kTidTold, 2, false},
-      {"TID of 100 KB", kCard + kCounts + kPort + "ACQS._1.HOST.TID=" + std::string(100 * 1024, '7') + "\n",
-       kPurchase, kTidTold, 2, false},
+      {"TID of 100 KB", kCard + kCounts + kPort + "ACQS._1.HOST.TID=" + std::string(100 * 1024, '7') + "\n", kPurchase,
+       kTidTold, 2, false},
       {"MID of 40", kCard + kCounts + kPort + "ACQS._1.HOST.MID=" + std::string(40, '1') + "\n", kPurchase,
        "شماره پذیرنده نادرست است", 2, false},
   });
@@ -325,8 +326,8 @@ TEST_F(BadSettings, HostPorts) {
   Run({
       {"port 80a0", kCard + kCounts + "ACQS._1.HOST.ETH._1.PORT=80a0\n", kPurchase, told, 1, false},
       {"port 65536", kCard + kCounts + "ACQS._1.HOST.ETH._1.PORT=65536\n", kPurchase, told, 1, false},
-      {"port of 100 KB", kCard + kCounts + "ACQS._1.HOST.ETH._1.PORT=" + std::string(100 * 1024, '8') + "\n",
-       kPurchase, told, 1, false},
+      {"port of 100 KB", kCard + kCounts + "ACQS._1.HOST.ETH._1.PORT=" + std::string(100 * 1024, '8') + "\n", kPurchase,
+       told, 1, false},
   });
 }
 

@@ -32,8 +32,8 @@ void Write(const char *path, const void *data, size_t size) {
 }
 
 // Keys the checks read back: those of the base, and those the seeds deliver.
-const char *const kKeys[] = {"ACQS._1.HOST.TID", "TERMINAL.NAME", "TERMINAL.PASSWORDS.TEST", "TRANSACTION.STAN",
-                             "RECEIPT.HEADER.LN1", "MENU.CUSTOMER.COUNT"};
+const char *const kKeys[] = {"ACQS._1.HOST.TID", "TERMINAL.NAME",      "TERMINAL.PASSWORDS.TEST",
+                             "TRANSACTION.STAN", "RECEIPT.HEADER.LN1", "MENU.CUSTOMER.COUNT"};
 
 }  // namespace
 

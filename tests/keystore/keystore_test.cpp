@@ -93,8 +93,15 @@ TEST_F(KeyStore, MissingKeysAndNumbers) {
   EXPECT_STREQ(big, "123456789");
 
   const std::pair<const char *, int> numbers[] = {
-      {"", 0}, {"3x", 3}, {" 3", 3}, {"x3", 0}, {"-42", -42}, {"007", 7},
-      {"2147483647", 2147483647}, {"99999999999999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+      {"", 0},
+      {"3x", 3},
+      {" 3", 3},
+      {"x3", 0},
+      {"-42", -42},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"99999999999999999999", 2147483647},
+      {"-99999999999", -2147483647 - 1},
   };
   for (auto &n : numbers) {
     PutCfgData("TERMINAL.NUMBER", n.first, (int)strlen(n.first));
@@ -137,16 +144,17 @@ TEST_F(KeyStore, DeliveredTextIsMergedAndSaved) {
   ASSERT_EQ(InitializeConfig(store.c_str(), nullptr, nullptr), 0);
   PutCfgData("TERMINAL.KEEP", "kept", 4);
   PutCfgData("TERMINAL.NAME", "old", 3);
-  writeText("\xEF\xBB\xBF# delivered settings\r\n"
-            "TERMINAL.NAME=فروشگاه\r\n"
-            "\n"
-            "   # an indented comment\n"
-            "ACQS._1.HOST.IP=10.0.0.1:8080=x\n"
-            "  TERMINAL.PAD  = spaced \n"
-            "TERMINAL.EMPTY=\n"
-            "no separator here\n"
-            "=no key\n"
-            "TERMINAL.LAST=end");
+  writeText(
+      "\xEF\xBB\xBF# delivered settings\r\n"
+      "TERMINAL.NAME=فروشگاه\r\n"
+      "\n"
+      "   # an indented comment\n"
+      "ACQS._1.HOST.IP=10.0.0.1:8080=x\n"
+      "  TERMINAL.PAD  = spaced \n"
+      "TERMINAL.EMPTY=\n"
+      "no separator here\n"
+      "=no key\n"
+      "TERMINAL.LAST=end");
   ASSERT_EQ(InitializeConfig(store.c_str(), text.c_str(), storeOne), 0);
   // Nothing may be lost once the program deletes the text file: read back from disk.
   ASSERT_EQ(InitializeConfig(store.c_str(), nullptr, nullptr), 0);

@@ -335,12 +335,22 @@ TEST(Settings, SerialNumberFromFileAndEnvironment) {
     std::string file, env, args, out;
   } const cases[] = {
       // default: 10 characters; a 12-byte area keeps its terminator after them
-      {"", "", "sn 12", "0 " + hex("5000000001") + "00" "aa" "aa"},
+      {"", "", "sn 12",
+       "0 " + hex("5000000001") +
+           "00"
+           "aa"
+           "aa"},
       // 12 characters fill a 12-byte area with no terminator
       {"", "TERMINAL_SERIAL=312345678901", "sn 12", "0 " + hex("312345678901") + "aa"},
-      {"", "TERMINAL_SERIAL=312345678901", "readsn", "0 " + hex("312345678901") + "00" "aa"},
+      {"", "TERMINAL_SERIAL=312345678901", "readsn",
+       "0 " + hex("312345678901") +
+           "00"
+           "aa"},
       // longer ones are cut to 12
-      {"", "TERMINAL_SERIAL=71234567890123", "readsn", "0 " + hex("712345678901") + "00" "aa"},
+      {"", "TERMINAL_SERIAL=71234567890123", "readsn",
+       "0 " + hex("712345678901") +
+           "00"
+           "aa"},
       {"serial = 9000000042 # a mobile one\n", "", "sn 4", "0 " + hex("9000") + "aa"},
       {"serial=9000000042\n", "TERMINAL_SERIAL=7000000001", "sn 10", "0 " + hex("7000000001") + "aa"},
       {"", "", "statusbar", "24"},
@@ -359,12 +369,31 @@ TEST(Settings, HardwareDescription) {
   struct {
     std::string file, env, out;
   } const cases[] = {
-      {"", "", "1 0354" "01" "aaaaaaaaaa" "010101010101" "aa"},
+      {"", "",
+       "1 0354"
+       "01"
+       "aaaaaaaaaa"
+       "010101010101"
+       "aa"},
       // the series without a printer still reports 'T': only "stylus" gives 'S'
-      {"", "TERMINAL_SERIAL=3000000001", "1 0254" "01" "aaaaaaaaaa" "010101010101" "aa"},
-      {"hw.machine=1 zp9000\nhw.printer=1 Stylus\nhw.wifi=0\nhw.modem=0\n", "", "1 0553" "00" "aaaaaaaaaa" "010101000101" "aa"},
+      {"", "TERMINAL_SERIAL=3000000001",
+       "1 0254"
+       "01"
+       "aaaaaaaaaa"
+       "010101010101"
+       "aa"},
+      {"hw.machine=1 zp9000\nhw.printer=1 Stylus\nhw.wifi=0\nhw.modem=0\n", "",
+       "1 0553"
+       "00"
+       "aaaaaaaaaa"
+       "010101000101"
+       "aa"},
       {"hw.nfc=0\n", "TERMINAL_HW_MACHINE='1 Other' TERMINAL_HW_WIRELESS=0 TERMINAL_HW_TOUCHSCREEN=0",
-       "1 0054" "01" "aaaaaaaaaa" "010000010000" "aa"},
+       "1 0054"
+       "01"
+       "aaaaaaaaaa"
+       "010000010000"
+       "aa"},
   };
   for (const auto &c : cases) {
     std::ofstream(root + "/terminal.conf") << c.file;

@@ -133,8 +133,7 @@ TEST(LcdDraw, DisplayPlacementsAndModes) {
     LcdColor box, ink;           // box colour (or 0: none) and text colour
   } cases[] = {
       {"small font", 10, 2, 0x000, 10, 2 * (HS - 1), ws, HS - 2, kBlue, kBlack},
-      {"big font uses the _lcd pair", 0, 2, 0x001, 0, 2 * ((HB - 1) / 2), wb, HB - 2, kYellow,
-       kRed},
+      {"big font uses the _lcd pair", 0, 2, 0x001, 0, 2 * ((HB - 1) / 2), wb, HB - 2, kYellow, kRed},
       {"big centred", 0, 3, 0x041, (320 - wb) / 2, 3 * ((HB - 1) / 2), wb, HB - 2, kYellow, kRed},
       {"big right", 0, 3, 0x241, 320 - wb, 3 * ((HB - 1) / 2), wb, HB - 2, kYellow, kRed},
       {"right wins over centre", 0, 1, 0x201, 320 - wb, (HB - 1) / 2, wb, HB - 2, kYellow, kRed},
@@ -508,12 +507,12 @@ TEST(LineOutput, BoxesByAlignmentLinesAndInverse) {
     int curX, lineX, curY;
   } cases[] = {
       {"left", 10, 5, 4, 0, 0, "HI", 10, 5, 10 + w - 1, 5 + h - 1, 10 + w, 10, 5},
-      {"centred", 100, 5, 5, 0, 0, "HI", 100 - w / 2, 5, 100 - w / 2 + w - 1, 5 + h - 1,
-       100 - w / 2 + w, 100 - w / 2, 5},
+      {"centred", 100, 5, 5, 0, 0, "HI", 100 - w / 2, 5, 100 - w / 2 + w - 1, 5 + h - 1, 100 - w / 2 + w, 100 - w / 2,
+       5},
       {"right", 190, 5, 6, 0, 0, "HI", 190 - w, 5, 189, 5 + h - 1, 190, 190 - w, 5},
       {"bottom", 10, 40, 12, 0, 0, "HI", 10, 40 - h, 10 + w - 1, 39, 10 + w, 10, 40},
-      {"second line at x 0 with the line space", 10, 5, 4, 3, 0, "HI\nIIII", 0, 5,
-       std::max(10 + w, w2) - 1, 5 + 2 * h + 3 - 1, w2, 0, 5 + h + 3},
+      {"second line at x 0 with the line space", 10, 5, 4, 3, 0, "HI\nIIII", 0, 5, std::max(10 + w, w2) - 1,
+       5 + 2 * h + 3 - 1, w2, 0, 5 + h + 3},
       {"inverse", 10, 5, 4, 0, 1, "HI", 10, 5, 10 + w - 1, 5 + h - 1, 10 + w, 10, 5},
   };
   for (const Case &c : cases) {

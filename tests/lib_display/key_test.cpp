@@ -19,11 +19,16 @@ long msSince(Clock::time_point t) {
 TEST(Keys, SymbolsAreTheKeyCodes) {
   struct {
     int symbol, code;
-  } keys[] = {{DIKS_RETURN, KEY_ENTER},      {DIKS_ESCAPE, KEY_CANCEL},
-              {DIKS_BACKSPACE, KEY_BACKSPACE}, {DIKS_CURSOR_UP, KEY_UP},
-              {DIKS_CURSOR_DOWN, KEY_DOWN},  {DIKS_CLEAR, KEY_CLEAR},
-              {DIKS_SHIFT, KEY_ALPHA},       {DIKS_CONTROL, KEY_FUNC},
-              {DIKS_0, '0'},                 {DIKS_9, '9'},
+  } keys[] = {{DIKS_RETURN, KEY_ENTER},
+              {DIKS_ESCAPE, KEY_CANCEL},
+              {DIKS_BACKSPACE, KEY_BACKSPACE},
+              {DIKS_CURSOR_UP, KEY_UP},
+              {DIKS_CURSOR_DOWN, KEY_DOWN},
+              {DIKS_CLEAR, KEY_CLEAR},
+              {DIKS_SHIFT, KEY_ALPHA},
+              {DIKS_CONTROL, KEY_FUNC},
+              {DIKS_0, '0'},
+              {DIKS_9, '9'},
               {DIKS_NULL, 255}};
   EXPECT_EQ(KEY_ENTER, 13);
   EXPECT_EQ(KEY_UP, 0xF002);

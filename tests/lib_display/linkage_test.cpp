@@ -28,8 +28,7 @@ TEST(Linkage, LibvarnNeedsOnlyTheCLibrary) {
   for (const std::string &n : needed) {
     // The C library, its maths half and its dynamic loader (which holds the
     // thread-local storage entry the static C++ runtime calls).
-    bool libc = n.rfind("libc.so.", 0) == 0 || n.rfind("libm.so.", 0) == 0 ||
-                n.rfind("ld-linux", 0) == 0;
+    bool libc = n.rfind("libc.so.", 0) == 0 || n.rfind("libm.so.", 0) == 0 || n.rfind("ld-linux", 0) == 0;
     EXPECT_TRUE(libc) << "libvarn.so needs " << n;
   }
 }

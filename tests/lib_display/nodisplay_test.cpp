@@ -21,8 +21,8 @@ __attribute__((constructor)) static void showDfbArgs() {
 
 namespace {
 std::string childDfbArgs(const std::string &env) {
-  std::string cmd = "env -u DFBARGS -u TERMINAL_ROOT " + env + " VARN_SHOW_DFBARGS=1 /proc/" +
-                    std::to_string(getpid()) + "/exe";
+  std::string cmd =
+      "env -u DFBARGS -u TERMINAL_ROOT " + env + " VARN_SHOW_DFBARGS=1 /proc/" + std::to_string(getpid()) + "/exe";
   FILE *p = popen(cmd.c_str(), "r");
   if (!p) return "popen failed";
   std::string out;
@@ -68,8 +68,7 @@ TEST(DisplaySystem, CallsAreSafeWithoutADisplay) {
   EXPECT_EQ(lcd_store(&snap), -1);
   EXPECT_EQ(snap, nullptr);
   EXPECT_EQ(lcdGetFontHeight(), -1);
-  EXPECT_EQ(dfb_create_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16, nullptr),
-            nullptr);
+  EXPECT_EQ(dfb_create_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16, nullptr), nullptr);
   EXPECT_EQ(lcdGetFontExt(1), nullptr);
   EXPECT_EQ(kbhit(), 0);
   EXPECT_EQ(kbCheckKey(), 0);

@@ -25,7 +25,6 @@ void mkdirs(const std::string &path) {
     if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
 }
 
-
 class Env : public ::testing::Environment {
  public:
   void SetUp() override { startLibrary(); }
@@ -45,10 +44,8 @@ void startLibrary() {
   mkdirs(fonts);
   struct {
     const char *name, *target;
-  } links[] = {{"DudOved-8.ttf", kDejaVu},
-               {"DudOved-16.ttf", kDejaVu},
-               {"DudOved-24.ttf", kDejaVu},
-               {"wqy-microhei.ttf", kWqy}};
+  } links[] = {
+      {"DudOved-8.ttf", kDejaVu}, {"DudOved-16.ttf", kDejaVu}, {"DudOved-24.ttf", kDejaVu}, {"wqy-microhei.ttf", kWqy}};
   for (auto &l : links) ASSERT_EQ(symlink(l.target, (fonts + "/" + l.name).c_str()), 0);
   // Debian's own fonts under their usual paths, for the tests' own fonts.
   ASSERT_EQ(symlink("/usr/share/fonts/truetype", (fonts + "/truetype").c_str()), 0);
@@ -79,7 +76,6 @@ LcdColor colour(int a, int r, int g, int b) {
   return c;
 }
 
-
 Box boxOf(const Shot &s, unsigned argb, bool invert) {
   Box b;
   int top = sys_get_status_bar_height();
@@ -101,8 +97,7 @@ Box boxNear(const Shot &s, unsigned argb, int tol) {
     for (int x = 0; x < s.width; x++) {
       unsigned p = s.at(x, y);
       bool near = true;
-      for (int k = 0; k < 32; k += 8)
-        near = near && abs((int)((p >> k) & 0xff) - (int)((argb >> k) & 0xff)) <= tol;
+      for (int k = 0; k < 32; k += 8) near = near && abs((int)((p >> k) & 0xff) - (int)((argb >> k) & 0xff)) <= tol;
       if (near) {
         b.x1 = std::min(b.x1, x);
         b.x2 = std::max(b.x2, x);
@@ -121,9 +116,7 @@ int countOther(const Shot &s, const Box &b, unsigned argb) {
   return n;
 }
 
-
 void drain() { kbFlush(); }
-
 
 void writePng(const std::string &path, int w, int h, unsigned argb) {
   std::vector<unsigned> px((size_t)w * h, argb);

@@ -75,8 +75,7 @@ TEST(KbGetHZ, MatchingChoosingAndPaging) {
   EXPECT_EQ(std::string(text), kNi + "\xC4\xE7");
   // Up from the first page wraps to the last; backspace takes a whole character.
   text[0] = 0;
-  EXPECT_EQ(entry({'4', '2', '6', KEY_ENTER, '1', '6', '4', KEY_DOWN, KEY_ENTER, KEY_UP, '1', KEY_BACKSPACE,
-                   KEY_ENTER},
+  EXPECT_EQ(entry({'4', '2', '6', KEY_ENTER, '1', '6', '4', KEY_DOWN, KEY_ENTER, KEY_UP, '1', KEY_BACKSPACE, KEY_ENTER},
                   text),
             2);
   EXPECT_EQ(std::string(text), kHao);
@@ -120,7 +119,7 @@ TEST(KbGetHZ, MissingOrCorruptDictionaryRefused) {
   unlink(path.c_str());
   EXPECT_EQ(kbGetHZ(0, 10, 0, text), -2);
   install(std::string(300, 'x'));
-  EXPECT_EQ(kbGetHZ(0, 10, 0, text), -14);  // no header text
+  EXPECT_EQ(kbGetHZ(0, 10, 0, text), -14);    // no header text
   install(makeDict({{"ni", kNi}}, 1000000));  // more entries than the file holds
   EXPECT_EQ(kbGetHZ(0, 10, 0, text), -14);
   std::string d = makeDict({{"ni", kNi}});

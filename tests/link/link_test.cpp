@@ -77,10 +77,10 @@ TEST(CommGetErrText, ClassTextsAndTableTexts) {
     int code;
     const char *text;
   } cases[] = {
-      {0x200C03, "LINE BREAK"},   {0x100005, "PORT ERR:0005"},   {0x200C0A, "PHONE OCCUPIED"},
-      {0x2003E8, "TIMEOUT"},      {0x200004, "LINE BREAK "},     {0x200077, "MODEM ERR:0077"},
-      {-6, "DATA TOO BIG"},       {-8, "MODEM INIT ERROR"},      {-9, "COMM ERR:FFFF7"},
-      {0x400068, "TCPIP ERR:0068"}, {0x800401, "WIRE ERR:0401"}, {0x20003E8, "ModemPPP ERR:03E8"},
+      {0x200C03, "LINE BREAK"},     {0x100005, "PORT ERR:0005"},   {0x200C0A, "PHONE OCCUPIED"},
+      {0x2003E8, "TIMEOUT"},        {0x200004, "LINE BREAK "},     {0x200077, "MODEM ERR:0077"},
+      {-6, "DATA TOO BIG"},         {-8, "MODEM INIT ERROR"},      {-9, "COMM ERR:FFFF7"},
+      {0x400068, "TCPIP ERR:0068"}, {0x800401, "WIRE ERR:0401"},   {0x20003E8, "ModemPPP ERR:03E8"},
       {0x1000007, "ERR CODE:0007"}, {0x2FFFFF, "MODEM ERR:FFFFF"},
   };
   for (auto &c : cases) {
@@ -236,8 +236,8 @@ TEST(ModemLink, PreDialHangsUpAfterAFailedCall) {
   // ended dials again.
   for (uint32_t t0 = sysGetTimerCount(); dialLines().size() < 3 && sysGetTimerCount() - t0 < 10000; sysDelayMs(10))
     ASSERT_EQ(CommConnect(0), 0);
-  EXPECT_EQ(dialLines(), (std::vector<std::string>{"modem dial 0218888", "modem BUSY", "modem hang-up",
-                                                   "modem dial 0218888"}));
+  EXPECT_EQ(dialLines(),
+            (std::vector<std::string>{"modem dial 0218888", "modem BUSY", "modem hang-up", "modem dial 0218888"}));
   EXPECT_EQ(CommClose(LINK_MODEM), 0);
   close(master);
 }

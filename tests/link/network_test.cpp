@@ -125,8 +125,9 @@ TEST(NetGetTCPIPCfg, ReadsRouteResolverAndSettingsFiles) {
             "short line\n" +
                 ifname + "\t0002A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n" + ifname +
                 "\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
-  writeFile("/etc/resolv.conf", "# comment\nsearch example\nnameserver 10.0.0.53\nnameserver 10.0.0.54\n"
-                                "nameserver 10.0.0.55\n");
+  writeFile("/etc/resolv.conf",
+            "# comment\nsearch example\nnameserver 10.0.0.53\nnameserver 10.0.0.54\n"
+            "nameserver 10.0.0.55\n");
   writeFile("/etc/network.ini", "[other0]\ndhcp=0\n[" + ifname + "]\nip=1.2.3.4\ndhcp = 1\n");
   NetTcpIpCfg cfg;
   memset(&cfg, 0xAA, sizeof cfg);

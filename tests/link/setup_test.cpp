@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "HostEntries.h"
+#include "LineScreens.h"
 #include "LinkLib.h"
+#include "LinkSetup.h"
 #include "LinkWireless.h"
 #include "OnlineEngine.h"
 #include "TranObj.h"
 #include "ZAVPOS.h"
-#include "host_proc.h"
-#include "LineScreens.h"
-#include "LinkSetup.h"
 #include "ZAVUIDisplay.h"
-#include "lcd.h"
+#include "host_proc.h"
 #include "layer_probe.h"
+#include "lcd.h"
 #include "screen_env.h"
 
 namespace {
@@ -78,7 +78,8 @@ TEST(SetupSecrets, ShownAsStarsWhileTextsTakeLetters) {
     int (*run)(void);
   } cases[] = {
       {"SIM PIN", stPosParam.stCommCfg.szSimPin, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}, SetupGprsParams},
-      {"PPP password", stPosParam.stTmsCommCfg.szPwd,
+      {"PPP password",
+       stPosParam.stTmsCommCfg.szPwd,
        {KEY_ENTER, KEY_ENTER, '6', KEY_ALPHA, '2', KEY_ALPHA, KEY_ALPHA, KEY_ALPHA, KEY_ENTER, KEY_ENTER},
        SetupPppParams},
   };
@@ -109,7 +110,11 @@ TEST(SetupSerialFraming, KeysChooseTheMode) {
     std::vector<int> keys;
     uint8_t start, mode;
   } cases[] = {
-      {{'2'}, 0, 1}, {{'1'}, 1, 0}, {{KEY_ENTER}, 1, 1}, {{KEY_CANCEL}, 0, 0}, {{KEY_DOWN, KEY_ENTER}, 0, 1},
+      {{'2'}, 0, 1},
+      {{'1'}, 1, 0},
+      {{KEY_ENTER}, 1, 1},
+      {{KEY_CANCEL}, 0, 0},
+      {{KEY_DOWN, KEY_ENTER}, 0, 1},
       {{KEY_UP, KEY_UP, KEY_ENTER}, 1, 1},
   };
   for (auto &c : cases) {

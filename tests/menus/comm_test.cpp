@@ -38,12 +38,24 @@ TEST_F(Comm, TextsForTheOutsideAreChecked) {
     const char *text;
     bool ok;
   } rows[] = {
-      {ValidApn, "mcinet", true},          {ValidApn, "my-apn.ir", true},     {ValidApn, "", false},
-      {ValidApn, "apn\"\nATD", false},     {ValidApn, "a b", false},          {ValidDialText, "021,9*#+PTW", true},
-      {ValidDialText, "", true},           {ValidDialText, "12;ATH", false},  {ValidDialText, "12\r", false},
-      {ValidIpAddress, "10.0.0.1", true},  {ValidIpAddress, "256.1.1.1", false}, {ValidIpAddress, "1.2.3", false},
-      {ValidIpAddress, "1.2.3.4 ", false}, {ValidPort, "1", true},            {ValidPort, "65535", true},
-      {ValidPort, "0", false},             {ValidPort, "65536", false},       {ValidPort, "80a", false},
+      {ValidApn, "mcinet", true},
+      {ValidApn, "my-apn.ir", true},
+      {ValidApn, "", false},
+      {ValidApn, "apn\"\nATD", false},
+      {ValidApn, "a b", false},
+      {ValidDialText, "021,9*#+PTW", true},
+      {ValidDialText, "", true},
+      {ValidDialText, "12;ATH", false},
+      {ValidDialText, "12\r", false},
+      {ValidIpAddress, "10.0.0.1", true},
+      {ValidIpAddress, "256.1.1.1", false},
+      {ValidIpAddress, "1.2.3", false},
+      {ValidIpAddress, "1.2.3.4 ", false},
+      {ValidPort, "1", true},
+      {ValidPort, "65535", true},
+      {ValidPort, "0", false},
+      {ValidPort, "65536", false},
+      {ValidPort, "80a", false},
   };
   for (const Row &r : rows) EXPECT_EQ(r.check(r.text), r.ok) << "\"" << r.text << "\"";
 }
@@ -52,7 +64,10 @@ TEST_F(Comm, MediumChooserSkipsMissingHardwareAndReopensTheLibrary) {
   mt::absent.insert("modem");
   size_t mark = st::logMark();
   // "2" is the missing modem's key: ignored; "3" chooses the mobile link.
-  Play({Mark(), Type("23"), Ask(KEY_ENTER)}, [] { SelectCommMedia(0); return 0; });
+  Play({Mark(), Type("23"), Ask(KEY_ENTER)}, [] {
+    SelectCommMedia(0);
+    return 0;
+  });
   EXPECT_EQ(Get("TRANSACTION.MEDIA"), "GPRS");
   EXPECT_EQ(Get("TMS.SETTING.MEDIA"), "GPRS");
   std::vector<std::string> calls;
@@ -62,7 +77,10 @@ TEST_F(Comm, MediumChooserSkipsMissingHardwareAndReopensTheLibrary) {
   // Left with cancel: the current medium is still copied and confirmed.
   Put("TMS.SETTING.MEDIA", "IP");
   mark = st::logMark();
-  Play({Ask(KEY_CANCEL), Ask(KEY_ENTER)}, [] { SelectCommMedia(0); return 0; });
+  Play({Ask(KEY_CANCEL), Ask(KEY_ENTER)}, [] {
+    SelectCommMedia(0);
+    return 0;
+  });
   EXPECT_EQ(Get("TRANSACTION.MEDIA"), "GPRS");
   EXPECT_EQ(Get("TMS.SETTING.MEDIA"), "GPRS");
   EXPECT_EQ(mt::LogCount(mark, "comms init"), 1);
@@ -105,12 +123,18 @@ TEST_F(Comm, AccessPointRestartsOnlyWhenItChanged) {
   } rows[] = {{'1', "mcinet", 0}, {'3', "mcinet", 0}, {'2', "mtnirancell", 1}};
   for (const Row &r : rows) {
     mt::restarts = 0;
-    Play({Menu(r.item), Ask(KEY_ENTER)}, [] { SetGprsApn(); return 0; });
+    Play({Menu(r.item), Ask(KEY_ENTER)}, [] {
+      SetGprsApn();
+      return 0;
+    });
     EXPECT_EQ(Get("TRANSACTION.GPRSAPN"), r.apn) << r.item;
     EXPECT_EQ(mt::restarts, r.restarts) << r.item;
   }
   mt::absent.insert("wireless");
-  Play({Ask(KEY_ENTER)}, [] { SetGprsApn(); return 0; });
+  Play({Ask(KEY_ENTER)}, [] {
+    SetGprsApn();
+    return 0;
+  });
   EXPECT_EQ(Get("TRANSACTION.GPRSAPN"), "mtnirancell");
 }
 
@@ -121,8 +145,10 @@ TEST_F(Comm, BadPortIsRefusedAndAskedAgain) {
   Put("ACQS._1.HOST.ETH._1.IP", "10.0.0.1");
   Put("ACQS._1.HOST.ETH._1.PORT", "NONE");
   Put("VOUCHER.HOST.ETH.COUNT", "0");
-  Play({Ask(KEY_ENTER), Ask('7'), Type("0000\r"), Ask(KEY_ENTER), Type("8443\r")},
-       [] { SetAcqHostIPs(); return 0; });
+  Play({Ask(KEY_ENTER), Ask('7'), Type("0000\r"), Ask(KEY_ENTER), Type("8443\r")}, [] {
+    SetAcqHostIPs();
+    return 0;
+  });
   EXPECT_EQ(Get("ACQS._1.HOST.ETH._1.IP"), "10.0.0.1");
   EXPECT_EQ(Get("ACQS._1.HOST.ETH._1.PORT"), "8443");
 }
@@ -130,7 +156,10 @@ TEST_F(Comm, BadPortIsRefusedAndAskedAgain) {
 TEST_F(Comm, DialNumbersOnlyOfTheFirstAcquirer) {
   mt::serial = "9000000001";
   Put("ACQS._1.HOST.MODEM._1.NUMBER", "111");
-  Play({Ask(KEY_ENTER)}, [] { SetAcqDialNumbers(); return 0; });
+  Play({Ask(KEY_ENTER)}, [] {
+    SetAcqDialNumbers();
+    return 0;
+  });
   EXPECT_EQ(Get("ACQS._1.HOST.MODEM._1.NUMBER"), "111") << "a mobile terminal dials nothing";
 }
 
@@ -146,24 +175,49 @@ TEST_F(Comm, TerminalManagementEditors) {
     std::vector<Act> answers;
     std::vector<std::pair<const char *, const char *>> after;
   } rows[] = {
-      {"terminal number", TMSCenterMenu2, '1', {{"ACQS._1.HOST.TID", "NONE"}, {"VOUCHER.HOST.TID", "11111111"}},
-       {Type("87654321\r")}, {{"ACQS._1.HOST.TID", "87654321"}, {"VOUCHER.HOST.TID", "87654321"}}},
-      {"host and port", TMSCenterMenu2, '2', {{"TMS.HOST.TCP.IP", "10.2.3.4"}, {"TMS.HOST.TCP.PORT", "NONE"}},
-       {Ask(KEY_ENTER), Type("8080\r")}, {{"TMS.HOST.TCP.IP", "10.2.3.4"}, {"TMS.HOST.TCP.PORT", "8080"}}},
-      {"bad host, then left", TMSCenterMenu2, '2', {{"TMS.HOST.TCP.IP", "999.1.1.1"}, {"TMS.HOST.TCP.PORT", "NONE"}},
+      {"terminal number",
+       TMSCenterMenu2,
+       '1',
+       {{"ACQS._1.HOST.TID", "NONE"}, {"VOUCHER.HOST.TID", "11111111"}},
+       {Type("87654321\r")},
+       {{"ACQS._1.HOST.TID", "87654321"}, {"VOUCHER.HOST.TID", "87654321"}}},
+      {"host and port",
+       TMSCenterMenu2,
+       '2',
+       {{"TMS.HOST.TCP.IP", "10.2.3.4"}, {"TMS.HOST.TCP.PORT", "NONE"}},
+       {Ask(KEY_ENTER), Type("8080\r")},
+       {{"TMS.HOST.TCP.IP", "10.2.3.4"}, {"TMS.HOST.TCP.PORT", "8080"}}},
+      {"bad host, then left",
+       TMSCenterMenu2,
+       '2',
+       {{"TMS.HOST.TCP.IP", "999.1.1.1"}, {"TMS.HOST.TCP.PORT", "NONE"}},
        {Ask(KEY_ENTER), Ask(KEY_ENTER) /* refused */, Ask(KEY_CANCEL)},
        {{"TMS.HOST.TCP.IP", "999.1.1.1"}, {"TMS.HOST.TCP.PORT", "NONE"}}},
-      {"dial prefix and number", TMSCenterMenu2, '3',
-       {{"TMS.HOST.DIAL.PREFIX", "NONE"}, {"TMS.HOST.DIAL.NUMBER", "NONE"}}, {Type("9\r"), Type("02188776655\r")},
+      {"dial prefix and number",
+       TMSCenterMenu2,
+       '3',
+       {{"TMS.HOST.DIAL.PREFIX", "NONE"}, {"TMS.HOST.DIAL.NUMBER", "NONE"}},
+       {Type("9\r"), Type("02188776655\r")},
        {{"TMS.HOST.DIAL.PREFIX", "9"}, {"TMS.HOST.DIAL.NUMBER", "02188776655"}}},
-      {"prefix, number left", TMSCenterMenu2, '3',
-       {{"TMS.HOST.DIAL.PREFIX", "NONE"}, {"TMS.HOST.DIAL.NUMBER", "123"}}, {Type("0\r"), Ask(KEY_CANCEL)},
+      {"prefix, number left",
+       TMSCenterMenu2,
+       '3',
+       {{"TMS.HOST.DIAL.PREFIX", "NONE"}, {"TMS.HOST.DIAL.NUMBER", "123"}},
+       {Type("0\r"), Ask(KEY_CANCEL)},
        {{"TMS.HOST.DIAL.PREFIX", "0"}, {"TMS.HOST.DIAL.NUMBER", "123"}}},
       // The medium list opens on the transactions' medium.
-      {"medium as the transactions'", TMSCenterMenu2, '4', {{"TRANSACTION.MEDIA", "GPRS"}},
-       {Menu(KEY_ENTER)}, {{"TMS.SETTING.MEDIA", "GPRS"}}},
+      {"medium as the transactions'",
+       TMSCenterMenu2,
+       '4',
+       {{"TRANSACTION.MEDIA", "GPRS"}},
+       {Menu(KEY_ENTER)},
+       {{"TMS.SETTING.MEDIA", "GPRS"}}},
       {"medium chosen", TMSCenterMenu2, '4', {}, {Menu('1')}, {{"TMS.SETTING.MEDIA", "IP"}}},
-      {"operator's prefix", TMSCenterMenu, '1', {{"TMS_BORLU.HOST.DIAL.PREFIX", "NONE"}}, {Type("90\r")},
+      {"operator's prefix",
+       TMSCenterMenu,
+       '1',
+       {{"TMS_BORLU.HOST.DIAL.PREFIX", "NONE"}},
+       {Type("90\r")},
        {{"TMS_BORLU.HOST.DIAL.PREFIX", "90"}}},
   };
   for (const Row &r : rows) {
@@ -181,7 +235,10 @@ TEST_F(Comm, TerminalManagementEditors) {
 // comes back afterwards, and the library is opened again only by the chooser.
 TEST_F(Comm, WarehouseSaleOverAMediumOfItsOwn) {
   size_t mark = st::logMark();
-  Play({Menu('1'), Ask(KEY_ENTER)}, [] { SwitchCommMedia(); return 0; });
+  Play({Menu('1'), Ask(KEY_ENTER)}, [] {
+    SwitchCommMedia();
+    return 0;
+  });
   EXPECT_EQ(g_anbar.calls, 1);
   EXPECT_EQ(g_anbar.predial, 1);
   EXPECT_EQ(g_anbar.media, "IP");
@@ -193,7 +250,10 @@ TEST_F(Comm, WarehouseSaleOverAMediumOfItsOwn) {
   EXPECT_EQ(mt::LogCount(mark, "comms init"), 1);
   // The chooser left: the sale runs over the kept medium.
   g_anbar = AnbarCall();
-  Play({Menu(KEY_CANCEL), Ask(KEY_ENTER)}, [] { SwitchCommMedia(); return 0; });
+  Play({Menu(KEY_CANCEL), Ask(KEY_ENTER)}, [] {
+    SwitchCommMedia();
+    return 0;
+  });
   EXPECT_EQ(g_anbar.media, "DIAL");
   EXPECT_EQ(g_anbar.label, "ارتباط از طریق تلفن");
 }

@@ -21,13 +21,19 @@ class Editors : public ::testing::Test {
 
 TEST_F(Editors, MarketAmountEditedWithinTheFirstTen) {
   Markets(12);
-  Play({Menu('2'), Type("2500000\r")}, [] { MarketMenu(1); return 0; });
+  Play({Menu('2'), Type("2500000\r")}, [] {
+    MarketMenu(1);
+    return 0;
+  });
   EXPECT_EQ(Get("MARKET._2.AMOUNT"), "2500000");
   // The eleventh market: the list pages down to it, and nothing is edited.
   std::vector<Act> down{Menu(KEY_DOWN)};
   for (int i = 0; i < 9; i++) down.push_back(More(KEY_DOWN));
   down.push_back(More(KEY_ENTER));
-  Play(down, [] { MarketMenu(1); return 0; });
+  Play(down, [] {
+    MarketMenu(1);
+    return 0;
+  });
   EXPECT_EQ(Get("MARKET._11.AMOUNT"), "1500011");
   // An entry left: nothing changes.
   EXPECT_EQ(Play({Type("\x1b")}, [] { return SetMarketAmount(3); }), 253);
@@ -39,11 +45,17 @@ TEST_F(Editors, ListsNeedOneToSeventyEntries) {
     Markets(count);
     Put("MARKET._1.AMOUNT", "1500000");
     // Only the refusal box: no editor of entry 1 opens.
-    Play({Ask(KEY_ENTER), Type("999\r")}, [] { MarketMenu(1); return 0; });
+    Play({Ask(KEY_ENTER), Type("999\r")}, [] {
+      MarketMenu(1);
+      return 0;
+    });
     EXPECT_EQ(Get("MARKET._1.AMOUNT"), "1500000") << count;
     Put("SALE_ID.COUNT", std::to_string(count));
     Put("SALE_ID._1.NAME", "A");
-    Play({Ask(KEY_ENTER), Type("999\r")}, [] { SaleIdListMenu(53); return 0; });
+    Play({Ask(KEY_ENTER), Type("999\r")}, [] {
+      SaleIdListMenu(53);
+      return 0;
+    });
     EXPECT_EQ(Get("SALE_ID._1.NAME"), "A") << count;
   }
 }

@@ -40,12 +40,17 @@ struct Row {
 TEST_F(MainMenuTest, TouchAreasInTheirOrderAndKeys) {
   ASSERT_TRUE(st::touchReady());
   const Row rows[] = {
-      {210, 50, 0, 0, "sale"},        // sale and merchant overlap: the sale wins
-      {150, 90, 0, 0, "merchant"},    // merchant and QR overlap: the merchant wins
-      {50, 150, 0, 0, "settings"},    {150, 130, 0, 0, "qr"},
-      {200, 210, 0, 0, "admin"},      // exit refused at the password
-      {-1, 0, KEY_ENTER, 13, "sale"}, {-1, 0, '1', 49, "sale"},      {-1, 0, '2', 50, "merchant"},
-      {-1, 0, '3', 51, "settings"},   {-1, 0, '4', 52, "admin"},     {-1, 0, KEY_CANCEL, 0, ""},
+      {210, 50, 0, 0, "sale"},      // sale and merchant overlap: the sale wins
+      {150, 90, 0, 0, "merchant"},  // merchant and QR overlap: the merchant wins
+      {50, 150, 0, 0, "settings"},
+      {150, 130, 0, 0, "qr"},
+      {200, 210, 0, 0, "admin"},  // exit refused at the password
+      {-1, 0, KEY_ENTER, 13, "sale"},
+      {-1, 0, '1', 49, "sale"},
+      {-1, 0, '2', 50, "merchant"},
+      {-1, 0, '3', 51, "settings"},
+      {-1, 0, '4', 52, "admin"},
+      {-1, 0, KEY_CANCEL, 0, ""},
       {-1, 0, '7', 0, ""},
   };
   for (const Row &r : rows) {

@@ -31,17 +31,37 @@ struct InitialRow {
 // Stored value to initial item, and the item's value written back by Enter.
 TEST_F(Options, StoredValueOpensItsItemAndEnterWritesIt) {
   const InitialRow rows[] = {
-      {OPT_SSL, "N", 2},           {OPT_SSL, "Y", 1},           {OPT_SSL, "", 1},
-      {OPT_PCPOS_MD5, "0", 1},     {OPT_PCPOS_MD5, "1", 2},     {OPT_PCPOS_MD5, "2", 3},
-      {OPT_PCPOS_MD5, "", 2},      {OPT_PCPOS_MD5, "7", 2},
-      {OPT_SECOND_PRINT, "1", 1},  {OPT_SECOND_PRINT, "0", 2},  {OPT_SECOND_PRINT_BILL, "x", 2},
-      {OPT_PCPOS_PINPAD, "0", 1},  {OPT_PCPOS_TYPE, "0", 1},    {OPT_PCPOS_TYPE, "1", 2},
-      {OPT_PCPOS_TYPE, "7", 1},    {OPT_PCPOS_TYPE, "2147483647", 1}, {OPT_PCPOS_TYPE, "-3", 1},
-      {OPT_PCPOS_VER, "27", 2},    {OPT_PCPOS_VER, "21", 1},    {OPT_BARCODE, "0", 6},
-      {OPT_BARCODE, "4", 4},       {OPT_QR_CODE, "1", 1},       {OPT_EXTERNAL_DEVICE, "0", 4},
-      {OPT_EXTERNAL_DEVICE, "2", 2}, {OPT_EXTERNAL_DEVICE, "9", 1}, {OPT_TWO_LINES, "0", 2},
-      {OPT_AUTO_SWITCH, "1", 1},   {OPT_FIRST_PRINT, "0", 2},   {OPT_FAST_SALE, "0", 1},
-      {OPT_AUTO_RRN, "1", 1},      {OPT_AUTO_RRN, "0", 2},
+      {OPT_SSL, "N", 2},
+      {OPT_SSL, "Y", 1},
+      {OPT_SSL, "", 1},
+      {OPT_PCPOS_MD5, "0", 1},
+      {OPT_PCPOS_MD5, "1", 2},
+      {OPT_PCPOS_MD5, "2", 3},
+      {OPT_PCPOS_MD5, "", 2},
+      {OPT_PCPOS_MD5, "7", 2},
+      {OPT_SECOND_PRINT, "1", 1},
+      {OPT_SECOND_PRINT, "0", 2},
+      {OPT_SECOND_PRINT_BILL, "x", 2},
+      {OPT_PCPOS_PINPAD, "0", 1},
+      {OPT_PCPOS_TYPE, "0", 1},
+      {OPT_PCPOS_TYPE, "1", 2},
+      {OPT_PCPOS_TYPE, "7", 1},
+      {OPT_PCPOS_TYPE, "2147483647", 1},
+      {OPT_PCPOS_TYPE, "-3", 1},
+      {OPT_PCPOS_VER, "27", 2},
+      {OPT_PCPOS_VER, "21", 1},
+      {OPT_BARCODE, "0", 6},
+      {OPT_BARCODE, "4", 4},
+      {OPT_QR_CODE, "1", 1},
+      {OPT_EXTERNAL_DEVICE, "0", 4},
+      {OPT_EXTERNAL_DEVICE, "2", 2},
+      {OPT_EXTERNAL_DEVICE, "9", 1},
+      {OPT_TWO_LINES, "0", 2},
+      {OPT_AUTO_SWITCH, "1", 1},
+      {OPT_FIRST_PRINT, "0", 2},
+      {OPT_FAST_SALE, "0", 1},
+      {OPT_AUTO_RRN, "1", 1},
+      {OPT_AUTO_RRN, "0", 2},
       {OPT_SECOND_PRINT_OLD, "0", 1},  // not read: the last choice, item 1
   };
   for (const InitialRow &row : rows) {
@@ -77,15 +97,17 @@ TEST_F(Options, CashRegisterPortIsOneTo65535) {
     SCOPED_TRACE(testing::Message() << "stored \"" << r.stored << "\", row to \"" << r.after << "\"");
     Put("TERMINAL.PCPOSPORT", r.stored);
     size_t mark = st::logMark();
-    Play(r.acts, [] { SetPCPOSPort(); return 0; });
+    Play(r.acts, [] {
+      SetPCPOSPort();
+      return 0;
+    });
     EXPECT_EQ(Get("TERMINAL.PCPOSPORT"), r.after);
     EXPECT_EQ(mt::LogCount(mark, "beep 2700 600") > 0, r.refused) << "the error box";
   }
   // Reached from the cash-register link's "LAN": the same check.
   Put("TERMINAL.PCPOSTYPE", "0");
   Put("TERMINAL.PCPOSPORT", "");
-  Play({Menu('3'), Type("00\r"), Ask(KEY_ENTER), Type("1024\r")},
-       [] { return RunOptionDialog(OPT_PCPOS_TYPE); });
+  Play({Menu('3'), Type("00\r"), Ask(KEY_ENTER), Type("1024\r")}, [] { return RunOptionDialog(OPT_PCPOS_TYPE); });
   EXPECT_EQ(Get("TERMINAL.PCPOSTYPE"), "2");
   EXPECT_EQ(Get("TERMINAL.PCPOSPORT"), "1024");
 }
@@ -207,7 +229,11 @@ TEST_F(Options, RefusalsLeaveTheSafeValue) {
     mt::serial = p.serial;
     mt::pinpadLogon = p.answer;
     Put("TRANSACTION.PINPAD", "x");
-    if (p.serial[0] == '5') Play({Menu('1')}, [] { SetPinpadMode(); return 0; });
+    if (p.serial[0] == '5')
+      Play({Menu('1')}, [] {
+        SetPinpadMode();
+        return 0;
+      });
     else SetPinpadMode();
     EXPECT_EQ(Get("TRANSACTION.PINPAD"), p.value);
   }
@@ -220,21 +246,33 @@ TEST_F(Options, KeyboardRecordWrittenAlsoWhenLeft) {
   } rows[] = {{'2', "beep=0"}, {KEY_CANCEL, "beep=0"}, {'1', "beep=1"}, {KEY_CANCEL, "beep=1"}};
   for (const Row &r : rows) {
     size_t mark = st::logMark();
-    Play({Menu(r.key)}, [] { SetKeyboardBeep(); return 0; });
+    Play({Menu(r.key)}, [] {
+      SetKeyboardBeep();
+      return 0;
+    });
     EXPECT_EQ(mt::LogCount(mark, std::string("kbd ") + r.beep + " freq=2800 ms=20 light=60 flag=1"), 1) << r.key;
   }
 }
 
 TEST_F(Options, PasswordsGoThroughTheStore) {
   ASSERT_EQ(StorePassword(SETTING_PASSWORD_USER, "1111"), 0);
-  Play({Type("4321\r"), Ask(KEY_ENTER)}, [] { ChangeUserPassword(); return 0; });
+  Play({Type("4321\r"), Ask(KEY_ENTER)}, [] {
+    ChangeUserPassword();
+    return 0;
+  });
   EXPECT_TRUE(CheckPassword(SETTING_PASSWORD_USER, "4321"));
   EXPECT_EQ(Get(SETTING_PASSWORD_USER).find("4321"), std::string::npos) << "kept as its hash";
   // A cancelled entry changes nothing.
-  Play({Type("\x1b"), Ask(KEY_ENTER)}, [] { ChangeUserPassword(); return 0; });
+  Play({Type("\x1b"), Ask(KEY_ENTER)}, [] {
+    ChangeUserPassword();
+    return 0;
+  });
   EXPECT_TRUE(CheckPassword(SETTING_PASSWORD_USER, "4321"));
   ASSERT_EQ(StorePassword(SETTING_PASSWORD_FACTORY, "7396"), 0);
-  Play({Ask(KEY_ENTER)}, [] { ResetUserPassword(); return 0; });
+  Play({Ask(KEY_ENTER)}, [] {
+    ResetUserPassword();
+    return 0;
+  });
   EXPECT_TRUE(CheckPassword(SETTING_PASSWORD_USER, "7396"));
   EXPECT_FALSE(CheckPassword(SETTING_PASSWORD_USER, "4321"));
 }
@@ -248,26 +286,41 @@ TEST_F(Options, ShiftModeOnKeepsAnExistingShift) {
     Put("SHIFT.NO", r.no);
     Put("SHIFT.STATUS", "0");
     Put("SHIFT.DATETIME", "");
-    Play({Menu('1')}, [] { ShiftStatusMenu(); return 0; });
+    Play({Menu('1')}, [] {
+      ShiftStatusMenu();
+      return 0;
+    });
     EXPECT_EQ(Get("SHIFT.STATUS"), "1");
     EXPECT_EQ(Get("SHIFT.NO"), r.after);
     std::string stamp = Get("SHIFT.DATETIME");
     ASSERT_EQ(stamp.size(), 14u) << stamp;
     EXPECT_EQ(stamp.substr(0, 2), "14") << "a Solar Hijri year";
   }
-  Play({Menu('2')}, [] { ShiftStatusMenu(); return 0; });
+  Play({Menu('2')}, [] {
+    ShiftStatusMenu();
+    return 0;
+  });
   EXPECT_EQ(Get("SHIFT.STATUS"), "0");
   // Shift mode off: the shift items only show their notice.
   size_t mark = st::logMark();
-  Play({Menu('2'), Menu(KEY_CANCEL)}, [] { MerchantShiftMenu(); return 0; });
+  Play({Menu('2'), Menu(KEY_CANCEL)}, [] {
+    MerchantShiftMenu();
+    return 0;
+  });
   EXPECT_EQ(mt::LogCount(mark, "beep 2580 100"), 1);
 }
 
 TEST_F(Options, ChoiceMenusRecordTheirAnswer) {
   g_TranObj.nBillInquiryKind = 2;
-  Play({Menu(KEY_CANCEL)}, [] { SelectBillType(); return 0; });
+  Play({Menu(KEY_CANCEL)}, [] {
+    SelectBillType();
+    return 0;
+  });
   EXPECT_EQ(g_TranObj.nBillInquiryKind, 2) << "left: the kind stays";
-  Play({Menu('4')}, [] { SelectBillType(); return 0; });
+  Play({Menu('4')}, [] {
+    SelectBillType();
+    return 0;
+  });
   EXPECT_EQ(g_TranObj.nBillInquiryKind, 4);
   ClearTranObjs();
   EXPECT_EQ(Play({Menu('3')}, CustomerMenu2), 0);
@@ -319,4 +372,3 @@ TEST_F(Options, MerchantMenuItemsFollowTheirConditions) {
 }
 
 }  // namespace
-

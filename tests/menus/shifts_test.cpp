@@ -34,7 +34,10 @@ TEST_F(Shifts, ChangeAsksAndWarnsOnTheFirstShifts) {
     acts.push_back(Ask(r.answer));
     acts.push_back(Ask(KEY_ENTER));  // the box that tells the outcome
     size_t mark = st::logMark();
-    Play(acts, [] { ChangeShiftMenu(); return 0; });
+    Play(acts, [] {
+      ChangeShiftMenu();
+      return 0;
+    });
     EXPECT_EQ(Get("SHIFT.NO"), r.after);
     EXPECT_EQ(mt::LogCount(mark, "beep 2580 100"), r.warnings) << "warning boxes";
     EXPECT_EQ(mt::LogCount(mark, "beep 2580 300"), 1) << "one outcome box";
@@ -52,8 +55,7 @@ TEST_F(Shifts, NumberGoesOneUpAndAfterTheLargestStartsAgain) {
   const struct Row {
     const char *no;
     int next;
-  } rows[] = {{"0", 1},          {"41", 42},         {"2147483646", 2147483647},
-              {"2147483647", 1}, {"99999999999", 1}, {"-5", 1}};
+  } rows[] = {{"0", 1}, {"41", 42}, {"2147483646", 2147483647}, {"2147483647", 1}, {"99999999999", 1}, {"-5", 1}};
   for (const Row &r : rows) {
     SCOPED_TRACE(testing::Message() << "shift " << r.no);
     Put("SHIFT.NO", r.no);
@@ -132,11 +134,17 @@ TEST_F(Accounts, ActiveMerchantIsTheEntryShown) {
 TEST_F(Accounts, AccountMenuSwitchesBetweenAllAndOne) {
   // All accounts on: the menu opens on item 1, which keeps them all and heads
   // receipts with the first merchant's name.
-  Play({Menu(KEY_ENTER), Menu(KEY_CANCEL)}, [] { AccountManageMenu(); return 0; });
+  Play({Menu(KEY_ENTER), Menu(KEY_CANCEL)}, [] {
+    AccountManageMenu();
+    return 0;
+  });
   EXPECT_EQ(Get("MUlTIMERCHANT.ALL"), "1");
   EXPECT_EQ(Get("RECEIPT.HEADER.LN1"), "اول");
   // Item 2 chooses one; the menu then opens on it again.
-  Play({Menu('2'), Menu('1'), Menu(KEY_ENTER), Menu('1'), Menu(KEY_CANCEL)}, [] { AccountManageMenu(); return 0; });
+  Play({Menu('2'), Menu('1'), Menu(KEY_ENTER), Menu('1'), Menu(KEY_CANCEL)}, [] {
+    AccountManageMenu();
+    return 0;
+  });
   EXPECT_EQ(Get("MUlTIMERCHANT.ALL"), "0");
   EXPECT_EQ(Get("MUlTIMERCHANT.ENABLE_INDEX"), "2");
   EXPECT_EQ(Get("RECEIPT.HEADER.LN1"), "دوم");

@@ -78,9 +78,10 @@ TEST_F(Support, JournalResetAfterTheSummaryAsThePrinterAllows) {
     std::vector<Act> answers;  // the print question, then the boxes that follow
     bool emptied;
     int jobs;
-  } rows[] = {{READY, {Ask(KEY_ENTER), kAdviceBox, kReversalBox}, true, 1},
-              {FAILS, {Ask(KEY_ENTER), Ask(KEY_ENTER) /* the printer's */, Ask(KEY_ENTER) /* nothing deleted */}, false, 0},
-              {NONE, {Ask(KEY_ENTER), kAdviceBox, kReversalBox}, true, 0}};
+  } rows[] = {
+      {READY, {Ask(KEY_ENTER), kAdviceBox, kReversalBox}, true, 1},
+      {FAILS, {Ask(KEY_ENTER), Ask(KEY_ENTER) /* the printer's */, Ask(KEY_ENTER) /* nothing deleted */}, false, 0},
+      {NONE, {Ask(KEY_ENTER), kAdviceBox, kReversalBox}, true, 0}};
   for (const Row &r : rows) {
     SCOPED_TRACE(testing::Message() << "printer " << r.printer);
     SetUp();

@@ -45,7 +45,10 @@ TEST_F(Unopened, AutoShiftChangeKeepsOnAndTheHourOrOff) {
     SCOPED_TRACE(testing::Message() << "stored " << r.before << ", row to " << r.after);
     Put("SHIFT.AUTOCHANGE", r.before);
     size_t mark = st::logMark();
-    Play(r.acts, [] { AutoShiftChangeMenu(); return 0; });
+    Play(r.acts, [] {
+      AutoShiftChangeMenu();
+      return 0;
+    });
     EXPECT_EQ(Get("SHIFT.AUTOCHANGE"), r.after);
     bool refused = r.acts.size() > 2;
     EXPECT_EQ(mt::LogCount(mark, "beep 2700 600") > 0, refused) << "the error box";
@@ -55,7 +58,10 @@ TEST_F(Unopened, AutoShiftChangeKeepsOnAndTheHourOrOff) {
 TEST_F(Unopened, AutoShiftChangeReadsAnOddStoredValueAsOff) {
   // Not one of the stored forms: the menu starts on "off" and offers no hour.
   Put("SHIFT.AUTOCHANGE", "7");
-  Play({Menu('1'), Type("5\r")}, [] { AutoShiftChangeMenu(); return 0; });
+  Play({Menu('1'), Type("5\r")}, [] {
+    AutoShiftChangeMenu();
+    return 0;
+  });
   EXPECT_EQ(Get("SHIFT.AUTOCHANGE"), "105");
 }
 
@@ -121,7 +127,10 @@ TEST_F(Unopened, DisplayMenuItemsOpenTheirBrowsers) {
     std::vector<Act> acts = r.keys;
     st::Shot s;
     acts.push_back(Shoot(&s));
-    Play(Leave(acts), [&] { r.browser(); return 0; });
+    Play(Leave(acts), [&] {
+      r.browser();
+      return 0;
+    });
     direct.push_back(s);
   }
   for (size_t i = 0; i < direct.size(); i++)
@@ -163,21 +172,30 @@ TEST_F(Unopened, AcquirerPagesOneKeyEach) {
   ASSERT_FALSE(probe::sameScreen(expected[0], expected[1]));
 
   st::Shot first, second;
-  Play({Shoot(&first), Ask(KEY_ENTER), Shoot(&second), Ask('5')}, [] { AcquirerInfoMenu(); return 0; });
+  Play({Shoot(&first), Ask(KEY_ENTER), Shoot(&second), Ask('5')}, [] {
+    AcquirerInfoMenu();
+    return 0;
+  });
   EXPECT_TRUE(probe::sameScreen(first, expected[0]));
   EXPECT_TRUE(probe::sameScreen(second, expected[1]));
 
   // Cancel on the first page leaves at once: the second one never shows.
   unsigned start = st::now();
   st::Shot after;
-  Play({Shoot(&first), Ask(KEY_CANCEL)}, [] { AcquirerInfoMenu(); return 0; });
+  Play({Shoot(&first), Ask(KEY_CANCEL)}, [] {
+    AcquirerInfoMenu();
+    return 0;
+  });
   EXPECT_LT(st::now() - start, 20000u) << "no page waited for another key";
   EXPECT_TRUE(probe::sameScreen(first, expected[0]));
 
   // A count beyond the configured acquirers stops at the last one there.
   Put("ACQS.COUNT", "9");
   start = st::now();
-  Play({Ask(KEY_ENTER), Ask(KEY_ENTER)}, [] { AcquirerInfoMenu(); return 0; });
+  Play({Ask(KEY_ENTER), Ask(KEY_ENTER)}, [] {
+    AcquirerInfoMenu();
+    return 0;
+  });
   EXPECT_LT(st::now() - start, 20000u) << "no page of an acquirer that is not there";
 }
 
@@ -194,7 +212,10 @@ TEST_F(Unopened, SupervisorMenuBehindTheAdminPassword) {
   EXPECT_EQ(mt::reboots, 2) << "item 1 is the older download, once per choice";
 
   st::Shot comm, direct;
-  Play({Shoot(&direct), Ask(KEY_CANCEL)}, [] { CommSettingsMenu(); return 0; });
+  Play({Shoot(&direct), Ask(KEY_CANCEL)}, [] {
+    CommSettingsMenu();
+    return 0;
+  });
   EXPECT_EQ(Play({Menu('2'), Shoot(&comm), Ask(KEY_CANCEL), Menu(KEY_CANCEL)}, [] { return SupervisorMenu(); }), 22);
   EXPECT_TRUE(probe::sameScreen(comm, direct)) << "item 2 is the communication settings";
   EXPECT_EQ(mt::reboots, 2);
@@ -214,12 +235,21 @@ TEST_F(Unopened, SmallChoiceMenusAnswerOrSetTheRecord) {
       {"top-up period", SelectTopUpPeriod, kTopUp, {"24 ساعت شبانه روز", "بازه زمانی"}, '1', 1, -1},
       {"top-up period", SelectTopUpPeriod, kTopUp, {"24 ساعت شبانه روز", "بازه زمانی"}, '2', 2, -1},
       {"top-up period", SelectTopUpPeriod, kTopUp, {"24 ساعت شبانه روز", "بازه زمانی"}, KEY_CANCEL, 0, -1},
-      {"Iranian goods", IranianGoodsMenu, "کالای ایرانی", {"خرید کالای ایرانی", "مانده اعتبار"}, '1', 0,
+      {"Iranian goods",
+       IranianGoodsMenu,
+       "کالای ایرانی",
+       {"خرید کالای ایرانی", "مانده اعتبار"},
+       '1',
+       0,
        TRANS_GOODS_SALE},
-      {"Iranian goods", IranianGoodsMenu, "کالای ایرانی", {"خرید کالای ایرانی", "مانده اعتبار"}, '2', 0,
+      {"Iranian goods",
+       IranianGoodsMenu,
+       "کالای ایرانی",
+       {"خرید کالای ایرانی", "مانده اعتبار"},
+       '2',
+       0,
        TRANS_GOODS_BALANCE},
-      {"Iranian goods", IranianGoodsMenu, "کالای ایرانی", {"خرید کالای ایرانی", "مانده اعتبار"}, KEY_CANCEL, 22,
-       -1},
+      {"Iranian goods", IranianGoodsMenu, "کالای ایرانی", {"خرید کالای ایرانی", "مانده اعتبار"}, KEY_CANCEL, 22, -1},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(testing::Message() << r.name << ", key " << r.key);

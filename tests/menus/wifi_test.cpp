@@ -49,7 +49,7 @@ TEST_F(Wifi, ConnectionBlockByteForByte) {
   req.word = found[1].word;
   strcpy(req.name, "shop");
   memset(req.password, 'p', sizeof req.password);  // 100 characters, no terminator
-  memcpy(req.texts[4], "0123456789abcdef", 16);  // no terminator: cut to 15
+  memcpy(req.texts[4], "0123456789abcdef", 16);    // no terminator: cut to 15
   unsigned char block[WIFI_CONNECT_BLOCK_SIZE];
   WifiBuildBlock(req, block);
   unsigned char want[WIFI_CONNECT_BLOCK_SIZE] = {0};
@@ -83,9 +83,7 @@ int g_countSkew = 0;
 TEST_F(Wifi, ScanTakesNoMoreThanItsRoom) {
   // A library that reports more networks than the room it was given, or a
   // negative number: only what fits is read.
-  const struct {
-    int skew, room, count;
-  } rows[] = {{40, 2, 2}, {40, WIFI_SCAN_ROOM, WIFI_SCAN_ROOM}, {-10, 3, 0}};
+  const struct { int skew, room, count; } rows[] = {{40, 2, 2}, {40, WIFI_SCAN_ROOM, WIFI_SCAN_ROOM}, {-10, 3, 0}};
   for (const auto &r : rows) {
     SCOPED_TRACE(testing::Message() << "skew " << r.skew << " room " << r.room);
     WifiScanRecord found[WIFI_SCAN_ROOM];
@@ -123,7 +121,8 @@ TEST_F(Wifi, ForgetThenLeaveTheListAndRescanWithFullRoom) {
     Networks("\"\" 90 open\nshop 80 wpa secret\ncafe 40 open\nlibrary 30 open\n");
   });
   // Forget; leave the list; scan again; leave again; no more scans.
-  int r = Play({Ask(KEY_ENTER), Menu(KEY_CANCEL), Ask(KEY_ENTER), Menu(KEY_CANCEL), More(KEY_CANCEL)}, WifiSettingsMenu);
+  int r =
+      Play({Ask(KEY_ENTER), Menu(KEY_CANCEL), Ask(KEY_ENTER), Menu(KEY_CANCEL), More(KEY_CANCEL)}, WifiSettingsMenu);
   arrives.join();
   EXPECT_EQ(r, -1);
   EXPECT_EQ(mt::LogCount(mark, "wifi disconnect"), 1);

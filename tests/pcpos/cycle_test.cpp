@@ -137,14 +137,28 @@ std::string WithCheck(const std::string &request, const char *amount, const char
 // Settings of a purchase against the host, and the card swiped ahead.
 void PurchaseSettings(const HostProc &host) {
   const char *keys[][2] = {
-      {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.LIMITPRINT", "0"}, {"TERMINAL.SECONDPRINT", "0"},
-      {"TRANSACTION.PINPAD", "0"}, {"MUlTIMERCHANT.STATUS", "0"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
-      {"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.STAN", "300"},
-      {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"}, {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "5"},
-      {"ACQS._1.HOST.NII", "0123"}, {"ACQS._1.HOST.TPDU", "6001230000"}, {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
-      {"CARDBINS.COUNT", "1"}, {"CARDBINS.RANGE_1.LOW", "603799"}, {"CARDBINS.RANGE_1.HIGH", "603799"},
-      {"ACQS.COUNT", "1"}, {"ACQS._1.ISSUERS.COUNT", "1"}, {"ACQS._1.ISSUERS._1.ID", "MELLI"},
-      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"}, {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
+      {"TERMINAL.FIRSTPRINT", "0"},
+      {"TERMINAL.LIMITPRINT", "0"},
+      {"TERMINAL.SECONDPRINT", "0"},
+      {"TRANSACTION.PINPAD", "0"},
+      {"MUlTIMERCHANT.STATUS", "0"},
+      {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+      {"TRANSACTION.MEDIA", "IP"},
+      {"TRANSACTION.PREDIAL", "N"},
+      {"TRANSACTION.STAN", "300"},
+      {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
+      {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "5"},
+      {"ACQS._1.HOST.NII", "0123"},
+      {"ACQS._1.HOST.TPDU", "6001230000"},
+      {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
+      {"CARDBINS.COUNT", "1"},
+      {"CARDBINS.RANGE_1.LOW", "603799"},
+      {"CARDBINS.RANGE_1.HIGH", "603799"},
+      {"ACQS.COUNT", "1"},
+      {"ACQS._1.ISSUERS.COUNT", "1"},
+      {"ACQS._1.ISSUERS._1.ID", "MELLI"},
+      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"},
+      {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
   };
   for (auto &kv : keys) ps::put(kv[0], kv[1]);
   ps::put("ACQS._1.HOST.ETH._1.PORT", std::to_string(host.port()));
@@ -187,13 +201,20 @@ class Cycle : public ::testing::Test {
   }
   void SetUp() override {
     const char *keys[][2] = {
-        {"TRANSACTION.PCPOS", "1"},          {"TERMINAL.PCPOSTYPE", "2"},
-        {"TERMINAL.PCPOSPORT", "0"},         {"TERMINAL.PCPOSLISTEN", "127.0.0.1"},
-        {"TRANSACTION.PCPOSVER", "20"},      {"TERMINAL.PCPOSMD5", "0"},
-        {"TRANSACTION.PCPOSSWIPE", "0"},     {"TERMINAL.NEEDTMS", "1"},
-        {"ACQS._1.HOST.MID", "123456789012345"}, {"ACQS._1.HOST.TID", "12345678"},
-        {"MUlTIMERCHANT._3.MID", "333333333333333"}, {"MUlTIMERCHANT._3.TID", "33333333"},
-        {"SALE_ALGORITHM.NO", "0"},          {"SALE_TYPE.STATUS", "0"},
+        {"TRANSACTION.PCPOS", "1"},
+        {"TERMINAL.PCPOSTYPE", "2"},
+        {"TERMINAL.PCPOSPORT", "0"},
+        {"TERMINAL.PCPOSLISTEN", "127.0.0.1"},
+        {"TRANSACTION.PCPOSVER", "20"},
+        {"TERMINAL.PCPOSMD5", "0"},
+        {"TRANSACTION.PCPOSSWIPE", "0"},
+        {"TERMINAL.NEEDTMS", "1"},
+        {"ACQS._1.HOST.MID", "123456789012345"},
+        {"ACQS._1.HOST.TID", "12345678"},
+        {"MUlTIMERCHANT._3.MID", "333333333333333"},
+        {"MUlTIMERCHANT._3.TID", "33333333"},
+        {"SALE_ALGORITHM.NO", "0"},
+        {"SALE_TYPE.STATUS", "0"},
         {"TERMINAL.PCPOSMASKPAN", "0"},
     };
     for (auto &kv : keys) ps::put(kv[0], kv[1]);
@@ -275,9 +296,10 @@ TEST_F(Cycle, RefusedRequestsAnsweredWithTheirCodes) {
   PcPosRequestCheck("000000150000", "", lower);
   for (char *c = lower; *c; ++c) *c = (char)tolower(*c);
   const Refusal refusals[] = {
-      {"serial of another terminal", Request("0", kTail, "0", "15|123456789012345", "12345678", "900000000099"), "-201"},
-      {"serial without its leading zeros", Request("0", kTail, "0", "15|123456789012345", "12345678",
-                                                   Serial().substr(1)), "-201"},
+      {"serial of another terminal", Request("0", kTail, "0", "15|123456789012345", "12345678", "900000000099"),
+       "-201"},
+      {"serial without its leading zeros",
+       Request("0", kTail, "0", "15|123456789012345", "12345678", Serial().substr(1)), "-201"},
       {"unknown MID", Request("0", kTail, "0", "15|999999999999999"), "-203"},
       {"empty MID", Request("0", kTail, "0", "00|"), "-203"},
       {"MID length 99", Request("0", kTail, "0", "99|123456789012345"), "-203"},
@@ -340,8 +362,8 @@ TEST_F(Cycle, ChecksAnswerInTheirOrder) {
       {"over-long with its check value", WithCheck(Request("0"), "000000150000", "") + std::string(3000, 'z'), "-200"},
       // Past the check value: what the request asks for.
       {"type 3 with its check value", WithCheck(Request("3"), "000000150000", ""), "-200"},
-      {"amount 0 with its check value",
-       WithCheck(WithAmount(Request("0"), "000000000000"), "000000000000", ""), "-200"},
+      {"amount 0 with its check value", WithCheck(WithAmount(Request("0"), "000000000000"), "000000000000", ""),
+       "-200"},
   };
   for (const Refusal &r : refusals) {
     SCOPED_TRACE(r.what);
@@ -460,7 +482,8 @@ TEST_F(Cycle, SplitTcpRequestIsTakenWhole) {
     reg->Send(req.substr(0, 30));
     // The second half once the cycle has taken all of the first off the link.
     auto end = Clock::now() + std::chrono::seconds(30);
-    while (TcpTakenTotal() - taken < 30 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (TcpTakenTotal() - taken < 30 && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(TcpTakenTotal() - taken, 30u);
     reg->Send(req.substr(30));
     answer = reg->Answer(6, '\x04');
@@ -501,8 +524,9 @@ TEST_F(Cycle, PurchaseRepliedWithTheHostsAnswer) {
   EXPECT_EQ(f[10], "");
   // The check block over what the reply says, verified as the register does.
   char block[128];
-  ASSERT_GT(PcPosReplyCheckBlock(f[5].c_str(), f[9].c_str(), f[7].c_str(), f[6].c_str(), f[0].c_str(),
-                                 f[1].c_str(), block, sizeof block), 0);
+  ASSERT_GT(PcPosReplyCheckBlock(f[5].c_str(), f[9].c_str(), f[7].c_str(), f[6].c_str(), f[0].c_str(), f[1].c_str(),
+                                 block, sizeof block),
+            0);
   EXPECT_EQ(f[11], block);
   EXPECT_TRUE(host.WaitLines(1, "recv", {"0200"}));
   EXPECT_EQ(Journal_Count(JOURNAL_TRAN), 1);
@@ -514,14 +538,13 @@ TEST_F(Cycle, MerchantAndTerminalMatch) {
   struct {
     const char *mid;
     int found;
-  } mids[] = {{"123456789012345", 1}, {"333333333333333", 1}, {"1234567890123459", 1},
-              {"12345678901234", 0},  {"", 0},                {"999999999999999", 0}};
+  } mids[] = {{"123456789012345", 1}, {"333333333333333", 1}, {"1234567890123459", 1}, {"12345678901234", 0}, {"", 0},
+              {"999999999999999", 0}};
   for (auto &c : mids) EXPECT_EQ(FindMerchantMID(c.mid), c.found) << c.mid;
   struct {
     const char *tid;
     int found, slot, multi;
-  } tids[] = {{"12345678", 1, 1, 0}, {"33333333", 1, 3, 1}, {"", 0, 0, 0}, {"1234567", 0, 0, 0},
-              {"87654321", 0, 0, 0}};
+  } tids[] = {{"12345678", 1, 1, 0}, {"33333333", 1, 3, 1}, {"", 0, 0, 0}, {"1234567", 0, 0, 0}, {"87654321", 0, 0, 0}};
   for (auto &c : tids) {
     ClearTranObjs();
     EXPECT_EQ(FindMerchantTID(c.tid), c.found) << c.tid;
@@ -588,8 +611,10 @@ TEST_F(SerialVariant, RefusalsAndTheirResults) {
       {"type 3", SerialRequest("3"), "-200", -4},
       {"type 4", SerialRequest("4"), "-200", -5},
       {"type 7", SerialRequest("7"), "-200", -6},
-      {"amount count 9", SerialRequest("2", "15|123456789012345", "12345678", Serial(),
-                                       "|00||00||09|" + std::string(108, '1') + "|00" + kIds), "-200", -6},
+      {"amount count 9",
+       SerialRequest("2", "15|123456789012345", "12345678", Serial(),
+                     "|00||00||09|" + std::string(108, '1') + "|00" + kIds),
+       "-200", -6},
       {"cut request", SerialRequest("0").substr(0, 70), "-200", -6},
       {"amount 0", WithAmount(SerialRequest("0"), "000000000000"), "-200", -6},
       {"split of amount 0", WithAmount(SerialRequest("2"), "000000000000"), "-200", -6},

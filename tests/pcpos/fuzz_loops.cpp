@@ -66,9 +66,8 @@ int SalePCPOSMedicine(int) { return 0; }
 int BillPayTransPCPOS(void) { return 0; }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  static const char *const kSettings[][2] = {{"ACQS._1.HOST.MID", "123456789012345"},
-                                             {"ACQS._1.HOST.TID", "12345678"},
-                                             {"SALE_ALGORITHM.NO", "3"}};
+  static const char *const kSettings[][2] = {
+      {"ACQS._1.HOST.MID", "123456789012345"}, {"ACQS._1.HOST.TID", "12345678"}, {"SALE_ALGORITHM.NO", "3"}};
   fuzzline::Store(kSettings, sizeof kSettings / sizeof kSettings[0]);
   return 0;
 }

@@ -124,8 +124,10 @@ TEST(PcPosRequestParse, BoundsAndCuts) {
       {"type 7 without its extra fields", Request("7"), PCPOS_CUT_FIELDS},
       {"t0 of 7", Request("7", "|00||00||00||00" + kIds + Extras("1234567", "", "z")), PCPOS_CUT_FIELDS},
       {"t1 of 31", Request("7", "|00||00||00||00" + kIds + Extras("2", std::string(31, '1'), "z")), PCPOS_CUT_FIELDS},
-      {"customer text of 150", Request("7", "|00||00||00||00" + kIds + Extras("2", "1", std::string(151, 'c'))), PCPOS_CUT_FIELDS},
-      {"customer text of 149", Request("7", "|00||00||00||00" + kIds + Extras("2", "1", std::string(150, 'c'))), PCPOS_COMPLETE},
+      {"customer text of 150", Request("7", "|00||00||00||00" + kIds + Extras("2", "1", std::string(151, 'c'))),
+       PCPOS_CUT_FIELDS},
+      {"customer text of 149", Request("7", "|00||00||00||00" + kIds + Extras("2", "1", std::string(150, 'c'))),
+       PCPOS_COMPLETE},
   };
   for (const Case &c : cases) {
     // Parsed from a buffer of exactly the text's size, so a read past it is seen.
@@ -177,8 +179,9 @@ TEST(PcPosCheckValues, RequestAndReply) {
   EXPECT_LT(Parse("900000000042xx", 1).stage, PCPOS_COMPLETE);
 
   char block[128];
-  ASSERT_GT(PcPosReplyCheckBlock("000000150000", "0", "12345678", "123456789012345", "000201", "000000123456",
-                                 block, sizeof block), 0);
+  ASSERT_GT(PcPosReplyCheckBlock("000000150000", "0", "12345678", "123456789012345", "000201", "000000123456", block,
+                                 sizeof block),
+            0);
   EXPECT_STREQ(block, "150000123456781234567890123450002010000001234563dc948b15a33103b");
 }
 
@@ -266,7 +269,9 @@ TEST(PcPosReply, CardNumberField) {
 TEST(PcPosAssembler, WhereRequestsEnd) {
   PcPosAssembler a;
   PcPosAssemblerReset(&a, 1);
-  const char part1[] = "noise\x02" "9000|15";
+  const char part1[] =
+      "noise\x02"
+      "9000|15";
   EXPECT_EQ(PcPosAssemblerFeed(&a, part1, sizeof part1 - 1), sizeof part1 - 1);
   EXPECT_FALSE(PcPosAssemblerComplete(&a));
   const char part2[] = "|rest\x04\x02next";

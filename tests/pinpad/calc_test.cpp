@@ -69,7 +69,12 @@ Bytes Scale(const std::string &amount) {
 }
 
 Bytes TlvFrame(const std::string &amount) {
-  Bytes tlv = {0x72, 0x00, (unsigned char)(amount.size() + 4), 0xB1, (unsigned char)(amount.size() + 2), 0x81,
+  Bytes tlv = {0x72,
+               0x00,
+               (unsigned char)(amount.size() + 4),
+               0xB1,
+               (unsigned char)(amount.size() + 2),
+               0x81,
                (unsigned char)amount.size()};
   tlv.insert(tlv.end(), amount.begin(), amount.end());
   Bytes b = {0x02, 0x00, (unsigned char)(tlv.size() + 1), 0x01};
@@ -145,8 +150,8 @@ class Calculator : public ::testing::Test {
     ps::put("TERMINAL.ExternalDeviceTYPE", "3");
     ps::put("TRANSACTION.PCPOS", "0");
     ps::put("TRANSACTION.PCPOSSWIPE", "0");
-    for (const char *k : {"TERMINAL.CALCUNSCRAMBLETABLE", "TERMINAL.CALCSCRAMBLETABLE", "TERMINAL.CALCCONST1",
-                          "TERMINAL.CALCCONST2"})
+    for (const char *k :
+         {"TERMINAL.CALCUNSCRAMBLETABLE", "TERMINAL.CALCSCRAMBLETABLE", "TERMINAL.CALCCONST1", "TERMINAL.CALCCONST2"})
       ps::put(k, "");
     Journal_Clear(JOURNAL_TRAN);
   }

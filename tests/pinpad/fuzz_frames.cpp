@@ -37,12 +37,15 @@ void DispDeviceModeIdle(const char *, bool) {}
 extern "C" int sysSetTime(const BcdDateTime *) { return 0; }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  static const char *const kSettings[][2] = {
-      {"CARDBINS.COUNT", "1"},         {"CARDBINS.RANGE_1.LOW", "603799"},
-      {"CARDBINS.RANGE_1.HIGH", "603799"}, {"ACQS.COUNT", "1"},
-      {"ACQS._1.ISSUERS.COUNT", "1"},  {"ACQS._1.ISSUERS._1.ID", "MELLI"},
-      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"}, {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
-      {"TERMINAL.PINPADWAIT", "5"}};
+  static const char *const kSettings[][2] = {{"CARDBINS.COUNT", "1"},
+                                             {"CARDBINS.RANGE_1.LOW", "603799"},
+                                             {"CARDBINS.RANGE_1.HIGH", "603799"},
+                                             {"ACQS.COUNT", "1"},
+                                             {"ACQS._1.ISSUERS.COUNT", "1"},
+                                             {"ACQS._1.ISSUERS._1.ID", "MELLI"},
+                                             {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"},
+                                             {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
+                                             {"TERMINAL.PINPADWAIT", "5"}};
   fuzzline::Store(kSettings, sizeof kSettings / sizeof kSettings[0]);
   return 0;
 }

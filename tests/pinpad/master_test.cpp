@@ -24,9 +24,9 @@
 #include "host_proc.h"
 #include "pinpad_peer.h"
 #include "serial.h"
-#include "uart.h"
 #include "steps_env.h"
 #include "text_files.h"
+#include "uart.h"
 
 namespace {
 
@@ -107,17 +107,16 @@ TEST_F(PinpadMaster, TrackAndPinRepliesStoredOrRefused) {
     int result;
     const char *pan, *track, *block;  // NULL: left as it was
   } cases[] = {
-      {"card and block", "6037991234567890=25121010000012345678*1A2B3C4D5E6F7081*37", 1, "6037991234567890",
-       kTrack, "1A2B3C4D5E6F7081"},
-      {"lower-case block", "6037991234567890=25121010000012345678*1a2b3c4d5e6f7081*37", 1, "6037991234567890",
-       kTrack, "1A2B3C4D5E6F7081"},
+      {"card and block", "6037991234567890=25121010000012345678*1A2B3C4D5E6F7081*37", 1, "6037991234567890", kTrack,
+       "1A2B3C4D5E6F7081"},
+      {"lower-case block", "6037991234567890=25121010000012345678*1a2b3c4d5e6f7081*37", 1, "6037991234567890", kTrack,
+       "1A2B3C4D5E6F7081"},
       {"19-digit card number, up to the separator", "6274121234567890123=2512101000001234*0011223344556677*36", 1,
        "6274121234567890123", "6274121234567890123=2512101000001234", "0011223344556677"},
       {"the track cut at its told length", "6037991234567890=25121010000012345678*0011223344556677*21", 1,
        "6037991234567890", "6037991234567890=2512", "0011223344556677"},
       {"failure answer", "0", 22, nullptr, nullptr, nullptr},
-      {"15-character block", "6037991234567890=25121010000012345678*1A2B3C4D5E6F708*37", 22, nullptr, nullptr,
-       nullptr},
+      {"15-character block", "6037991234567890=25121010000012345678*1A2B3C4D5E6F708*37", 22, nullptr, nullptr, nullptr},
       {"block not hexadecimal", "6037991234567890=25121010000012345678*1A2B3C4D5E6F708G*37", 22, nullptr, nullptr,
        nullptr},
       {"no block", "6037991234567890=25121010000012345678**37", 22, nullptr, nullptr, nullptr},
@@ -128,10 +127,8 @@ TEST_F(PinpadMaster, TrackAndPinRepliesStoredOrRefused) {
       {"length of 1", "6037991234567890=25121010000012345678*1A2B3C4D5E6F7081*1", 22, nullptr, nullptr, nullptr},
       {"length not a number", "6037991234567890=25121010000012345678*1A2B3C4D5E6F7081*3x", 22, nullptr, nullptr,
        nullptr},
-      {"12-digit card number", "603799123456=25121010000012345678*1A2B3C4D5E6F7081*33", 22, nullptr, nullptr,
-       nullptr},
-      {"20-digit card number", "60379912345678901234=2512101000001*1A2B3C4D5E6F7081*34", 22, nullptr, nullptr,
-       nullptr},
+      {"12-digit card number", "603799123456=25121010000012345678*1A2B3C4D5E6F7081*33", 22, nullptr, nullptr, nullptr},
+      {"20-digit card number", "60379912345678901234=2512101000001*1A2B3C4D5E6F7081*34", 22, nullptr, nullptr, nullptr},
       {"no separator after the number", "6037991234567890X25121010000012345678*1A2B3C4D5E6F7081*37", 22, nullptr,
        nullptr, nullptr},
   };

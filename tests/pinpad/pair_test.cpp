@@ -218,11 +218,13 @@ TEST_F(PinpadPair, CancelOnThePinpad) {
     const char *name;
     void (*drive)();
   } cases[] = {
-      {"at the swipe box", [] {
+      {"at the swipe box",
+       [] {
          NewScreen();
          Terminal("key cancel");
        }},
-      {"at the PIN prompt", [] {
+      {"at the PIN prompt",
+       [] {
          NewScreen();
          Terminal(std::string("swipe ") + kTrack);
          NewScreen();

@@ -68,12 +68,18 @@ TEST(PinpadProtocol, CommandWordsByTheirFirstCharacters) {
     const char *text;
     int kind;
   } cases[] = {
-      {"BALANCE*000000001000", PINPAD_CMD_BALANCE}, {"RESCODE*00*261227101500", PINPAD_CMD_RESCODE},
-      {"ECHOKELVO", PINPAD_CMD_ECHO},               {"ECHOANYTHING", PINPAD_CMD_ECHO},
-      {"TRACK*3*1*000000150000**0", PINPAD_CMD_TRACK}, {"PINPAD*3*1*000000150000*x*1", PINPAD_CMD_PINPAD},
-      {"ZAVTRACKPIN*3*1*0**0", PINPAD_CMD_TRACKPIN}, {"ZAVLOGON*1", PINPAD_CMD_LOGON},
-      {"ZAVLOGO", PINPAD_CMD_NONE},                 {"ECH", PINPAD_CMD_NONE},
-      {"track*3", PINPAD_CMD_NONE},                 {"", PINPAD_CMD_NONE},
+      {"BALANCE*000000001000", PINPAD_CMD_BALANCE},
+      {"RESCODE*00*261227101500", PINPAD_CMD_RESCODE},
+      {"ECHOKELVO", PINPAD_CMD_ECHO},
+      {"ECHOANYTHING", PINPAD_CMD_ECHO},
+      {"TRACK*3*1*000000150000**0", PINPAD_CMD_TRACK},
+      {"PINPAD*3*1*000000150000*x*1", PINPAD_CMD_PINPAD},
+      {"ZAVTRACKPIN*3*1*0**0", PINPAD_CMD_TRACKPIN},
+      {"ZAVLOGON*1", PINPAD_CMD_LOGON},
+      {"ZAVLOGO", PINPAD_CMD_NONE},
+      {"ECH", PINPAD_CMD_NONE},
+      {"track*3", PINPAD_CMD_NONE},
+      {"", PINPAD_CMD_NONE},
   };
   for (const Case &c : cases) EXPECT_EQ(PinpadCommandOf(c.text, strlen(c.text)), c.kind) << c.text;
 }
@@ -83,9 +89,9 @@ TEST(PinpadProtocol, OnlyARealDateAndTimeSetsTheClock) {
     const char *text;
     int valid;
   } cases[] = {
-      {"261227101500", 1}, {"240229235959", 1}, {"000101000000", 1},  // 2000 is a leap year
-      {"250229120000", 0}, {"261301101500", 0}, {"261200101500", 0}, {"261232101500", 0},
-      {"260431101500", 0}, {"261227241500", 0}, {"261227106000", 0}, {"261227101560", 0},
+      {"261227101500", 1}, {"240229235959", 1},  {"000101000000", 1},  // 2000 is a leap year
+      {"250229120000", 0}, {"261301101500", 0},  {"261200101500", 0}, {"261232101500", 0},
+      {"260431101500", 0}, {"261227241500", 0},  {"261227106000", 0}, {"261227101560", 0},
       {"26122710150", 0},  {"2612271015000", 0}, {"26122710150x", 0}, {"", 0},
       {"99", 0},
   };
@@ -96,8 +102,8 @@ TEST(PinpadProtocol, BalanceGroupedWithoutLeadingZeros) {
   struct Case {
     const char *amount, *text;
   } cases[] = {
-      {"000012345678", "12,345,678"}, {"000000001000", "1,000"}, {"000000000999", "999"},
-      {"123456789012", "123,456,789,012"}, {"000000000000", "0"}, {"", "0"},
+      {"000012345678", "12,345,678"},      {"000000001000", "1,000"}, {"000000000999", "999"},
+      {"123456789012", "123,456,789,012"}, {"000000000000", "0"},     {"", "0"},
       {"0000001000001234", "100,000"},  // only the first 12 characters count
   };
   for (const Case &c : cases) {

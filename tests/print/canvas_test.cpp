@@ -9,9 +9,9 @@
 #include "VisualText.h"
 #include "system.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <thread>
-#include <unistd.h>
 #include "print_env.h"
 
 namespace {

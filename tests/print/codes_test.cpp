@@ -12,9 +12,8 @@ namespace {
 
 std::vector<std::string> DecodeLast() { return pt::decode(pt::job(pt::jobCount())); }
 
-
 class Codes : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     pt::approvedPurchase();
     pt::setCfg("TERMINAL.BARCODE", "");
@@ -25,8 +24,11 @@ protected:
 TEST_F(Codes, EveryBarcodeModeDecodesToItsDigits) {
   struct {
     const char *mode, *digits;
-  } cases[] = {{"1", "612345678901000001500000"}, {"2", "000123000001500000"}, {"3", "000001500000"},
-               {"4", "612345678901"}, {"5", "000123"}};
+  } cases[] = {{"1", "612345678901000001500000"},
+               {"2", "000123000001500000"},
+               {"3", "000001500000"},
+               {"4", "612345678901"},
+               {"5", "000123"}};
   for (auto &c : cases) {
     pt::setCfg("TERMINAL.BARCODE", c.mode);
     PrintTransaction(0);
@@ -88,7 +90,8 @@ TEST_F(Codes, QRPurchaseReceiptPrintsTheLinkOfField61) {
   pt::Job j = pt::job(pt::jobCount());
   EXPECT_TRUE(j.has("4711"));
   EXPECT_TRUE(j.has("شماره فاکتور"));
-  for (const std::string &text : j.texts()) EXPECT_EQ(text.find("تراکنش موفق"), std::string::npos) << text;  // no banner
+  for (const std::string &text : j.texts())
+    EXPECT_EQ(text.find("تراکنش موفق"), std::string::npos) << text;  // no banner
   std::vector<std::string> got = pt::decode(j);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], std::string("QR-Code:") + link);

@@ -18,7 +18,7 @@ std::string g_root;
 void State(const std::string &text) { std::ofstream(g_root + "/printer.state") << text; }
 
 class LibPrinter : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     char tmpl[] = "/tmp/zav-libprn-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -27,7 +27,8 @@ protected:
     mkdir((g_root + "/usr/share").c_str(), 0755);
     mkdir((g_root + "/usr/share/fonts").c_str(), 0755);
     for (const char *n : {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf"})
-      ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", (g_root + "/usr/share/fonts/" + n).c_str()), 0);
+      ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", (g_root + "/usr/share/fonts/" + n).c_str()),
+                0);
     setenv("TERMINAL_ROOT", g_root.c_str(), 1);
     ASSERT_NO_FATAL_FAILURE(probe::initLibrary("libprn-test"));
   }
@@ -52,8 +53,14 @@ TEST_F(LibPrinter, StatusCodesInBitOrder) {
   struct {
     const char *state;
     int code;
-  } cases[] = {{"", 0}, {"busy=1\n", 1}, {"status=0x02\n", 8}, {"paper=out\n", 2}, {"status=0x06\n", 8},
-               {"status=0x08\n", 16}, {"status=0x40\n", 32}, {"paper=out\nbusy=1\n", 1}};
+  } cases[] = {{"", 0},
+               {"busy=1\n", 1},
+               {"status=0x02\n", 8},
+               {"paper=out\n", 2},
+               {"status=0x06\n", 8},
+               {"status=0x08\n", 16},
+               {"status=0x40\n", 32},
+               {"paper=out\nbusy=1\n", 1}};
   for (auto &c : cases) {
     State(c.state);
     EXPECT_EQ(prnStatus(), c.code) << c.state;

@@ -31,7 +31,9 @@ void mkdirs(const std::string &path) {
     if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
 }
 
-void link(const std::string &target, const std::string &path) { ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path; }
+void link(const std::string &target, const std::string &path) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
 
 void start() {
   char tmpl[] = "/tmp/zav-print-XXXXXX";
@@ -41,7 +43,8 @@ void start() {
   std::string fonts = g_root + "/usr/share/fonts";
   mkdirs(fonts);
   const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
-  for (const char *n : {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf"}) link(dejavu + "DejaVuSans.ttf", fonts + "/" + n);
+  for (const char *n : {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf"})
+    link(dejavu + "DejaVuSans.ttf", fonts + "/" + n);
   link("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", fonts + "/wqy-microhei.ttf");
   std::string home = g_root + "/home/user0";
   mkdirs(home + "/ZAVPOS");
@@ -83,7 +86,7 @@ void start() {
 }
 
 class Env : public ::testing::Environment {
-public:
+ public:
   void SetUp() override { start(); }
   void TearDown() override {
     probe::releaseProbes();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TranObj.h"
-#include "print_transcript.h"
 #include "layer_probe.h"
+#include "print_transcript.h"
 
 namespace pt {
 
@@ -50,6 +50,5 @@ void approvedPurchase();
 void setField(int fieldNo, const char *text);
 void setBytesField(int fieldNo, const char *text);
 void setResp(const char *code);
-
 
 }  // namespace pt

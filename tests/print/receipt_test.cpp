@@ -24,7 +24,6 @@ Job PrintOne(int result = 0) {
   return pt::job(pt::jobCount());
 }
 
-
 std::vector<std::string> Texts(const Job &j) { return j.texts(); }
 
 void ExpectInOrder(const Job &j, const std::vector<std::string> &want) {
@@ -44,7 +43,7 @@ int Count(const Job &j, const std::string &text) {
 }
 
 class Receipt : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     pt::approvedPurchase();
     Journal_Clear(4);
@@ -60,9 +59,9 @@ protected:
 TEST_F(Receipt, ApprovedPurchaseHasTheCompactHeadAndItsLines) {
   Job j = PrintOne();
   std::string head = pt::jalaliThisYear("1226") + "-10:20:30/12345678";
-  ExpectInOrder(j, {"فروشگاه نمونه - تهران", head, "پایانه/زمان", "603799******7890", "بانک ملی",
-                    "123/612345678901", "مرجع/پیگیری", "1,500,000 ریال", "مبلغ", "*خرید(رسید مشتری)تراکنش موفق*",
-                    "0211234567", "SN/V 5000000042-A002"});
+  ExpectInOrder(j, {"فروشگاه نمونه - تهران", head, "پایانه/زمان", "603799******7890", "بانک ملی", "123/612345678901",
+                    "مرجع/پیگیری", "1,500,000 ریال", "مبلغ", "*خرید(رسید مشتری)تراکنش موفق*", "0211234567",
+                    "SN/V 5000000042-A002"});
   EXPECT_EQ(j.find(head)->font, "yekan.ttf:23");
   EXPECT_EQ(j.find("1,500,000 ریال")->font, "titr.ttf:30");
   EXPECT_FALSE(j.has("شماره پایانه"));  // no title line, no plain terminal line
@@ -101,7 +100,7 @@ TEST_F(Receipt, DashFramedBannersFitThePaper) {
     int dots, type;
     const char *code, *banner, *font;
   } cases[] = {
-      {384, 8, "51", kFailed, "titr:32"}, {384, 8, "00", kDone, "titr:32"}, {384, 7, "51", kFailed, "titr:32"},
+      {384, 8, "51", kFailed, "titr:32"}, {384, 8, "00", kDone, "titr:32"},  {384, 7, "51", kFailed, "titr:32"},
       {480, 8, "51", kFailed, "titr:32"}, {384, 1, "00", kDone, "yekan:27"},  // this one fits whole
   };
   for (const auto &c : cases) {
@@ -130,11 +129,14 @@ TEST_F(Receipt, DashFramedBannersFitThePaper) {
     pt::setResp(c.code);
     Job j = PrintOne();
     EXPECT_EQ(j.width, c.dots);
-    const std::string banner = c.banner, word = banner.substr(banner.find_first_not_of('-'),
-                                                              banner.find_last_not_of('-') - banner.find_first_not_of('-') + 1);
+    const std::string banner = c.banner,
+                      word = banner.substr(banner.find_first_not_of('-'),
+                                           banner.find_last_not_of('-') - banner.find_first_not_of('-') + 1);
     const pt::Line *line = nullptr;
     for (const pt::Line &l : j.lines)
-      if (l.font == font.substr(0, font.find(':')) + ".ttf" + font.substr(font.find(':')) && l.text.find(word) != std::string::npos) line = &l;
+      if (l.font == font.substr(0, font.find(':')) + ".ttf" + font.substr(font.find(':')) &&
+          l.text.find(word) != std::string::npos)
+        line = &l;
     ASSERT_NE(line, nullptr) << word;
     const std::string &t = line->text;
     const size_t lead = t.find_first_not_of('-'), trail = t.size() - 1 - t.find_last_not_of('-');
@@ -156,8 +158,8 @@ TEST_F(Receipt, SpecialTitlesAndTheTerminalLine) {
   g_TranObj.bSaleWithID = 1;
   snprintf(g_TranObj.szSaleID, sizeof g_TranObj.szSaleID, "%s", "123456789012345");
   Job j = PrintOne();
-  ExpectInOrder(j, {"خرید با شناسه     ----------  رسید مشتری", "12345678", "شماره پایانه", "123456789012345",
-                    "شناسه", "--------***تراکنش موفق***--------"});
+  ExpectInOrder(j, {"خرید با شناسه     ----------  رسید مشتری", "12345678", "شماره پایانه", "123456789012345", "شناسه",
+                    "--------***تراکنش موفق***--------"});
   // A sale ID of 16 bytes goes on two centred lines.
   pt::approvedPurchase();
   g_TranObj.bSaleWithID = 1;
@@ -194,10 +196,10 @@ TEST_F(Receipt, NoAnswerWithItsOwnReversalPrintsTheRefundParagraphOnce) {
   pt::setResp("-3");
   ASSERT_GT(Journal_Insert(4, &g_TranObj), 0);
   Job j = PrintOne(7);
-  ExpectInOrder(j, {"123/612345678901", "مرجع/پیگیری", "خرید(رسید مشتری)تراکنش ناموفق", "در صورت کسر وجه از حساب",
-                    "شما مبلغ مذکور ظرف 72", "ساعت به حساب شما عودت", "خواهد شد در غیر اینصورت",
-                    "جهت پیگیری لطفا با شماره تلفن", "02100000000 تماس حاصل کنید", "------------------------------",
-                    "0211234567", "SN/V 5000000042-A002"});
+  ExpectInOrder(
+      j, {"123/612345678901", "مرجع/پیگیری", "خرید(رسید مشتری)تراکنش ناموفق", "در صورت کسر وجه از حساب",
+          "شما مبلغ مذکور ظرف 72", "ساعت به حساب شما عودت", "خواهد شد در غیر اینصورت", "جهت پیگیری لطفا با شماره تلفن",
+          "02100000000 تماس حاصل کنید", "------------------------------", "0211234567", "SN/V 5000000042-A002"});
   EXPECT_EQ(Count(j, "0211234567"), 1);
   const pt::Line *bar = j.find("خرید(رسید مشتری)تراکنش ناموفق");
   EXPECT_EQ(bar->inverse, 1);

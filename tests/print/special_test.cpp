@@ -38,7 +38,7 @@ std::string Shell(const std::string &cmd) {
 }
 
 class Special : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     pt::approvedPurchase();
     pt::setCfg("TERMINAL.TIP", "");
@@ -118,11 +118,8 @@ TEST_F(Special, TopupReceiptNamesItsTerminal) {
     bool merchant;
     const char *want;
   } cases[] = {
-      {"87654321", "00", false, "87654321"},
-      {"87654321", "51", true, "87654321"},
-      {"", "00", false, "12345678"},
-      {"", "00", true, "12345678"},
-      {"", "51", false, "12345678"},
+      {"87654321", "00", false, "87654321"}, {"87654321", "51", true, "87654321"}, {"", "00", false, "12345678"},
+      {"", "00", true, "12345678"},          {"", "51", false, "12345678"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.voucherTid) + " " + c.code + (c.merchant ? " merchant" : " customer"));

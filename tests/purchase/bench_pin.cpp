@@ -36,9 +36,16 @@ double median(std::vector<double> v) {
 
 void settings() {
   const char *lines[][2] = {
-      {"TERMINAL.NEEDTMS", "1"}, {"SALE_ALGORITHM.NO", "0"}, {"SALE_TYPE.STATUS", "0"}, {"TRANSACTION.TIP", "0"},
-      {"TRANSACTION.PINPAD", "0"}, {"MUlTIMERCHANT.STATUS", "0"}, {"MARKET.STATUS", "0"}, {"TASHIM.STATUS", "0"},
-      {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+      {"TERMINAL.NEEDTMS", "1"},
+      {"SALE_ALGORITHM.NO", "0"},
+      {"SALE_TYPE.STATUS", "0"},
+      {"TRANSACTION.TIP", "0"},
+      {"TRANSACTION.PINPAD", "0"},
+      {"MUlTIMERCHANT.STATUS", "0"},
+      {"MARKET.STATUS", "0"},
+      {"TASHIM.STATUS", "0"},
+      {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"},
+      {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
   };
   for (auto &l : lines) ps::put(l[0], l[1]);
 }
@@ -103,8 +110,8 @@ TEST(Bench, AmountEnterToPinScreen) {
   }
   ASSERT_FALSE(runs.empty());
   const double enter = median(runs);
-  printf("purchase: amount Enter to PIN screen drawn %.2f ms; bare screen flip %.3f ms; ratio %.0f (no goal)\n", enter / 1000,
-         flip / 1000, enter / flip);
+  printf("purchase: amount Enter to PIN screen drawn %.2f ms; bare screen flip %.3f ms; ratio %.0f (no goal)\n",
+         enter / 1000, flip / 1000, enter / flip);
 }
 
 // A key at the home screen's idle wait, from the key in the library's event
@@ -140,9 +147,10 @@ TEST(Bench, HomeKeyToNextScreen) {
   const double p99 = runs[(runs.size() * 99 + 99) / 100 - 1], p50 = runs[runs.size() / 2];
   int slow = 0;
   for (double r : runs) slow += r >= 20000;
-  printf("home key: key at the home screen to the next screen drawn p99 %.2f ms (goal < 20 ms: %s), median %.2f ms, "
-         "%d of %d presses >= 20 ms\n",
-         p99 / 1000, p99 < 20000 ? "within" : "OVER", p50 / 1000, slow, presses);
+  printf(
+      "home key: key at the home screen to the next screen drawn p99 %.2f ms (goal < 20 ms: %s), median %.2f ms, "
+      "%d of %d presses >= 20 ms\n",
+      p99 / 1000, p99 < 20000 ? "within" : "OVER", p50 / 1000, slow, presses);
 }
 
 namespace {

@@ -99,24 +99,70 @@ TEST(ReceiptTable, Rows) {
       {"approved, first print 1", [](ReceiptCase &c) { c.firstPrint = true; },
        "print-at-once result last-ticket ask-merchant approved"},
       {"approved, under the limit, first print 0",
-       [](ReceiptCase &c) { c.underLimit = true; c.secondPrint = false; }, "last-ticket success approved"},
+       [](ReceiptCase &c) {
+         c.underLimit = true;
+         c.secondPrint = false;
+       },
+       "last-ticket success approved"},
       {"approved, under the limit, first print 1",
-       [](ReceiptCase &c) { c.underLimit = true; c.secondPrint = false; c.firstPrint = true; },
+       [](ReceiptCase &c) {
+         c.underLimit = true;
+         c.secondPrint = false;
+         c.firstPrint = true;
+       },
        "print-at-once last-ticket success approved"},
       {"approved, merchant copy without asking", [](ReceiptCase &c) { c.secondFast = true; },
        "last-ticket success yellow-key merchant-after-3s approved"},
-      {"approved, no printer", [](ReceiptCase &c) { c.printer = false; c.firstPrint = true; },
+      {"approved, no printer",
+       [](ReceiptCase &c) {
+         c.printer = false;
+         c.firstPrint = true;
+       },
        "result last-ticket approved"},
       {"approved as 0230", [](ReceiptCase &c) { c.approvedType = false; }, "result approved"},
       {"declined, first print 0", [](ReceiptCase &c) { c.approvedCode = false; }, "result customer"},
-      {"declined, first print 1", [](ReceiptCase &c) { c.approvedCode = false; c.firstPrint = true; },
+      {"declined, first print 1",
+       [](ReceiptCase &c) {
+         c.approvedCode = false;
+         c.firstPrint = true;
+       },
        "print-at-once result"},
-      {"declined, no printer", [](ReceiptCase &c) { c.approvedCode = false; c.printer = false; }, "result"},
-      {"no connection", [](ReceiptCase &c) { c.result = 5; c.approvedCode = false; }, "result"},
-      {"receive time-out", [](ReceiptCase &c) { c.result = 23; c.approvedCode = false; }, "result customer"},
-      {"reversal not sent", [](ReceiptCase &c) { c.result = 9; c.approvedCode = false; }, "result"},
-      {"mismatched answer reading 00", [](ReceiptCase &c) { c.result = 7; c.mismatch = true; }, "result customer"},
-      {"mismatched answer under the limit", [](ReceiptCase &c) { c.result = 7; c.mismatch = true; c.underLimit = true; },
+      {"declined, no printer",
+       [](ReceiptCase &c) {
+         c.approvedCode = false;
+         c.printer = false;
+       },
+       "result"},
+      {"no connection",
+       [](ReceiptCase &c) {
+         c.result = 5;
+         c.approvedCode = false;
+       },
+       "result"},
+      {"receive time-out",
+       [](ReceiptCase &c) {
+         c.result = 23;
+         c.approvedCode = false;
+       },
+       "result customer"},
+      {"reversal not sent",
+       [](ReceiptCase &c) {
+         c.result = 9;
+         c.approvedCode = false;
+       },
+       "result"},
+      {"mismatched answer reading 00",
+       [](ReceiptCase &c) {
+         c.result = 7;
+         c.mismatch = true;
+       },
+       "result customer"},
+      {"mismatched answer under the limit",
+       [](ReceiptCase &c) {
+         c.result = 7;
+         c.mismatch = true;
+         c.underLimit = true;
+       },
        "customer"},
   };
   for (const Row &r : rows) {
@@ -130,14 +176,26 @@ class Flow : public ::testing::Test {
  protected:
   void SetUp() override {
     const char *lines[][2] = {
-        {"TERMINAL.NEEDTMS", "1"}, {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.LIMITPRINT", "0"},
-        {"TERMINAL.SECONDPRINT", "1"}, {"TERMINAL.SECONDPRINTFAST", "0"}, {"SALE_ALGORITHM.NO", "0"},
-        {"SALE_TYPE.STATUS", "0"}, {"TRANSACTION.TIP", "0"}, {"TRANSACTION.PINPAD", "0"}, {"TRANSACTION.PCPOS", "0"},
-        {"MUlTIMERCHANT.STATUS", "0"}, {"MARKET.STATUS", "0"}, {"TASHIM.STATUS", "0"},
-        {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
-        {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"}, {"TRANSACTION.PREDIAL", "N"},
+        {"TERMINAL.NEEDTMS", "1"},
+        {"TERMINAL.FIRSTPRINT", "0"},
+        {"TERMINAL.LIMITPRINT", "0"},
+        {"TERMINAL.SECONDPRINT", "1"},
+        {"TERMINAL.SECONDPRINTFAST", "0"},
+        {"SALE_ALGORITHM.NO", "0"},
+        {"SALE_TYPE.STATUS", "0"},
+        {"TRANSACTION.TIP", "0"},
+        {"TRANSACTION.PINPAD", "0"},
+        {"TRANSACTION.PCPOS", "0"},
+        {"MUlTIMERCHANT.STATUS", "0"},
+        {"MARKET.STATUS", "0"},
+        {"TASHIM.STATUS", "0"},
+        {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"},
+        {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+        {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"},
+        {"TRANSACTION.PREDIAL", "N"},
         // The terminal's identity, which every advice carries.
-        {"ACQS._1.HOST.TID", "12345678"}, {"ACQS._1.HOST.MID", "123456789012345"},
+        {"ACQS._1.HOST.TID", "12345678"},
+        {"ACQS._1.HOST.MID", "123456789012345"},
     };
     for (auto &l : lines) ps::put(l[0], l[1]);
     g_seen.clear();
@@ -160,8 +218,8 @@ class Flow : public ::testing::Test {
 
 TEST_F(Flow, ApprovedWithYellowKeyAndMerchantCopy) {
   EXPECT_EQ(run({0, "00", "0210", false}, {{8}, {13}}), 22);
-  EXPECT_EQ(g_seen, Seen({"online, head ahead", "last ticket", "success screen", "customer copy 0",
-                          "merchant copy 0"}));
+  EXPECT_EQ(g_seen,
+            Seen({"online, head ahead", "last ticket", "success screen", "customer copy 0", "merchant copy 0"}));
   EXPECT_EQ(std::string(TranSlot(&g_TranObj, TRAN_SLOT_F4)), "000000150000");
   EXPECT_EQ(std::string(g_TranObj.szPinBlockHex).size(), 16u);
   EXPECT_EQ(Journal_Count(2), 1);  // the advice is kept for sending

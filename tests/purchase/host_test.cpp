@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostEntries.h"
@@ -94,8 +94,8 @@ TEST_F(Host, ApprovedIsJournalledAndAdvised) {
   // The customer's receipt of the answer the host gave.
   ASSERT_EQ(jobsSince(jobs), "customer ok");
   const std::string receipt = ps::jobText(jobs + 1);
-  for (const char *line : {"603799******7890", "150,000 ریال", "*خرید(رسید مشتری)تراکنش موفق*", "/12345678",
-                           "200/1000000000"})
+  for (const char *line :
+       {"603799******7890", "150,000 ریال", "*خرید(رسید مشتری)تراکنش موفق*", "/12345678", "200/1000000000"})
     EXPECT_NE(receipt.find(line), std::string::npos) << line << "\n" << receipt;
   EXPECT_EQ(receipt.find("6037991234567890"), std::string::npos);
   EXPECT_EQ(count(4), 0);  // the matched answer took the reversal back
@@ -188,7 +188,13 @@ TEST_F(Host, FaultyAnswers) {
       {"another amount", "0200 approve f4=000009999999", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
       {"an amount of letters", "0200 approve f4=ABCDEF123456", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
       {"an answer that does not decode", "0200 garbage", kRecvFailed, {}, "customer failed", 0, 1, nullptr},
-      {"declined with another amount", "0200 decline 51 f4=000009999999", nullptr, {}, "customer failed", 0, 0,
+      {"declined with another amount",
+       "0200 decline 51 f4=000009999999",
+       nullptr,
+       {},
+       "customer failed",
+       0,
+       0,
        nullptr},
       {"approved without an approval code", "0200 approve f38=none", nullptr, {{8}}, "customer ok", 1, 0, ""},
   };
@@ -221,7 +227,8 @@ TEST_F(Host, FaultyAnswers) {
     if (r.journalled) {
       EXPECT_NE(printed.find("150,000 ریال"), std::string::npos) << printed;
     }
-    for (const char *foreign : {"9,999,999", "ABC", "87654321"}) EXPECT_EQ(printed.find(foreign), std::string::npos) << printed;
+    for (const char *foreign : {"9,999,999", "ABC", "87654321"})
+      EXPECT_EQ(printed.find(foreign), std::string::npos) << printed;
     EXPECT_EQ(count(JOURNAL_TRAN), r.journalled);
     EXPECT_EQ(count(4), r.reversals);
     EXPECT_EQ(count(JOURNAL_SETASIDE), 0);
@@ -284,25 +291,81 @@ TEST_F(Host, ReceiptsAfterEachAnswer) {
       {"approved, first print 0", "", {}, true, {{8}, {13}}, "customer ok, merchant ok", 1, 1, 0, true},
       {"approved, merchant copy declined", "", {}, true, {{8}, {27}}, "customer ok", 1, 1, 0, true},
       // The purchase's head is compact: it comes out with the receipt.
-      {"approved, first print 1", "", {{"TERMINAL.FIRSTPRINT", "1"}, {"TERMINAL.SECONDPRINTFAST", "1"}}, true, {},
-       "customer ok, merchant ok", 1, 1, 0, true},
-      {"approved, merchant copy without asking", "", {{"TERMINAL.SECONDPRINTFAST", "1"}}, true, {{8}},
-       "customer ok, merchant ok", 1, 1, 0, true},
-      {"approved under the limit, first print 0", "", {{"TERMINAL.LIMITPRINT", "200000"}}, true, {{8}}, "", 1, 1, 0,
+      {"approved, first print 1",
+       "",
+       {{"TERMINAL.FIRSTPRINT", "1"}, {"TERMINAL.SECONDPRINTFAST", "1"}},
+       true,
+       {},
+       "customer ok, merchant ok",
+       1,
+       1,
+       0,
        true},
-      {"approved under the limit, first print 1", "",
-       {{"TERMINAL.LIMITPRINT", "200000"}, {"TERMINAL.FIRSTPRINT", "1"}}, true, {{8}}, "", 1, 1, 0, true},
+      {"approved, merchant copy without asking",
+       "",
+       {{"TERMINAL.SECONDPRINTFAST", "1"}},
+       true,
+       {{8}},
+       "customer ok, merchant ok",
+       1,
+       1,
+       0,
+       true},
+      {"approved under the limit, first print 0",
+       "",
+       {{"TERMINAL.LIMITPRINT", "200000"}},
+       true,
+       {{8}},
+       "",
+       1,
+       1,
+       0,
+       true},
+      {"approved under the limit, first print 1",
+       "",
+       {{"TERMINAL.LIMITPRINT", "200000"}, {"TERMINAL.FIRSTPRINT", "1"}},
+       true,
+       {{8}},
+       "",
+       1,
+       1,
+       0,
+       true},
       {"approved, no printer", "", {{"TERMINAL.FIRSTPRINT", "1"}}, false, {}, "", 1, 1, 0, true},
-      {"approved as 0230", "0200 approve mti=0230\nalways 0400 silence", {}, true, {}, "customer failed", 0, 0, 1,
+      {"approved as 0230",
+       "0200 approve mti=0230\nalways 0400 silence",
+       {},
+       true,
+       {},
+       "customer failed",
+       0,
+       0,
+       1,
        false},
       {"declined, first print 0", "0200 decline 51", {}, true, {}, "customer failed", 0, 0, 0, false},
-      {"declined, first print 1", "0200 decline 51", {{"TERMINAL.FIRSTPRINT", "1"}}, true, {}, "customer failed",
-       0, 0, 0, false},
+      {"declined, first print 1",
+       "0200 decline 51",
+       {{"TERMINAL.FIRSTPRINT", "1"}},
+       true,
+       {},
+       "customer failed",
+       0,
+       0,
+       0,
+       false},
       {"declined, no printer", "0200 decline 51", {}, false, {}, "", 0, 0, 0, false},
       {"no answer", "0200 silence\nalways 0400 silence", {}, true, {}, "customer failed", 0, 0, 1, false},
       {"mismatched STAN", "0200 wrongstan\nalways 0400 silence", {}, true, {}, "customer failed", 0, 0, 1, false},
-      {"mismatched STAN under the limit", "0200 wrongstan\nalways 0400 silence", {{"TERMINAL.LIMITPRINT", "200000"}},
-       true, {}, "customer failed", 0, 0, 1, false},
+      {"mismatched STAN under the limit",
+       "0200 wrongstan\nalways 0400 silence",
+       {{"TERMINAL.LIMITPRINT", "200000"}},
+       true,
+       {},
+       "customer failed",
+       0,
+       0,
+       1,
+       false},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);

@@ -51,9 +51,7 @@ class PurchaseKill : public ::testing::Test {
     if (!HasFailure()) simterm::Output("rm -rf '" + dir_ + "'");
   }
 
-  std::string Terminal(const std::string &args, int *status = nullptr) {
-    return simterm::Terminal(dir_, args, status);
-  }
+  std::string Terminal(const std::string &args, int *status = nullptr) { return simterm::Terminal(dir_, args, status); }
   std::string Install(const std::string &name) const { return dir_ + "/home/user0/ZAVPOS/" + name; }
   std::string ConsoleTail() const {
     const std::string c = ReadFile(dir_ + "/console.log");
@@ -143,7 +141,7 @@ TEST_F(PurchaseKill, EveryApprovalIsAdvisedOrReversedOnceWhereverTheProgramIsKil
     switch (phase) {
       case kExchange:
         Step("key 1 2 3 4");
-        killIn(ms(2500));  // from the Enter on: pending work, the request, its answer, the journals
+        killIn(ms(2500));       // from the Enter on: pending work, the request, its answer, the journals
         Terminal("key enter");  // fails when the kill comes first
         break;
       case kSuccessScreen:
@@ -192,7 +190,8 @@ TEST_F(PurchaseKill, EveryApprovalIsAdvisedOrReversedOnceWhereverTheProgramIsKil
   for (auto &l : host.Lines("sent", {"mti=0210", "f39=00"})) approved.insert({Conn(l), RecordField(l, 11)});
   std::map<std::string, std::string> journal;  // STAN -> response code
   const std::string data = ReadFile(Install("TRANSACTION.DB"));
-  for (size_t at = 0; at + 9900 <= data.size(); at += 9900) journal[data.substr(at + 3459, 6)] = data.substr(at + 776, 2);
+  for (size_t at = 0; at + 9900 <= data.size(); at += 9900)
+    journal[data.substr(at + 3459, 6)] = data.substr(at + 776, 2);
 
   int requests = 0, approvals = 0, advised = 0, reversed = 0, resent = 0;
   for (size_t i = 0; i < got.size(); ++i) {
@@ -237,10 +236,11 @@ TEST_F(PurchaseKill, EveryApprovalIsAdvisedOrReversedOnceWhereverTheProgramIsKil
   EXPECT_GE(approvals, purchases / 2);
   EXPECT_EQ(ReadFile(Install("REVERSAL.DB")).size(), 0u);
   EXPECT_EQ(ReadFile(Install("CONF_ADVICE.DB")).size(), 0u);
-  printf("seed %u: %d purchases, %d requests reached the host, %d approved: %d advised, %d reversed; %d resent after"
-         " a cut exchange; kills: %d in the exchange, %d in the success screen, %d in the receipts\n",
-         seed, purchases + 1, requests, approvals, advised, reversed, resent, kills[kExchange],
-         kills[kSuccessScreen], kills[kReceipts]);
+  printf(
+      "seed %u: %d purchases, %d requests reached the host, %d approved: %d advised, %d reversed; %d resent after"
+      " a cut exchange; kills: %d in the exchange, %d in the success screen, %d in the receipts\n",
+      seed, purchases + 1, requests, approvals, advised, reversed, resent, kills[kExchange], kills[kSuccessScreen],
+      kills[kReceipts]);
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ TEST_F(CustomerMenu, KeysChooseKinds) {
     std::vector<int> keys;
     int result, type, menuType;
   } cases[] = {
-      {{'1'}, 0, TRANS_SALE, 1},       {{13}, 0, TRANS_SALE, 1},   {{'2'}, 0, TRANS_BALANCE, 5},
-      {{'3'}, 0, TRANS_BILL_PAY, 7},   {{'4'}, 0, TRANS_TOPUP, 8}, {{'5'}, 0, TRANS_CHARITY, 27},
+      {{'1'}, 0, TRANS_SALE, 1},         {{13}, 0, TRANS_SALE, 1},   {{'2'}, 0, TRANS_BALANCE, 5},
+      {{'3'}, 0, TRANS_BILL_PAY, 7},     {{'4'}, 0, TRANS_TOPUP, 8}, {{'5'}, 0, TRANS_CHARITY, 27},
       {{'7'}, 0, TRANS_SALE_WITH_ID, 1}, {{'9', 27}, 22, 0, 0},
   };
   for (const Case &c : cases) {

@@ -18,16 +18,24 @@ namespace {
 void configure() {
   const char *lines[][2] = {
       {"CARDBINS.COUNT", "7"},
-      {"CARDBINS.RANGE_1.LOW", "603799"}, {"CARDBINS.RANGE_1.HIGH", "603799"},
-      {"CARDBINS.RANGE_2.LOW", "627412"}, {"CARDBINS.RANGE_2.HIGH", "627412"},
-      {"CARDBINS.RANGE_3.LOW", ""},       {"CARDBINS.RANGE_3.HIGH", "999999"},
-      {"CARDBINS.RANGE_4.LOW", "12A"},    {"CARDBINS.RANGE_4.HIGH", "999"},
-      {"CARDBINS.RANGE_5.LOW", "600000"}, {"CARDBINS.RANGE_5.HIGH", "609999"},
-      {"CARDBINS.RANGE_6.LOW", "501234"}, {"CARDBINS.RANGE_6.HIGH", "501234"},
-      {"CARDBINS.RANGE_7.LOW", "5"},      {"CARDBINS.RANGE_7.HIGH", "5"},
+      {"CARDBINS.RANGE_1.LOW", "603799"},
+      {"CARDBINS.RANGE_1.HIGH", "603799"},
+      {"CARDBINS.RANGE_2.LOW", "627412"},
+      {"CARDBINS.RANGE_2.HIGH", "627412"},
+      {"CARDBINS.RANGE_3.LOW", ""},
+      {"CARDBINS.RANGE_3.HIGH", "999999"},
+      {"CARDBINS.RANGE_4.LOW", "12A"},
+      {"CARDBINS.RANGE_4.HIGH", "999"},
+      {"CARDBINS.RANGE_5.LOW", "600000"},
+      {"CARDBINS.RANGE_5.HIGH", "609999"},
+      {"CARDBINS.RANGE_6.LOW", "501234"},
+      {"CARDBINS.RANGE_6.HIGH", "501234"},
+      {"CARDBINS.RANGE_7.LOW", "5"},
+      {"CARDBINS.RANGE_7.HIGH", "5"},
       {"ACQS.COUNT", "2"},
       // The store a backup is taken of holds the terminal's identifiers.
-      {"ACQS._1.HOST.TID", "12345678"}, {"ACQS._1.HOST.MID", "123456789012345"},
+      {"ACQS._1.HOST.TID", "12345678"},
+      {"ACQS._1.HOST.MID", "123456789012345"},
       {"ACQS._1.NAME", "بانک یک"},
       {"ACQS._1.ISSUERS.COUNT", "2"},
       {"ACQS._1.ISSUERS._1.ID", "MELLI"},
@@ -45,9 +53,12 @@ void configure() {
       {"ACQS._2.ISSUERS._1.BINRANGES._1", "RANGE_2"},
       {"ACQS._2.ISSUERS._1.BINRANGES._2", "RANGE_1"},
       {"ACQS._2.ISSUERS._1.BINRANGES._3", "RANGE_7"},
-      {"ISSUER.MELLI.NAME", "ملی"}, {"ISSUER.MELLI.TYPE", "1"},
-      {"ISSUER.SADERAT.NAME", "صادرات"}, {"ISSUER.SADERAT.TYPE", "2"},
-      {"ISSUER.PASARGAD.NAME", "پاسارگاد"}, {"ISSUER.PASARGAD.TYPE", "3"},
+      {"ISSUER.MELLI.NAME", "ملی"},
+      {"ISSUER.MELLI.TYPE", "1"},
+      {"ISSUER.SADERAT.NAME", "صادرات"},
+      {"ISSUER.SADERAT.TYPE", "2"},
+      {"ISSUER.PASARGAD.NAME", "پاسارگاد"},
+      {"ISSUER.PASARGAD.TYPE", "3"},
   };
   for (auto &l : lines) ps::put(l[0], l[1]);
 }
@@ -66,8 +77,7 @@ TEST(CardRange, FirstRangeThatHoldsThePan) {
     int range;
   } cases[] = {
       {"6037991234567890", 1},  // also inside range 5: the lower number wins
-      {"6012341234567890", 5},
-      {"6274121234567890123", 2},
+      {"6012341234567890", 5}, {"6274121234567890123", 2},
       {"5022291234567", 7},     // a one-digit bound takes the first digit
       {"9999991234567890", 0},  // range 3 has no LOW: it takes no card
       {"1234561234567890", 0},  // range 4's LOW is no number
@@ -87,9 +97,9 @@ TEST(CardRange, AcquirerAndIssuerLists) {
       {"6037991234567890", {'2'}, 0, 2, "پاسارگاد", "3"},     // two acquirers; one issuer of the second
       {"6037991234567890", {'1', '3'}, 0, 1, "صادرات", "2"},  // an issuer listing the range twice is there twice
       {"6037991234567890", {'1', '1'}, 0, 1, "ملی", "1"},
-      {"6012341234567890", {}, 0, 1, "ملی", "1"},             // one candidate each: no list
+      {"6012341234567890", {}, 0, 1, "ملی", "1"},  // one candidate each: no list
       {"6274121234567890123", {}, 0, 2, "پاسارگاد", "3"},
-      {"6037991234567890", {27}, 1, -1, "", ""},              // cancelled: nothing written
+      {"6037991234567890", {27}, 1, -1, "", ""},  // cancelled: nothing written
       {"6037991234567890", {'1', 27}, 1, -1, "", ""},
   };
   for (const Case &c : cases) {

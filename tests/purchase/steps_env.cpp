@@ -31,16 +31,31 @@ void newRecord(int type, const char *pan, const char *amount12) {
 
 void purchaseSettings(int port) {
   const char *keys[][2] = {
-      {"TERMINAL.NEEDTMS", "1"}, {"TERMINAL.FIRSTPRINT", "0"}, {"TERMINAL.LIMITPRINT", "0"},
-      {"TERMINAL.SECONDPRINT", "0"}, {"SALE_ALGORITHM.NO", "0"}, {"SALE_TYPE.STATUS", "0"},
-      {"TRANSACTION.TIP", "0"}, {"TRANSACTION.PINPAD", "0"}, {"TRANSACTION.PCPOS", "0"},
-      {"MUlTIMERCHANT.STATUS", "0"}, {"MARKET.STATUS", "0"}, {"TASHIM.STATUS", "0"},
-      {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"}, {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
-      {"TRANSACTION.MEDIA", "IP"}, {"TRANSACTION.PREDIAL", "N"}, {"TRANSACTION.STAN", "200"},
-      {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"}, {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"},
-      {"ACQS._1.HOST.TID", "12345678"}, {"ACQS._1.HOST.MID", "123456789012345"},
-      {"ACQS._1.HOST.NII", "0123"}, {"ACQS._1.HOST.TPDU", "6001230000"},
-      {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"}, {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"},
+      {"TERMINAL.NEEDTMS", "1"},
+      {"TERMINAL.FIRSTPRINT", "0"},
+      {"TERMINAL.LIMITPRINT", "0"},
+      {"TERMINAL.SECONDPRINT", "0"},
+      {"SALE_ALGORITHM.NO", "0"},
+      {"SALE_TYPE.STATUS", "0"},
+      {"TRANSACTION.TIP", "0"},
+      {"TRANSACTION.PINPAD", "0"},
+      {"TRANSACTION.PCPOS", "0"},
+      {"MUlTIMERCHANT.STATUS", "0"},
+      {"MARKET.STATUS", "0"},
+      {"TASHIM.STATUS", "0"},
+      {"TRANSACTION.CONFIRMATIONMSG.SALE", "NONE"},
+      {"TRANSACTION.PINBLOCKKEY", "9E3F61BD27C5A04D"},
+      {"TRANSACTION.MEDIA", "IP"},
+      {"TRANSACTION.PREDIAL", "N"},
+      {"TRANSACTION.STAN", "200"},
+      {"TRANSACTION.TIMEOUT.CONNECT.ETH", "5"},
+      {"TRANSACTION.TIMEOUT.RECEIVE.ETH", "3"},
+      {"ACQS._1.HOST.TID", "12345678"},
+      {"ACQS._1.HOST.MID", "123456789012345"},
+      {"ACQS._1.HOST.NII", "0123"},
+      {"ACQS._1.HOST.TPDU", "6001230000"},
+      {"ACQS._1.HOST.ETH._1.IP", "127.0.0.1"},
+      {"RECEIPT.HEADER.LN1", "فروشگاه نمونه"},
       {"TERMINAL.NAME", "فروشگاه نمونه"},
   };
   for (auto &kv : keys) put(kv[0], kv[1]);
@@ -49,9 +64,14 @@ void purchaseSettings(int port) {
 
 void oneCardRange() {
   const char *keys[][2] = {
-      {"CARDBINS.COUNT", "1"},       {"CARDBINS.RANGE_1.LOW", "603799"},       {"CARDBINS.RANGE_1.HIGH", "603799"},
-      {"ACQS.COUNT", "1"},           {"ACQS._1.ISSUERS.COUNT", "1"},            {"ACQS._1.ISSUERS._1.ID", "MELLI"},
-      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"}, {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
+      {"CARDBINS.COUNT", "1"},
+      {"CARDBINS.RANGE_1.LOW", "603799"},
+      {"CARDBINS.RANGE_1.HIGH", "603799"},
+      {"ACQS.COUNT", "1"},
+      {"ACQS._1.ISSUERS.COUNT", "1"},
+      {"ACQS._1.ISSUERS._1.ID", "MELLI"},
+      {"ACQS._1.ISSUERS._1.BINRANGES.COUNT", "1"},
+      {"ACQS._1.ISSUERS._1.BINRANGES._1", "RANGE_1"},
   };
   for (auto &kv : keys) put(kv[0], kv[1]);
 }

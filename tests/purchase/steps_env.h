@@ -17,7 +17,7 @@ void newRecord(int type, const char *pan = "", const char *amount12 = "");
 
 struct Shown {
   int result = -999;
-  st::Shot shot;      // the first screen that waited for keys
+  st::Shot shot;  // the first screen that waited for keys
   bool settled = false;
 };
 // Runs fn here; another thread waits for a new screen to look for keys, keeps

@@ -41,10 +41,10 @@ TEST(CampaignList, OnlyCampaignsTheAnswerCarriedAreOffered) {
       {"as announced", "2|" + Campaign("11", '0', 1, 2, 0) + Campaign("12", '0', 1, 2, 0), 2},
       {"more announced than carried", "8|" + Campaign("11", '0', 1, 2, 0) + Campaign("12", '0', 1, 2, 0), 2},
       {"more carried than announced", "1|" + Campaign("11", '0', 1, 2, 0) + Campaign("12", '0', 1, 2, 0), 1},
-      {"more than the list holds", "9|" + std::string() + Campaign("1", '0', 1, 2, 0) + Campaign("2", '0', 1, 2, 0) +
-                                        Campaign("3", '0', 1, 2, 0) + Campaign("4", '0', 1, 2, 0) +
-                                        Campaign("5", '0', 1, 2, 0) + Campaign("6", '0', 1, 2, 0) +
-                                        Campaign("7", '0', 1, 2, 0),
+      {"more than the list holds",
+       "9|" + std::string() + Campaign("1", '0', 1, 2, 0) + Campaign("2", '0', 1, 2, 0) + Campaign("3", '0', 1, 2, 0) +
+           Campaign("4", '0', 1, 2, 0) + Campaign("5", '0', 1, 2, 0) + Campaign("6", '0', 1, 2, 0) +
+           Campaign("7", '0', 1, 2, 0),
        VELMOR_CAMPAIGN_ROWS},
       {"none", "0|", 0},
   };
@@ -76,8 +76,8 @@ TEST_F(CampaignFlow, SaleTakesTheDiscountedAmount) {
       {"1000000", 10, 200000, 100000, "000000900000"},  // a discount equal to a bound
       {"1000000", 0, 0, 0, "000001000000"},
       {"1000000", 99, 0, 0, "000000010000"},
-      {"1000", 10, 0, 5000, "000000000000"},             // free, still sent
-      {"99999999999", 99, 0, 0, "001000000000"},         // beyond 32 bits on the way
+      {"1000", 10, 0, 5000, "000000000000"},      // free, still sent
+      {"99999999999", 99, 0, 0, "001000000000"},  // beyond 32 bits on the way
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(std::string(r.amount) + " at " + std::to_string(r.percent) + "%");
@@ -93,8 +93,8 @@ TEST_F(CampaignFlow, SaleTakesTheDiscountedAmount) {
     EXPECT_EQ(RecordField(sale[0], 4), r.field4);
     EXPECT_NE(RecordField(sale[0], 35), "");  // the card kept across the reset
     EXPECT_NE(RecordField(sale[0], 52), "");
-    EXPECT_EQ(RecordField(sale[0], 48), qf::Hex("77|" + std::string(r.amount) + "|" + std::to_string(r.percent) +
-                                                  "|" + std::to_string(r.max) + "|" + std::to_string(r.min)));
+    EXPECT_EQ(RecordField(sale[0], 48), qf::Hex("77|" + std::string(r.amount) + "|" + std::to_string(r.percent) + "|" +
+                                                std::to_string(r.max) + "|" + std::to_string(r.min)));
     EXPECT_EQ(JournalRecords(JOURNAL_TRAN), 1);  // a rial campaign is journalled
     EXPECT_EQ(JournalRecords(JOURNAL_REVERSAL), 0);
     EXPECT_EQ(m_szTempPan[0], 0);  // the kept card is gone
@@ -153,15 +153,33 @@ TEST_F(CampaignFlow, StopsAndAnswers) {
       {"kind menu left", "", {{0, {27}}}, 22, 0, 0, 0, 0},
       {"inquiry declined", "pc=190008 decline 51\n", {{0, {'1'}}}, 22, 1, 0, 0, 0},
       {"inquiry unanswered", "always pc=190008 silence\n", {{0, {'1'}}}, 22, 1, 0, 0, 0},
-      {"list left", InquiryAnswer("2", Campaign("1", '0', 1, 0, 0) + Campaign("2", '0', 1, 0, 0)),
-       {{0, {'1'}}, {1, {27}}}, 22, 1, 0, 0, 0},
+      {"list left",
+       InquiryAnswer("2", Campaign("1", '0', 1, 0, 0) + Campaign("2", '0', 1, 0, 0)),
+       {{0, {'1'}}, {1, {27}}},
+       22,
+       1,
+       0,
+       0,
+       0},
       {"amount cancelled", one, {{0, {'1'}}, {1, {27}}}, 0, 1, 0, 0, 0},
       {"total declined", one, {{0, {'1'}}, {1, Digits("1000")}, {0, {27}}}, 0, 1, 0, 0, 0},
       {"PIN cancelled", one, {{0, {'1'}}, {1, Digits("1000")}, {0, {13}}, {0, {27}}}, 0, 1, 0, 0, 0},
-      {"sale declined", one + "0200 decline 51\n", {{0, {'1'}}, {1, Digits("1000")}, {0, {13}}, {0, kPin}}, 0, 1,
-       1, 1, 0},
-      {"sale unanswered", one + "always 0200 silence\n", {{0, {'1'}}, {1, Digits("1000")}, {0, {13}}, {0, kPin}},
-       0, 1, 1, 1, 1},
+      {"sale declined",
+       one + "0200 decline 51\n",
+       {{0, {'1'}}, {1, Digits("1000")}, {0, {13}}, {0, kPin}},
+       0,
+       1,
+       1,
+       1,
+       0},
+      {"sale unanswered",
+       one + "always 0200 silence\n",
+       {{0, {'1'}}, {1, Digits("1000")}, {0, {13}}, {0, kPin}},
+       0,
+       1,
+       1,
+       1,
+       1},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);

@@ -59,8 +59,10 @@ void FlowTest::Start(const std::string &script, int type,
   ASSERT_GT(host_->port(), 0);
   ps::purchaseSettings(host_->port());
   const char *keys[][2] = {
-      {"TRANSACTION.STAN", "123"}, {"TRANSACTION.AUTO_RRN", "0"},
-      {"QRTRANSACTION.LINKPREFIX", "velmor://pay.velmor.ir/qr"}, {"QRTRANSACTION.QUESTIONTIMEOUT", "60"},
+      {"TRANSACTION.STAN", "123"},
+      {"TRANSACTION.AUTO_RRN", "0"},
+      {"QRTRANSACTION.LINKPREFIX", "velmor://pay.velmor.ir/qr"},
+      {"QRTRANSACTION.QUESTIONTIMEOUT", "60"},
   };
   for (auto &k : keys) ps::put(k[0], k[1]);
   for (auto &k : extra) ps::put(k.first.c_str(), k.second);

@@ -44,7 +44,7 @@ class FlowTest : public ::testing::Test {
   // steps are reported as test failures.
   int Drive(const std::function<int()> &fn, const std::vector<Step> &steps);
 
-  int Printed() const;                  // print jobs so far
+  int Printed() const;                      // print jobs so far
   std::string PrintedText(int from) const;  // transcripts of the jobs after from
   std::string PrintedPng(int n) const;      // the picture of job n
   std::string JobText(int n) const;         // the transcript of job n

@@ -100,12 +100,16 @@ TEST_F(QrFlow, PaymentLink) {
 TEST_F(QrFlow, PurchaseThenPaymentChecks) {
   Start("pc=999001 approve f61=" + std::string(kPayload) + "\n" + "pc=999002 decline 25 f61=" + kPayload + "\n" +
             "pc=999002 approve f48=1|12345678;000000150000;000124;123456789012;6037991234567890;20261227001530;x|\n",
-        TRANS_SALE,
-        {{"QRTRANSACTION.MOBILE1", "09121111111"}, {"QRTRANSACTION.MOBILE2", "091222222229"}});
-  EXPECT_EQ(Drive([] { return ManageQRTrans(); },
-                  {{0, {'1'}}, {0, Digits("150000")}, {0, Digits("78")}, {1, {13}, kPayload}, {2, {13}, kPayload},
-                   {3, {27}}, {0, {27}}}),  // the result box, then the purchase in the QR list: left
-            0);
+        TRANS_SALE, {{"QRTRANSACTION.MOBILE1", "09121111111"}, {"QRTRANSACTION.MOBILE2", "091222222229"}});
+  EXPECT_EQ(
+      Drive([] { return ManageQRTrans(); }, {{0, {'1'}},
+                                             {0, Digits("150000")},
+                                             {0, Digits("78")},
+                                             {1, {13}, kPayload},
+                                             {2, {13}, kPayload},
+                                             {3, {27}},
+                                             {0, {27}}}),  // the result box, then the purchase in the QR list: left
+      0);
   const auto recv = Requests({"mti=0100"});
   ASSERT_EQ(recv.size(), 3u);
   EXPECT_EQ(RecordField(recv[0], 3), "999001");
@@ -156,16 +160,29 @@ TEST_F(QrFlow, StopsAndAnswers) {
       {"request unanswered", "always pc=999001 silence\n", "60", toCode, 0, {"999001"}, 0, true},
       {"code left: its receipt", request, "60", with(toCode, {1, {27}, kPayload}), 0, {"999001"}, 1, true},
       {"nobody answers the code", request, "1", toCode, 0, {"999001"}, 0, true},
-      {"not paid, then stopped", request + "pc=999002 decline 25 f61=" + kPayload + "\n", "60",
-       with(with(toCode, {1, {13}, kPayload}), {2, {27}, kPayload}), 0, {"999001", "999002"}, 1, true},
-      {"check declined", request + "pc=999002 decline 51\n", "60", with(toCode, {1, {13}, kPayload}), 0,
-       {"999001", "999002"}, 0, true},
+      {"not paid, then stopped",
+       request + "pc=999002 decline 25 f61=" + kPayload + "\n",
+       "60",
+       with(with(toCode, {1, {13}, kPayload}), {2, {27}, kPayload}),
+       0,
+       {"999001", "999002"},
+       1,
+       true},
+      {"check declined",
+       request + "pc=999002 decline 51\n",
+       "60",
+       with(toCode, {1, {13}, kPayload}),
+       0,
+       {"999001", "999002"},
+       0,
+       true},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
     memset(QRTranRRN_, 0, sizeof QRTranRRN_);
     Start(r.script, TRANS_SALE,
-          {{"QRTRANSACTION.QUESTIONTIMEOUT", r.timeout}, {"QRTRANSACTION.MOBILE1", "09121111111"},
+          {{"QRTRANSACTION.QUESTIONTIMEOUT", r.timeout},
+           {"QRTRANSACTION.MOBILE1", "09121111111"},
            {"QRTRANSACTION.MOBILE2", "091222222229"}});
     EXPECT_EQ(Drive([] { return ManageQRTrans(); }, r.steps), r.result);
     const auto recv = Requests({"mti=0100"});

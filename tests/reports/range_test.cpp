@@ -18,11 +18,11 @@
 #include "PrintReceipt.h"
 #include "ReportPrint.h"
 #include "ReportRange.h"
-#include "ReportScreens.h"
 #include "ReportScan.h"
+#include "ReportScreens.h"
 #include "Reprints.h"
-#include "Startup.h"
 #include "ScreenLib.h"
+#include "Startup.h"
 #include "job_lines.h"
 #include "journal_tool.h"
 #include "key_entry.h"
@@ -101,12 +101,10 @@ class Range : public ::testing::Test {
 struct KindLines {
   const char *kind, *count, *sum;
 };
-const KindLines kKinds[] = {{"purchase", "تعداد خرید", "مبلغ خرید"},
-                            {"bread", "تعداد خرید نان", "مبلغ خرید نان"},
-                            {"topup", "تعداد شارژ", "مبلغ شارژ"},
-                            {"bill", "تعداد پرداخت قبض", "مبلغ قبض"},
-                            {"fuel", "تعداد خرید سوخت", "مبلغ خرید سوخت"},
-                            {"refund", "تعداد برگشت از خرید", "مبلغ برگشت از خرید"}};
+const KindLines kKinds[] = {
+    {"purchase", "تعداد خرید", "مبلغ خرید"},       {"bread", "تعداد خرید نان", "مبلغ خرید نان"},
+    {"topup", "تعداد شارژ", "مبلغ شارژ"},          {"bill", "تعداد پرداخت قبض", "مبلغ قبض"},
+    {"fuel", "تعداد خرید سوخت", "مبلغ خرید سوخت"}, {"refund", "تعداد برگشت از خرید", "مبلغ برگشت از خرید"}};
 
 // The count and sum lines of the kinds named, as tools/journal computed them.
 void ExpectKinds(const Job &j, const std::string &options, std::initializer_list<const char *> kinds) {
@@ -211,7 +209,7 @@ TEST_F(Range, ListingPrintsEachRecordAndTheToolsTotals) {
   auto jobs = Jobs();
   const std::string options = std::string("--from ") + kFrom + " --to " + kTo + " --types 1,7,8,32,37";
   ASSERT_GE(jobs.size(), 3u);
-  EXPECT_TRUE(jobs.front().has("چاپ تراکنش تاریخ تا تاریخ"));   // the header first
+  EXPECT_TRUE(jobs.front().has("چاپ تراکنش تاریخ تا تاریخ"));  // the header first
   EXPECT_EQ(JobsWith(jobs, "مبلغ"), RecordsCounted(options));  // one block a record
   // The first block is the purchase of 2026-12-15.
   const Job &b = jobs[1];
@@ -279,9 +277,8 @@ TEST_F(Range, SelectionsThatEndTheReport) {
   } cases[] = {
       {"start date cancelled", {KEY_CANCEL}, ReportCashDesk},
       {"start after end", Join({Entry("14050928", 8), Entry("14050924", 8)}), ReportCashDesk},
-      {"nothing in the window", Join({Entry("14050926", 8), Entry("23", 2), Entry("00", 2), Entry("23", 2),
-                                      Entry("59", 2)}),
-       ReportTranByDate},
+      {"nothing in the window",
+       Join({Entry("14050926", 8), Entry("23", 2), Entry("00", 2), Entry("23", 2), Entry("59", 2)}), ReportTranByDate},
       {"hour cancelled", Join({Entry("14050926", 8), {KEY_CANCEL}}), ReportCashDeskByTime},
   };
   for (const Case &c : cases) {
@@ -371,10 +368,9 @@ TEST(ReportValidators, DateTexts) {
     int (*check)(const char *);
     const char *text;
     int valid;
-  } cases[] = {{IsValidYear, "1400", 1}, {IsValidYear, "1409", 0}, {IsValidYear, "140", 0},
-               {IsValidYear, "1394", 1}, {IsValidMonth, "12", 1},  {IsValidMonth, "13", 0},
-               {IsValidMonth, "0", 0},   {IsValidDay, "31", 1},    {IsValidDay, "32", 0},
-               {IsValidDay, "x1", 0}};
+  } cases[] = {{IsValidYear, "1400", 1}, {IsValidYear, "1409", 0}, {IsValidYear, "140", 0}, {IsValidYear, "1394", 1},
+               {IsValidMonth, "12", 1},  {IsValidMonth, "13", 0},  {IsValidMonth, "0", 0},  {IsValidDay, "31", 1},
+               {IsValidDay, "32", 0},    {IsValidDay, "x1", 0}};
   for (const Case &c : cases) EXPECT_EQ(c.check(c.text), c.valid) << c.text;
 }
 
@@ -442,44 +438,86 @@ TEST_F(Range, RecordLinesByKindAndFlags) {
     std::vector<std::pair<std::string, std::string>> beside;  // label, value
     std::vector<std::string> has, hasNot;
   } cases[] = {
-      {"purchase", [] {}, false,
-       {{"خرید/پایانه", "12345678"}, {"بانک ملی", "603799******7890"}, {"مرجع/پیگیری", "123/612345678901"},
-        {"1405/10/05", "10:20:30"}, {"مبلغ", "1,500,000 ریال"}},
-       {"------------------------------"}, {"مبلغ اصلی"}},
-      {"contactless: the tail, no issuer", [] {
+      {"purchase",
+       [] {},
+       false,
+       {{"خرید/پایانه", "12345678"},
+        {"بانک ملی", "603799******7890"},
+        {"مرجع/پیگیری", "123/612345678901"},
+        {"1405/10/05", "10:20:30"},
+        {"مبلغ", "1,500,000 ریال"}},
+       {"------------------------------"},
+       {"مبلغ اصلی"}},
+      {"contactless: the tail, no issuer",
+       [] {
          g_TranObj.CardEntryMethod = 2;
          snprintf(g_TranObj.szPanTail, sizeof g_TranObj.szPanTail, "%s", "4321");
-       }, false, {}, {"****4321"}, {"بانک ملی", "603799******7890"}},
-      {"19 digits: characters 13 to 16", [] { pt::setField(2, "6037991234567890123"); }, true,
-       {{"بانک ملی", "603799******7890"}}, {}, {}},
-      {"two reference lines", [] { pt::setCfg("TERMINAL.TWOLINES", "1"); }, false,
-       {{"مرجع", "612345678901"}, {"شماره پیگیری", "000123"}}, {}, {"مرجع/پیگیری"}},
+       },
+       false,
+       {},
+       {"****4321"},
+       {"بانک ملی", "603799******7890"}},
+      {"19 digits: characters 13 to 16",
+       [] { pt::setField(2, "6037991234567890123"); },
+       true,
+       {{"بانک ملی", "603799******7890"}},
+       {},
+       {}},
+      {"two reference lines",
+       [] { pt::setCfg("TERMINAL.TWOLINES", "1"); },
+       false,
+       {{"مرجع", "612345678901"}, {"شماره پیگیری", "000123"}},
+       {},
+       {"مرجع/پیگیری"}},
       {"refund", [] { g_TranObj.bRefund = 1; }, false, {{"برگشت از خرید/پایانه", "12345678"}}, {}, {}},
-      {"gas: two spaces in the listing", [] { g_TranObj.bGasCard = 1; }, false, {{"خرید  سوخت/پایانه", "12345678"}},
-       {}, {"کیلو مقدار"}},
-      {"gas with its quantity", [] {
+      {"gas: two spaces in the listing",
+       [] { g_TranObj.bGasCard = 1; },
+       false,
+       {{"خرید  سوخت/پایانه", "12345678"}},
+       {},
+       {"کیلو مقدار"}},
+      {"gas with its quantity",
+       [] {
          TranObj &t = g_TranObj;
          t.bGasCard = 1;
          t.nGasUnit = 1;
          t.nQuantity = 3;
          t.nGasDistributor[2] = 12;
-       }, true, {{"خرید سوخت/پایانه", "12345678"}, {"کیلو مقدار", "36"}}, {"نوع"}, {}},
+       },
+       true,
+       {{"خرید سوخت/پایانه", "12345678"}, {"کیلو مقدار", "36"}},
+       {"نوع"},
+       {}},
       {"bill", [] { g_TranObj.TransType = 7; }, true, {{"پرداخت قبض/پایانه", "12345678"}}, {}, {}},
-      {"bread: lines of quantity 0 left out", [] {
+      {"bread: lines of quantity 0 left out",
+       [] {
          g_TranObj.TransType = 37;
          Basket({{"بربری", 2}, {"سنگک", 0}, {"لواش", 1}});
-       }, true, {{"خرید/پایانه", "12345678"}, {"تعداد خرید", "2 عدد"}, {"بربری-50,000ریالی", "2 عدد"}},
-       {"شماره:7"}, {"سنگک-50,000ریالی"}},
-      {"sale ID", [] {
+       },
+       true,
+       {{"خرید/پایانه", "12345678"}, {"تعداد خرید", "2 عدد"}, {"بربری-50,000ریالی", "2 عدد"}},
+       {"شماره:7"},
+       {"سنگک-50,000ریالی"}},
+      {"sale ID",
+       [] {
          g_TranObj.bSaleWithID = 1;
          snprintf(g_TranObj.szSaleID, sizeof g_TranObj.szSaleID, "%s", "123456");
-       }, true, {{"خرید با شناسه/پایانه", "12345678"}, {"شناسه", "123456"}}, {}, {}},
-      {"bill in the sale ID", [] {
+       },
+       true,
+       {{"خرید با شناسه/پایانه", "12345678"}, {"شناسه", "123456"}},
+       {},
+       {}},
+      {"bill in the sale ID",
+       [] {
          g_TranObj.bSaleWithID = 1;
          g_TranObj.bSpecialPC670000 = 1;
          g_TranObj.nBillReceiptKind = 2;
          snprintf(g_TranObj.szSaleID, sizeof g_TranObj.szSaleID, "%s", "004|1111$2222|");
-       }, true, {{"ش قبض", "1111"}, {"ش پرداخت", "2222"}}, {"سایر در آمد ها"}, {}},
+       },
+       true,
+       {{"ش قبض", "1111"}, {"ش پرداخت", "2222"}},
+       {"سایر در آمد ها"},
+       {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -530,17 +568,42 @@ TEST_F(Range, ConfigurationAndListPrints) {
     std::vector<std::pair<std::string, std::string>> beside;
     std::vector<std::string> has, hasNot;
   } cases[] = {
-      {"one merchant: old and new", "1", "", [] { PrintMultiMerchantConfig("12345678", "000000123456789"); }, 2,
-       {{"پایانه قدیم", "12345678"}, {"پذیرنده قدیم", "000000123456789"}, {"پایانه جدید", "87654321"},
+      {"one merchant: old and new",
+       "1",
+       "",
+       [] { PrintMultiMerchantConfig("12345678", "000000123456789"); },
+       2,
+       {{"پایانه قدیم", "12345678"},
+        {"پذیرنده قدیم", "000000123456789"},
+        {"پایانه جدید", "87654321"},
         {"پذیرنده جدید", "000000987654321"}},
-       {"*پیکربندی موفق*"}, {"شعبه یک"}},
-      {"two merchants: the list", "2", "", [] { PrintMultiMerchantConfig("12345678", "000000123456789"); }, 2,
-       {}, {"شعبه یک", "شعبه دو", "11111111", "22222222"}, {"پایانه قدیم"}},
+       {"*پیکربندی موفق*"},
+       {"شعبه یک"}},
+      {"two merchants: the list",
+       "2",
+       "",
+       [] { PrintMultiMerchantConfig("12345678", "000000123456789"); },
+       2,
+       {},
+       {"شعبه یک", "شعبه دو", "11111111", "22222222"},
+       {"پایانه قدیم"}},
       {"merchant list", "2", "", PrintMultiMerchantList, 2, {}, {"شعبه یک", "شعبه دو"}, {}},
       {"one bread item", "", "", PrintNaanItemList, 2, {}, {"*لیست اقلام نان*", "یربرب(5000ریالی)"}, {}},
-      {"not registered, over the network", "", "IP", PrintTerminalInfo, 1, {},
-       {"ارتباط از طریق شبکه", "دستگاه ثبت نشده است", "SN/V 5000000042-A002"}, {}},
-      {"not registered, unknown medium", "", "X25", PrintTerminalInfo, 1, {}, {"", "دستگاه ثبت نشده است"},
+      {"not registered, over the network",
+       "",
+       "IP",
+       PrintTerminalInfo,
+       1,
+       {},
+       {"ارتباط از طریق شبکه", "دستگاه ثبت نشده است", "SN/V 5000000042-A002"},
+       {}},
+      {"not registered, unknown medium",
+       "",
+       "X25",
+       PrintTerminalInfo,
+       1,
+       {},
+       {"", "دستگاه ثبت نشده است"},
        {"ارتباط از طریق شبکه"}},
   };
   for (const Case &c : cases) {

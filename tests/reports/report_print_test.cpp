@@ -16,9 +16,9 @@
 #include "ReportPrint.h"
 #include "ReportScan.h"
 #include "ReportSheets.h"
+#include "job_lines.h"
 #include "journal_tool.h"
 #include "layer_probe.h"
-#include "job_lines.h"
 #include "print_env.h"
 
 using pt::Job;
@@ -29,9 +29,9 @@ class ReportPrint : public ::testing::Test {
  protected:
   void SetUp() override {
     pt::approvedPurchase();
-    for (const char *k : {"RECEIPT.FOOTER.LN1", "RECEIPT.FOOTER.LN2", "RECEIPT.FOOTER.LN3", "RECEIPT.FOOTER.LN4",
-                          "RECEIPT.FOOTER.LN6", "RECEIPT.HEADER.LOGO", "SALE_ALGORITHM.NO", "SHIFT.STATUS",
-                          "TERMINAL.PRINTSERIAL", "MUlTIMERCHANT.STATUS"})
+    for (const char *k :
+         {"RECEIPT.FOOTER.LN1", "RECEIPT.FOOTER.LN2", "RECEIPT.FOOTER.LN3", "RECEIPT.FOOTER.LN4", "RECEIPT.FOOTER.LN6",
+          "RECEIPT.HEADER.LOGO", "SALE_ALGORITHM.NO", "SHIFT.STATUS", "TERMINAL.PRINTSERIAL", "MUlTIMERCHANT.STATUS"})
       pt::setCfg(k, "");
     pt::setCfg("RECEIPT.HEADER.LN1", "فروشگاه نمونه");
     pt::setCfg("RECEIPT.HEADER.LN2", "تهران");
@@ -148,7 +148,7 @@ TEST_F(ReportPrint, HeadersByModeAndKind) {
 
 TEST_F(ReportPrint, DateBarAndFooterJob) {
   memcpy(g_TranObj.szTranDate, "20261226", 9);  // with field 13 "1226"
-  PrintHeaderDateToDate(0, "", "", "", "");  // the bar takes the font and width the header left
+  PrintHeaderDateToDate(0, "", "", "", "");     // the bar takes the font and width the header left
   Printed();
   PrintReportDateLine();
   Job j = Printed();

@@ -15,8 +15,8 @@
 #include "ReportScan.h"
 #include "ReportSheets.h"
 #include "ZAVPOS.h"
-#include "journal_tool.h"
 #include "ZAVUIDisplay.h"
+#include "journal_tool.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ int SheetHours(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8
                int fc, int64_t fs, const char *heading, const char *terminal, int64_t fq) {
   EXPECT_EQ(dateLine, 1);
   EXPECT_EQ(hourRange, 0);
-  g_sheets.push_back({false, Tally(pc, ps, tc, ts, bc, bs, nc, ns, fc, fs, fq), titleFlag, 0, 0, date, time,
-                      heading, terminal});
+  g_sheets.push_back(
+      {false, Tally(pc, ps, tc, ts, bc, bs, nc, ns, fc, fs, fq), titleFlag, 0, 0, date, time, heading, terminal});
   return g_printed;
 }
 
@@ -73,8 +73,8 @@ int SheetTimes(int pc, int64_t ps, int tc, int64_t ts, int bc, int64_t bs, uint8
   EXPECT_EQ(dateLine, 1);
   EXPECT_EQ(hourRange, 0);
   // This sheet has no quantity line: compared without it.
-  g_sheets.push_back({true, Tally(pc, ps, tc, ts, bc, bs, nc, ns, fc, fs, -1), titleFlag, shiftNo, shiftTimes,
-                      date, time, "", ""});
+  g_sheets.push_back(
+      {true, Tally(pc, ps, tc, ts, bc, bs, nc, ns, fc, fs, -1), titleFlag, shiftNo, shiftTimes, date, time, "", ""});
   return g_printed;
 }
 
@@ -239,8 +239,9 @@ TEST_F(Reports, TimesReportTakesTheShiftOfTheLastCountedRecord) {
 }
 
 TEST_F(Reports, SummaryByShiftPrintsEachShiftWithRecords) {
-  Write("type=1 amount=10 shift=1\ntype=7 amount=20 shift=3\ntype=2 amount=5 shift=3\n"
-        "type=8 amount=30 shift=3\ntype=1 amount=40 shift=1\n");
+  Write(
+      "type=1 amount=10 shift=1\ntype=7 amount=20 shift=3\ntype=2 amount=5 shift=3\n"
+      "type=8 amount=30 shift=3\ntype=1 amount=40 shift=1\n");
   Put("SHIFT.STATUS", "1");
   Put("SHIFT.NO", "3");
   EXPECT_EQ(ReportSummaryByShift(), 3);
@@ -255,8 +256,17 @@ TEST_F(Reports, SummaryByShiftPrintsEachShiftWithRecords) {
 
 TEST_F(Reports, FullJournalOfThreeThousandRecords) {
   static const char *kinds[] = {
-      "type=1",  "type=1",         "type=32", "type=7", "type=8",        "type=37",
-      "type=23 qty=%d", "type=29 unit=1 kg=12 qty=%d", "type=1 gas=1 unit=2 qty=%d", "type=2", "type=5",
+      "type=1",
+      "type=1",
+      "type=32",
+      "type=7",
+      "type=8",
+      "type=37",
+      "type=23 qty=%d",
+      "type=29 unit=1 kg=12 qty=%d",
+      "type=1 gas=1 unit=2 qty=%d",
+      "type=2",
+      "type=5",
       "type=1 tashim=1 merchant=%d",
   };
   const int nkinds = sizeof kinds / sizeof *kinds;
@@ -289,8 +299,9 @@ TEST_F(Reports, FullJournalOfThreeThousandRecords) {
 
 TEST_F(Reports, SeekLastSalesStepsBackOverApprovedPurchases) {
   // Purchases are types 1, 2, 3, 4, 32 and 37 with response code 00.
-  Write("type=1 amount=1\ntype=7 amount=2\ntype=2 amount=3\ntype=1 amount=4 resp=51\n"
-        "type=37 amount=5\ntype=8 amount=6\n");
+  Write(
+      "type=1 amount=1\ntype=7 amount=2\ntype=2 amount=3\ntype=1 amount=4 resp=51\n"
+      "type=37 amount=5\ntype=8 amount=6\n");
   auto amount = [] { return std::string(TranSlot(&g_TranObj, TRAN_SLOT_F4) + 11, 1); };
   Journal_Last(JOURNAL_TRAN);
   EXPECT_EQ(SeekLastSales(0), 0);

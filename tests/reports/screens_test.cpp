@@ -93,8 +93,8 @@ class Screens : public ::testing::Test {
  protected:
   void SetUp() override {
     pt::approvedPurchase();
-    for (const char *k : {"SHIFT.STATUS", "SHIFT.NO", "MUlTIMERCHANT.STATUS", "TERMINAL.LIMITSHOWTRANWITHPASS",
-                          "ACQS._1.HOST.YEKTAID"})
+    for (const char *k :
+         {"SHIFT.STATUS", "SHIFT.NO", "MUlTIMERCHANT.STATUS", "TERMINAL.LIMITSHOWTRANWITHPASS", "ACQS._1.HOST.YEKTAID"})
       pt::setCfg(k, "");
   }
 };
@@ -107,9 +107,8 @@ void ExpectCashDesk(const probe::Shot &s, const std::string &options, bool shift
   struct Row {
     const char *label, *kind;
     bool sum;
-  } rows[] = {{"تعداد خرید:", "purchase", false}, {"مبلغ خرید:", "purchase", true},
-              {"تعداد شارژ:", "topup", false},    {"مبلغ شارژ:", "topup", true},
-              {"تعداد قبض:", "bill", false},      {"مبلغ قبض:", "bill", true}};
+  } rows[] = {{"تعداد خرید:", "purchase", false}, {"مبلغ خرید:", "purchase", true}, {"تعداد شارژ:", "topup", false},
+              {"مبلغ شارژ:", "topup", true},      {"تعداد قبض:", "bill", false},    {"مبلغ قبض:", "bill", true}};
   int y = h + 21;
   for (const Row &r : rows) {
     SCOPED_TRACE(r.label);
@@ -143,16 +142,11 @@ TEST_F(Screens, CashDeskShowsTodaysTotals) {
   const std::string today = Today();
   const std::string lastYear = std::to_string(std::stoi(today.substr(0, 4)) - 1) + today.substr(4);
   const std::string d = " date=" + today;
-  WriteJournal("type=1 amount=3000000000 shift=2" + d + "\n" +
-               "type=1 amount=150000 resp=51 shift=2" + d + "\n" +
-               "type=2 amount=999 shift=2" + d + "\n" +
-               "type=1 tashim=1 merchant=400000 amount=1000000 shift=1" + d + "\n" +
-               "type=8 amount=1500000000 repeat=2 shift=2" + d + "\n" +
-               "type=7 amount=20000 shift=0" + d + "\n" +
-               "type=37 amount=50000 shift=2" + d + "\n" +
-               "type=1 gas=1 amount=360000 shift=2" + d + "\n" +
-               "type=1 fuel=1 amount=70000 shift=2" + d + "\n" +
-               "type=29 amount=80000 shift=2" + d + "\n" +
+  WriteJournal("type=1 amount=3000000000 shift=2" + d + "\n" + "type=1 amount=150000 resp=51 shift=2" + d + "\n" +
+               "type=2 amount=999 shift=2" + d + "\n" + "type=1 tashim=1 merchant=400000 amount=1000000 shift=1" + d +
+               "\n" + "type=8 amount=1500000000 repeat=2 shift=2" + d + "\n" + "type=7 amount=20000 shift=0" + d +
+               "\n" + "type=37 amount=50000 shift=2" + d + "\n" + "type=1 gas=1 amount=360000 shift=2" + d + "\n" +
+               "type=1 fuel=1 amount=70000 shift=2" + d + "\n" + "type=29 amount=80000 shift=2" + d + "\n" +
                "type=1 amount=555 shift=2 date=" + lastYear + "\n");
   struct Case {
     const char *name, *shiftMode, *options;
@@ -312,28 +306,66 @@ TEST_F(Screens, BrowsersShowEachSelectedRecord) {
     std::vector<Shown> shown;
     const char *options;  // tools/journal's selection; none for trace and reference
   } cases[] = {
-      {"by date, all kinds", [] { ShowTranByDate(0); }, false, false, {},
-       {{"خرید", "1,000"}, {"پرداخت قبض", "2,000"}, {"خرید شارژ", "4,000"}, {"خرید نان", "5,000"},
-        {"خرید", "400"}, {"خرید", "7,000"}},
+      {"by date, all kinds",
+       [] { ShowTranByDate(0); },
+       false,
+       false,
+       {},
+       {{"خرید", "1,000"},
+        {"پرداخت قبض", "2,000"},
+        {"خرید شارژ", "4,000"},
+        {"خرید نان", "5,000"},
+        {"خرید", "400"},
+        {"خرید", "7,000"}},
        "--types 1,7,8,32,37"},
-      {"by date, purchases", [] { ShowTranByDate(1); }, false, false, {},
-       {{"خرید", "1,000"}, {"خرید نان", "5,000"}, {"خرید", "400"}, {"خرید", "7,000"}}, "--types 1,32,37"},
-      {"day and hours 8 to 12", [] { ShowTranByDateTime(0); }, false, false,
-       Join({kDayTyped, Entry("08", 2), Entry("12", 2)}), {{"خرید", "1,000"}, {"پرداخت قبض", "2,000"}},
+      {"by date, purchases",
+       [] { ShowTranByDate(1); },
+       false,
+       false,
+       {},
+       {{"خرید", "1,000"}, {"خرید نان", "5,000"}, {"خرید", "400"}, {"خرید", "7,000"}},
+       "--types 1,32,37"},
+      {"day and hours 8 to 12",
+       [] { ShowTranByDateTime(0); },
+       false,
+       false,
+       Join({kDayTyped, Entry("08", 2), Entry("12", 2)}),
+       {{"خرید", "1,000"}, {"پرداخت قبض", "2,000"}},
        "--from 20261215 --to 20261215 --window 0800-1159 --types 1,7,8,32,37"},
-      {"day, shift 1, purchases", [] { ShowTranByDateTime(1); }, true, false,
-       Join({Entry("1", 1), kDayTyped, {KEY_ENTER, KEY_ENTER}}), {{"خرید", "1,000"}},
+      {"day, shift 1, purchases",
+       [] { ShowTranByDateTime(1); },
+       true,
+       false,
+       Join({Entry("1", 1), kDayTyped, {KEY_ENTER, KEY_ENTER}}),
+       {{"خرید", "1,000"}},
        "--from 20261215 --to 20261215 --shift 1 --types 1,32,37"},
-      {"day, shift 2, purchases: none", [] { ShowTranByDateTime(1); }, true, false,
-       Join({{KEY_ENTER}, kDayTyped, {KEY_ENTER, KEY_ENTER}}), {},
+      {"day, shift 2, purchases: none",
+       [] { ShowTranByDateTime(1); },
+       true,
+       false,
+       Join({{KEY_ENTER}, kDayTyped, {KEY_ENTER, KEY_ENTER}}),
+       {},
        "--from 20261215 --to 20261215 --shift 2 --types 1,32,37"},
-      {"dates, the second merchant", ShowTranDateToDate, false, true,
-       Join({{'2', '2'}, kDayTyped, Entry("14050926", 8)}), {{"خرید شارژ", "4,000"}},
+      {"dates, the second merchant",
+       ShowTranDateToDate,
+       false,
+       true,
+       Join({{'2', '2'}, kDayTyped, Entry("14050926", 8)}),
+       {{"خرید شارژ", "4,000"}},
        "--from 20261215 --to 20261217 --tid 22222222 --types 1,7,8,32,37"},
-      {"dates", ShowTranDateToDate, false, false, Join({kDayTyped, Entry("14050926", 8)}),
+      {"dates",
+       ShowTranDateToDate,
+       false,
+       false,
+       Join({kDayTyped, Entry("14050926", 8)}),
        {{"خرید", "1,000"}, {"پرداخت قبض", "2,000"}, {"خرید شارژ", "4,000"}, {"خرید نان", "5,000"}, {"خرید", "400"}},
        "--from 20261215 --to 20261217 --types 1,7,8,32,37"},
-      {"trace: the earliest approved", ShowTranByTrace, false, false, Entry("12", 0), {{"پرداخت قبض", "2,000"}},
+      {"trace: the earliest approved",
+       ShowTranByTrace,
+       false,
+       false,
+       Entry("12", 0),
+       {{"پرداخت قبض", "2,000"}},
        nullptr},
       {"trace: none", ShowTranByTrace, false, false, Entry("99", 0), {}, nullptr},
   };
@@ -351,9 +383,9 @@ TEST_F(Screens, BrowsersShowEachSelectedRecord) {
       SCOPED_TRACE(i);
       const probe::Shot &s = shots[c.keys.size() + i];
       EXPECT_EQ(Differing(s, {10, h + 25, 300, h, 1}, c.shown[i].name, 19, kBlack, false), 0);  // no counter
-      EXPECT_EQ(Differing(s, ValueAt(h + 25 + 4 * (h + 9), h), c.shown[i].amount + std::string(" ریال"), 19, kBlack,
-                          false),
-                0);
+      EXPECT_EQ(
+          Differing(s, ValueAt(h + 25 + 4 * (h + 9), h), c.shown[i].amount + std::string(" ریال"), 19, kBlack, false),
+          0);
       std::string digits;
       for (const char *p = c.shown[i].amount; *p; ++p)
         if (*p != ',') digits += *p;
@@ -419,7 +451,8 @@ TEST_F(Screens, BrowserByReferenceNumber) {
 
 TEST_F(Screens, LastSalesFiveToAPage) {
   std::string records;
-  for (int i = 1; i <= 7; ++i) records += "type=1 amount=" + std::to_string(i * 1000) + " time=1000" + std::to_string(i) + "0\n";
+  for (int i = 1; i <= 7; ++i)
+    records += "type=1 amount=" + std::to_string(i * 1000) + " time=1000" + std::to_string(i) + "0\n";
   records += "type=5 amount=1\ntype=7 amount=5\n";  // newest, neither a purchase
   WriteJournal(records);
   const int h = Height(20);

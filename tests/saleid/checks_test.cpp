@@ -221,33 +221,62 @@ std::function<int(const Str &)> C(int (*f)(const char *)) {
 std::vector<Routine> AllRoutines() {
   using std::vector;
   return {
-      {"Alg4", 11, C(CheckSaleID_Alg4), [](const Str &s) { return RightAligned99(s, 3, {9, 1, 2, 3, 4, 5, 6, 7, 8}); }},
+      {"Alg4", 11, C(CheckSaleID_Alg4),
+       [](const Str &s) {
+         return RightAligned99(s, 3, {9, 1, 2, 3, 4, 5, 6, 7, 8});
+       }},
       {"Alg5", 17, C(CheckSaleID_Alg5), [](const Str &s) { return RightAligned99(s, 3, W15); }},
       {"Alg64", 17, C(CheckSaleID_Alg64), [](const Str &s) { return RightAligned99(s, 3, W15); }},
       {"Alg7", 15, C(CheckSaleID_Alg7),
-       [](const Str &s) { return RightAligned99(s, 4, {13, 12, 11, 10, 9, 1, 2, 3, 4, 5, 6, 7, 8}); }},
+       [](const Str &s) {
+         return RightAligned99(s, 4, {13, 12, 11, 10, 9, 1, 2, 3, 4, 5, 6, 7, 8});
+       }},
       {"Alg10", 10, C(CheckSaleID_Alg10), [](const Str &s) { return RightAligned99(s, 4, W8); }},
       {"Alg44", 10, C(CheckSaleID_Alg44), [](const Str &s) { return RightAligned99(s, 3, W8); }},
-      {"Alg63", 10, C(CheckSaleID_Alg63), [](const Str &s) { return RightAligned99(s, 3, {8, 7, 6, 5, 4, 3, 2, 1}); }},
+      {"Alg63", 10, C(CheckSaleID_Alg63),
+       [](const Str &s) {
+         return RightAligned99(s, 3, {8, 7, 6, 5, 4, 3, 2, 1});
+       }},
       {"Alg11", 13, C(CheckSaleID_Alg11),
-       [](const Str &s) { return RightAligned99(s, 4, {11, 10, 9, 1, 2, 3, 4, 5, 6, 7, 8}); }},
+       [](const Str &s) {
+         return RightAligned99(s, 4, {11, 10, 9, 1, 2, 3, 4, 5, 6, 7, 8});
+       }},
       {"Alg68", 19, C(CheckSaleID_Alg68),
        [](const Str &s) {
          return RightAligned99(s, 3, {17, 16, 15, 14, 13, 12, 11, 10, 9, 1, 2, 3, 4, 5, 6, 7, 8});
        }},
       {"Alg70", 17, C(CheckSaleID_Alg70),
-       [](const Str &s) { return RightAligned99(s, 3, {11, 13, 15, 12, 10, 7, 14, 3, 1, 2, 7, 6, 4, 5, 9}); }},
+       [](const Str &s) {
+         return RightAligned99(s, 3, {11, 13, 15, 12, 10, 7, 14, 3, 1, 2, 7, 6, 4, 5, 9});
+       }},
       {"Alg33", 12, C(CheckSaleID_Alg33),
-       [](const Str &s) { return RightAligned99(s, 3, {10, 9, 1, 2, 3, 4, 5, 6, 7, 8}, 9); }},
+       [](const Str &s) {
+         return RightAligned99(s, 3, {10, 9, 1, 2, 3, 4, 5, 6, 7, 8}, 9);
+       }},
       {"Alg12", 17, C(CheckSaleID_Alg12),
-       [](const Str &s) { return FromRight99(s, {8, 7, 6, 5, 4, 3, 2, 1, 9, 10, 11, 12, 13, 14, 15}); }},
+       [](const Str &s) {
+         return FromRight99(s, {8, 7, 6, 5, 4, 3, 2, 1, 9, 10, 11, 12, 13, 14, 15});
+       }},
       {"Alg59", 15, C(CheckSaleID_Alg59),
-       [](const Str &s) { return FromRight99(s, {8, 7, 6, 5, 4, 3, 2, 1, 9, 10, 11, 12, 13}); }},
+       [](const Str &s) {
+         return FromRight99(s, {8, 7, 6, 5, 4, 3, 2, 1, 9, 10, 11, 12, 13});
+       }},
       {"Alg61", 19, C(CheckSaleID_Alg61),
-       [](const Str &s) { return FromRight99(s, {8, 7, 6, 5, 4, 3, 2, 1, 9, 10, 11, 12, 13, 14, 15, 16, 17}); }},
-      {"Alg6", 9, C(CheckSaleID_Alg6), [](const Str &s) { return Mod11(s, {23, 19, 17, 13, 11, 7, 5, 3}, true); }},
-      {"Alg17", 8, C(CheckSaleID_Alg17), [](const Str &s) { return Mod11(s, {1, 2, 3, 4, 5, 6, 7}, true); }},
-      {"Alg65", 10, C(CheckSaleID_Alg65), [](const Str &s) { return Mod11(s, {10, 9, 8, 7, 6, 5, 4, 3, 2}, false); }},
+       [](const Str &s) {
+         return FromRight99(s, {8, 7, 6, 5, 4, 3, 2, 1, 9, 10, 11, 12, 13, 14, 15, 16, 17});
+       }},
+      {"Alg6", 9, C(CheckSaleID_Alg6),
+       [](const Str &s) {
+         return Mod11(s, {23, 19, 17, 13, 11, 7, 5, 3}, true);
+       }},
+      {"Alg17", 8, C(CheckSaleID_Alg17),
+       [](const Str &s) {
+         return Mod11(s, {1, 2, 3, 4, 5, 6, 7}, true);
+       }},
+      {"Alg65", 10, C(CheckSaleID_Alg65),
+       [](const Str &s) {
+         return Mod11(s, {10, 9, 8, 7, 6, 5, 4, 3, 2}, false);
+       }},
       {"National", 10, C(CheckNationalCode), ModelNational},
       {"Alg71", 13, C(CheckSaleID_Alg71), Model71},
       {"Alg2", 11, C(CheckSaleID_Alg2), Model2},
@@ -317,22 +346,33 @@ TEST_F(Checks, RightAlignedModulo99) {
 }
 
 TEST_F(Checks, FromTheRightAndOneDigit) {
-  ExpectTable("Alg12", CheckSaleID_Alg12, {{"756", 1}, {"3141592663", 1}, {"99999999999999990", 1}, {"757", 0},
-                                           {"0756", 1}, {"7", 0}});
+  ExpectTable("Alg12", CheckSaleID_Alg12,
+              {{"756", 1}, {"3141592663", 1}, {"99999999999999990", 1}, {"757", 0}, {"0756", 1}, {"7", 0}});
   ExpectTable("Alg59", CheckSaleID_Alg59, {{"756", 1}, {"999999999999927", 1}, {"3141592664", 0}});
   ExpectTable("Alg61", CheckSaleID_Alg61, {{"3141592663", 1}, {"9999999999999999990", 1}, {"9999999999999999991", 0}});
-  ExpectTable("Alg6", CheckSaleID_Alg6, {{"120", 1}, {"45679", 1}, {"999999992", 1}, {"00000013", 1}, {"121", 0}, {"12", 0}});
+  ExpectTable("Alg6", CheckSaleID_Alg6,
+              {{"120", 1}, {"45679", 1}, {"999999992", 1}, {"00000013", 1}, {"121", 0}, {"12", 0}});
   ExpectTable("Alg17", CheckSaleID_Alg17, {{"129", 1}, {"45675", 1}, {"99999990", 1}, {"45676", 0}});
   ExpectTable("Alg65", CheckSaleID_Alg65, {{"124", 1}, {"45675", 1}, {"9999999999", 1}, {"00000019", 1}, {"125", 0}});
   // National codes: the eleventh character is not looked at.
-  ExpectTable("National", CheckNationalCode, {{"0000000019", 1}, {"1234567891", 1}, {"9876543210", 1},
-                                              {"12345678917", 1}, {"1234567892", 0}, {"123456789", 0}});
+  ExpectTable("National", CheckNationalCode,
+              {{"0000000019", 1},
+               {"1234567891", 1},
+               {"9876543210", 1},
+               {"12345678917", 1},
+               {"1234567892", 0},
+               {"123456789", 0}});
   ExpectTable("Alg71", CheckSaleID_Alg71, {{"504", 1}, {"1234500", 1}, {"9999999999900", 1}, {"505", 0}, {"514", 0}});
-  ExpectTable("Alg2", CheckSaleID_Alg2, {{"12345678903", 1}, {"99999999993", 1}, {"00000000011", 1}, {"12345678904", 0},
-                                         {"1234567890", 0}});
+  ExpectTable("Alg2", CheckSaleID_Alg2,
+              {{"12345678903", 1}, {"99999999993", 1}, {"00000000011", 1}, {"12345678904", 0}, {"1234567890", 0}});
   // Alg3: the last character is the body length mod 10.
-  ExpectTable("Alg3", CheckSaleID_Alg3, {{"1111111111111104", 1}, {"1234567890123474", 1}, {"12345678901234595", 1},
-                                         {"123456789012345646", 1}, {"1234567890123475", 0}, {"123456789012345636", 0}});
+  ExpectTable("Alg3", CheckSaleID_Alg3,
+              {{"1111111111111104", 1},
+               {"1234567890123474", 1},
+               {"12345678901234595", 1},
+               {"123456789012345646", 1},
+               {"1234567890123475", 0},
+               {"123456789012345636", 0}});
 }
 
 TEST_F(Checks, PaddedAndListed) {
@@ -366,8 +406,8 @@ TEST_F(Checks, PaddedAndListed) {
   }
   // Only a whole line is an ID: not the tail of a long line, nor what comes
   // before a stray CR or zero byte; a line may end in CR LF.
-  std::ofstream(SALEID25_FILE, std::ios::binary)
-      << Str(63, '9') << "11111111\n22222222\rjunk\n" << Str("33333333\0junk\n", 14) << "44444444\r\n55555555";
+  std::ofstream(SALEID25_FILE, std::ios::binary) << Str(63, '9') << "11111111\n22222222\rjunk\n"
+                                                 << Str("33333333\0junk\n", 14) << "44444444\r\n55555555";
   for (Case c : std::vector<Case>{{"11111111", 0}, {"22222222", 0}, {"33333333", 0}, {"44444444", 1}, {"55555555", 1}})
     EXPECT_EQ(CheckSaleID_Alg25(c.id), c.valid) << c.id;
 }
@@ -427,8 +467,8 @@ TEST_F(Checks, AccountAndAmount) {
 }
 
 TEST_F(Checks, BillAndPaymentIds) {
-  ExpectTable("Bill51", CheckBillID_Alg51, {{"1234567892", 1}, {"0000000019", 1}, {"1111111118", 1}, {"50", 1},
-                                            {"1234567893", 0}, {"", 0}});
+  ExpectTable("Bill51", CheckBillID_Alg51,
+              {{"1234567892", 1}, {"0000000019", 1}, {"1111111118", 1}, {"50", 1}, {"1234567893", 0}, {"", 0}});
   // Remainders 0 and 1 give 11 and 10: no last digit passes. The bill check of the
   // core takes 0 for both, so the two disagree there on purpose.
   for (const char *body : {"000000000", "000000006"}) {
@@ -440,11 +480,12 @@ TEST_F(Checks, BillAndPaymentIds) {
   EXPECT_EQ(CheckBillIdDigit("0000000000"), 1);
   EXPECT_EQ(CheckBillID_Alg51("0000000000"), 0);
   // Bill 38/54: first check on character 5, then on character 0.
-  ExpectTable("Bill38", CheckBillID_Alg38, {{"4123467654321", 1}, {"998765123456789012", 1}, {"4123457654321", 0},
-                                            {"5123467654321", 0}, {"9000000", 0}});
+  ExpectTable(
+      "Bill38", CheckBillID_Alg38,
+      {{"4123467654321", 1}, {"998765123456789012", 1}, {"4123457654321", 0}, {"5123467654321", 0}, {"9000000", 0}});
   // Remainders 0 and 1: 38 has no digit for them, 54 takes 0 and 9.
-  ExpectTable("Bill54", CheckBillID_Alg54, {{"4123467654321", 1}, {"9000000", 1}, {"998765123456789012", 1},
-                                            {"0000000", 0}});
+  ExpectTable("Bill54", CheckBillID_Alg54,
+              {{"4123467654321", 1}, {"9000000", 1}, {"998765123456789012", 1}, {"0000000", 0}});
   EXPECT_EQ(CheckPayID_Alg38("9123456789012", "92140000123456"), 1);
   EXPECT_EQ(CheckPayID_Alg54("9123456789012", "92140000123456"), 1);
   EXPECT_EQ(CheckPayID_Alg38("9123456789013", "92140000123456"), 0) << "the bill takes part in the second check";
@@ -542,7 +583,7 @@ TEST_F(Checks, BillChecksAgreeWithTheirModels) {
       }
       bool want = model(p);
       accepted += want;
-      int got = kind == 0 ? CheckPayID_Alg38(b.c_str(), p.c_str())
+      int got = kind == 0   ? CheckPayID_Alg38(b.c_str(), p.c_str())
                 : kind == 1 ? CheckPayID_Alg54(b.c_str(), p.c_str())
                             : CheckPayID_Alg73(b.c_str(), p.c_str());
       ASSERT_EQ(got == 1, want) << kind << " " << b << " " << p;

@@ -7,8 +7,8 @@
 
 #include "IsoCodec.h"
 #include "TranObj.h"
-#include "ZAVUIDisplay.h"
 #include "ZAVPOS.h"
+#include "ZAVUIDisplay.h"
 #include "kb_watch.h"
 
 namespace drv {

@@ -12,8 +12,8 @@ namespace drv {
 
 struct Act {
   enum Kind { TYPE, MENU, MORE, ASK, MARK, BACK, SHOOT } kind;
-  std::string keys;  // TYPE: digits, '\r' Enter, '\x1b' cancel
-  int key = 0;       // MENU, ASK
+  std::string keys;          // TYPE: digits, '\r' Enter, '\x1b' cancel
+  int key = 0;               // MENU, ASK
   st::Shot *into = nullptr;  // SHOOT
 };
 // Keys for an entry field, each once the entry waits for it.

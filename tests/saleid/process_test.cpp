@@ -19,7 +19,6 @@ using namespace drv;
 
 namespace {
 
-
 class SaleIdStep : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -270,7 +269,9 @@ TEST_F(SaleIdStep, BillAndPaymentPairs) {
   Alg(38);
   // Kind 1: branch by the bill's service code, terminal pair from DATA1 part 2 or 3.
   Put("SALE_ALGORITHM.DATA1", "1$AAAAAAAA*111111111111111$BBBBBBBB*222222222222222");
-  EXPECT_EQ(Run("112620000000000000\r" "12345671234\r"), 1);
+  EXPECT_EQ(Run("112620000000000000\r"
+                "12345671234\r"),
+            1);
   EXPECT_STREQ(g_TranObj.szSaleID, "001|112620000000000000$12345671234|");
   EXPECT_EQ(Field(4), "000001234000");
   EXPECT_EQ(Field(41), "AAAAAAAA");
@@ -279,39 +280,62 @@ TEST_F(SaleIdStep, BillAndPaymentPairs) {
   EXPECT_EQ(g_TranObj.bRefahiTerminal, 1);
   EXPECT_EQ(g_TranObj.bIsVAS, 1);
   ClearTranObjs();
-  EXPECT_EQ(Run("114620000000000000\r" "12345671234\r"), 1);
+  EXPECT_EQ(Run("114620000000000000\r"
+                "12345671234\r"),
+            1);
   EXPECT_EQ(Field(41), "BBBBBBBB");
   EXPECT_EQ(g_TranObj.nBillReceiptKind, 2);
   ClearTranObjs();
-  EXPECT_EQ(Run("113620000000000000\r" "12345671234\r"), 0) << "neither 262 nor 462";
-  EXPECT_EQ(Run("112620000000000000\r" "1234567\r"), 0) << "payment shorter than 8";
+  EXPECT_EQ(Run("113620000000000000\r"
+                "12345671234\r"),
+            0)
+      << "neither 262 nor 462";
+  EXPECT_EQ(Run("112620000000000000\r"
+                "1234567\r"),
+            0)
+      << "payment shorter than 8";
   // An 18-digit payment ID carries 11 amount digits and "000": more than 12, refused.
   ClearTranObjs();
-  EXPECT_EQ(Run("112620000000000000\r" "123456712345678901\r"), 0);
+  EXPECT_EQ(Run("112620000000000000\r"
+                "123456712345678901\r"),
+            0);
   EXPECT_EQ(Field(4), "") << "the amount is not cut";
   // A terminal pair longer than the fields is refused, not cut.
   Put("SALE_ALGORITHM.DATA1", "1$AAAAAAAAA*111111111111111$BBBBBBBB*222222222222222");
-  EXPECT_EQ(Run("112620000000000000\r" "12345671234\r"), 0);
+  EXPECT_EQ(Run("112620000000000000\r"
+                "12345671234\r"),
+            0);
   Put("SALE_ALGORITHM.DATA1", "1$AAAAAAAA*1111111111111111$BBBBBBBB*222222222222222");
-  EXPECT_EQ(Run("112620000000000000\r" "12345671234\r"), 0);
+  EXPECT_EQ(Run("112620000000000000\r"
+                "12345671234\r"),
+            0);
   // Kind 2: the ID, then the amount.
   Put("SALE_ALGORITHM.DATA1", "2");
   ClearTranObjs();
-  EXPECT_EQ(Run("777\r" "25000\r"), 1);
+  EXPECT_EQ(Run("777\r"
+                "25000\r"),
+            1);
   EXPECT_STREQ(g_TranObj.szSaleID, "002|777|");
   EXPECT_EQ(Field(4), "000000025000");
   EXPECT_EQ(Run("777\r\x1b"), 0) << "the amount cancelled";
   // Kind 4 and 5: no checks; 5 appends "000".
   Put("SALE_ALGORITHM.DATA1", "4");
   ClearTranObjs();
-  EXPECT_EQ(Run("1234567890123\r" "99999994321\r"), 1);
+  EXPECT_EQ(Run("1234567890123\r"
+                "99999994321\r"),
+            1);
   EXPECT_STREQ(g_TranObj.szSaleID, "004|1234567890123$99999994321|");
   EXPECT_EQ(Field(4), "000000004321");
   Put("SALE_ALGORITHM.DATA1", "5");
-  EXPECT_EQ(Run("1234567890123\r" "99999994321\r"), 1);
+  EXPECT_EQ(Run("1234567890123\r"
+                "99999994321\r"),
+            1);
   EXPECT_STREQ(g_TranObj.szSaleID, "005|1234567890123$99999994321|");
   EXPECT_EQ(Field(4), "000004321000");
-  EXPECT_EQ(Run("123456789012\r3\r" "12345678\r"), 1) << "a bill of at least 13";
+  EXPECT_EQ(Run("123456789012\r3\r"
+                "12345678\r"),
+            1)
+      << "a bill of at least 13";
   for (const char *bad : {"0", "6", ""}) {
     Put("SALE_ALGORITHM.DATA1", bad);
     Blank();
@@ -322,22 +346,30 @@ TEST_F(SaleIdStep, BillAndPaymentPairs) {
   // 73: bill of rule 51, payment check of 73, amount without the last five digits.
   Alg(73);
   ClearTranObjs();
-  EXPECT_EQ(Run("1234567892\r" "1234567890183\r"), 1);
+  EXPECT_EQ(Run("1234567892\r"
+                "1234567890183\r"),
+            1);
   EXPECT_STREQ(g_TranObj.szSaleID, "003|1234567892$1234567890183|");
   EXPECT_EQ(Field(4), "012345678000");
   EXPECT_EQ(g_TranObj.bIsVAS, 1);
   EXPECT_EQ(g_TranObj.bSpecialPC670000, 1);
   ClearTranObjs();
   EXPECT_EQ(Run("1234567893\r"), 0) << "bill refused before the payment is asked";
-  EXPECT_EQ(Run("1234567892\r" "1234567890193\r"), 0);
+  EXPECT_EQ(Run("1234567892\r"
+                "1234567890193\r"),
+            0);
   EXPECT_EQ(g_TranObj.bSpecialPC670000, 0);
   // 54: both checks of 54.
   Alg(54);
   ClearTranObjs();
-  EXPECT_EQ(Run("4123467654321\r" "92140000123456\r"), 1);
+  EXPECT_EQ(Run("4123467654321\r"
+                "92140000123456\r"),
+            1);
   EXPECT_STREQ(g_TranObj.szSaleID, "003|4123467654321$92140000123456|");
   EXPECT_EQ(Field(4), "000123456000");
-  EXPECT_EQ(Run("4123467654321\r" "93140000123456\r"), 0);
+  EXPECT_EQ(Run("4123467654321\r"
+                "93140000123456\r"),
+            0);
   EXPECT_EQ(Run("5123467654321\r"), 0) << "bill refused";
 }
 
@@ -470,13 +502,13 @@ TEST_F(SaleIdStep, PerMerchantRules) {
   Put("ACQS._1.HOST.TID", "12345678");
   Put("MUlTIMERCHANT._2.SALEDATA", "777");
   Put("SALE_ALGORITHM.DATA1", "1234567890");
-  for (Rule r : {Rule{0, "123456789012345678\r", "123456789012345678", 1}, Rule{1, "12345678901234582\r", "12345678901234582", 1},
-                 Rule{2, "12345678904\r", "12345678904", 0}, Rule{4, "1234501\r", "1234501", 1},
-                 Rule{5, "1234501\r", "1234501", 1}, Rule{6, "45679\r", "45679", 1}, Rule{7, "108\r", "108", 0},
-                 Rule{10, "1234501\r", "1234501", 1}, Rule{11, "1234501\r", "1234501", 1},
+  for (Rule r : {Rule{0, "123456789012345678\r", "123456789012345678", 1},
+                 Rule{1, "12345678901234582\r", "12345678901234582", 1}, Rule{2, "12345678904\r", "12345678904", 0},
+                 Rule{4, "1234501\r", "1234501", 1}, Rule{5, "1234501\r", "1234501", 1}, Rule{6, "45679\r", "45679", 1},
+                 Rule{7, "108\r", "108", 0}, Rule{10, "1234501\r", "1234501", 1}, Rule{11, "1234501\r", "1234501", 1},
                  Rule{23, "1234567890\r", "1234567890", 1}, Rule{23, "123456789\r", "123456789", 0},
-                 Rule{24, "55566\r", "00000000000055566", 1},
-                 Rule{9, "", "12345678", 1}, Rule{8, "", "777", 1}, Rule{25, "", "", 1}}) {
+                 Rule{24, "55566\r", "00000000000055566", 1}, Rule{9, "", "12345678", 1}, Rule{8, "", "777", 1},
+                 Rule{25, "", "", 1}}) {
     ClearTranObjs();
     Amount("000000150000");
     g_TranObj.nMultiAcqNo = 2;
@@ -524,9 +556,9 @@ TEST_F(SaleIdStep, InsuranceKinds) {
   SetJalali(1405, 101);
   // The menu starts on the remembered kind.
   EXPECT_EQ(Play({Menu(KEY_ENTER), Type(dated + "\r")}, SelectInsuranceKind), 0) << "kind 3 is dated";
-  EXPECT_EQ(Play({Menu(KEY_DOWN), More(KEY_DOWN), More(KEY_DOWN), More(KEY_ENTER), Type(dated + "\r")},
-                 SelectInsuranceKind),
-            1)
+  EXPECT_EQ(
+      Play({Menu(KEY_DOWN), More(KEY_DOWN), More(KEY_DOWN), More(KEY_ENTER), Type(dated + "\r")}, SelectInsuranceKind),
+      1)
       << "kind 6 is not";
   EXPECT_EQ(g_TranObj.nInsuranceMerchantNo, 6);
   EXPECT_EQ(Play({Menu(KEY_CANCEL)}, SelectInsuranceKind), 0);

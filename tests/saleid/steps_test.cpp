@@ -20,7 +20,6 @@ using namespace drv;
 
 namespace {
 
-
 class Steps : public ::testing::Test {
  protected:
   void SetUp() override { ClearTranObjs(); }
@@ -31,8 +30,8 @@ TEST_F(Steps, SaleTypeTruthTable) {
     for (int status = 0; status <= 9; status++)
       for (int alg : {0, 5, 6, 38, 40, 41}) {
         for (int special = 0; special < 2; special++) {
-          SCOPED_TRACE(testing::Message() << "flag " << flag << " status " << status << " algorithm " << alg
-                                          << " special " << special);
+          SCOPED_TRACE(testing::Message()
+                       << "flag " << flag << " status " << status << " algorithm " << alg << " special " << special);
           Put("SALE_TYPE.STATUS", std::to_string(status));
           Put("SALE_ALGORITHM.NO", std::to_string(alg));
           Put("TRANSACTION.PREDIAL", "Y");
@@ -105,8 +104,8 @@ TEST_F(Steps, DonationAmounts) {
   EXPECT_EQ(Field(4), "000003000000");
   // The free amount: cancelled leaves the item and the flag alone.
   ClearTranObjs();
-  const std::vector<Act> free{Menu('2'),        Menu(KEY_DOWN),  More(KEY_DOWN), More(KEY_DOWN),
-                              More(KEY_DOWN),   More(KEY_DOWN),  More(KEY_ENTER)};
+  const std::vector<Act> free{Menu('2'),      Menu(KEY_DOWN), More(KEY_DOWN), More(KEY_DOWN),
+                              More(KEY_DOWN), More(KEY_DOWN), More(KEY_ENTER)};
   auto freeThen = [&](const Str &keys) {
     std::vector<Act> a = free;
     a.push_back(Type(keys));
@@ -196,12 +195,11 @@ TEST_F(Steps, MedicineSchedule) {
   Amount("003000006000");
   // 3,000,006,000 rials: the sum goes past 32 bits.
   std::vector<Act> three{Type("77\r3\r1000000000\r"), Ask(KEY_ENTER), Type("1000000000\r"), Ask(KEY_ENTER),
-                         Type("1000006000\r"), Ask(KEY_ENTER)};
+                         Type("1000006000\r"),        Ask(KEY_ENTER)};
   EXPECT_EQ(Play(three, MakeAsanKharidDaroo), 1);
   EXPECT_EQ(g_TranObj.bIsAsanKharidDarou, 1);
   Str t = today;
-  EXPECT_EQ(Str(g_TranObj.szSaleData),
-            "3|77|" + t + ",1000000000|" + t + ",1000000000|" + t + ",1000006000|");
+  EXPECT_EQ(Str(g_TranObj.szSaleData), "3|77|" + t + ",1000000000|" + t + ",1000000000|" + t + ",1000006000|");
   EXPECT_EQ(g_AsanKharid_Darou.nCount, 3);
   EXPECT_STREQ(g_AsanKharid_Darou.entries[2].szAmount, "1000006000");
   EXPECT_EQ(Str(g_AsanKharid_Darou.entries[0].szDate), t);

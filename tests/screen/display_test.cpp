@@ -14,7 +14,7 @@ TEST(Display, ObjectAsStartUpLeavesIt) {
   int w = 0, h = 0;
   UIDispGetSize(&w, &h);
   EXPECT_EQ(w, 320);
-  EXPECT_EQ(h, 216); // the layer less the status bar
+  EXPECT_EQ(h, 216);  // the layer less the status bar
   EXPECT_EQ(g_pUIDisp->GetColor(0), g_pUIDisp->GetColor(1));
   EXPECT_EQ(st::argbOf(g_pUIDisp->GetColor(1)), kBlack);
   EXPECT_EQ(st::argbOf(g_pUIDisp->GetColor(2)), kWhite);
@@ -33,10 +33,10 @@ struct Placement {
 
 TEST(Display, TextBoxPlacements) {
   UIDispSetFont(UIDispGetFont(FONT_LATIN, 20));
-  const char *wide = "WWWWWWWWWWWWWWWWWWWW"; // wider than the 100-pixel box
+  const char *wide = "WWWWWWWWWWWWWWWWWWWW";  // wider than the 100-pixel box
   const Placement table[] = {
-      {10, 300, 0, "left"}, {10, 300, 1, "centre"}, {10, 300, 2, "right"}, {50, 100, 7, "other"},
-      {100, 100, 1, wide},  {150, 100, 2, "ab%dcd"},
+      {10, 300, 0, "left"},  {10, 300, 1, "centre"}, {10, 300, 2, "right"},
+      {50, 100, 7, "other"}, {100, 100, 1, wide},    {150, 100, 2, "ab%dcd"},
   };
   for (const Placement &p : table) {
     SCOPED_TRACE(p.text);
@@ -74,14 +74,14 @@ TEST(Display, PercentSignsAreDrawnAsText) {
 TEST(Display, ColoursOfTextBoxesAndRects) {
   UIDispSetFont(UIDispGetFont(FONT_LATIN, 20));
   UIDispCls();
-  UIDispRectColor(20, 20, 100, 40, 5, 7); // red frame, yellow inside
-  UIDispText(200, 20, 100, 30, 1, "X", 2, 11); // white text; bg 11 not drawn (no box)
+  UIDispRectColor(20, 20, 100, 40, 5, 7);       // red frame, yellow inside
+  UIDispText(200, 20, 100, 30, 1, "X", 2, 11);  // white text; bg 11 not drawn (no box)
   UIDispFlip();
   st::Shot s = st::shot();
   EXPECT_EQ(s.app(20, 20), 0xFFFF0000u);
   EXPECT_EQ(s.app(60, 40), 0xFFFFFF00u);
   st::Box ink = st::inkBox(s, 200, 20, 100, 30, kWhite);
-  EXPECT_TRUE(ink.empty()); // white on white
+  EXPECT_TRUE(ink.empty());  // white on white
   // The library's colours came back from the object: black text again.
   UIDispCls();
   UIDispText(0, 100, 320, 30, 1, "X", 0, 0);
@@ -110,4 +110,4 @@ TEST(Display, PictureIsClearedThenDrawn) {
   EXPECT_EQ(st::shot().app(10, 110), 0xFFFF0000u);
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Keys = std::vector<std::pair<int, int>>; // delay before the key in ms, key
+using Keys = std::vector<std::pair<int, int>>;  // delay before the key in ms, key
 
 struct FieldRun {
   int result;
@@ -24,7 +24,7 @@ struct FieldRun {
 };
 
 FieldRun runField(unsigned flags, int maxLen, int minLen, const char *initial, const char *format, Keys keys,
-             int idle = 20, const char *mask = nullptr) {
+                  int idle = 20, const char *mask = nullptr) {
   kbFlush();
   size_t mark = st::logMark();
   cZAVStdEntry field(initial, flags, maxLen, minLen, format, mask, 1, nullptr, 2, idle, 10, 140, 300, 40,
@@ -49,7 +49,8 @@ const int E = KEY_ENTER;
 
 TEST(Entry, MultiTapWrapsAndCommits) {
   // Mode 2, key 2 four times quickly: A B C A; after 600 ms key 2 appends a new A.
-  FieldRun r = runField(2, 10, 0, nullptr, nullptr, {{50, '2'}, {100, '2'}, {100, '2'}, {100, '2'}, {700, '2'}, {100, E}});
+  FieldRun r =
+      runField(2, 10, 0, nullptr, nullptr, {{50, '2'}, {100, '2'}, {100, '2'}, {100, '2'}, {700, '2'}, {100, E}});
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.text, "AA");
   // Mode 1: a single-tap key appends on every press.
@@ -65,7 +66,8 @@ TEST(Entry, MultiTapWrapsAndCommits) {
 
 TEST(Entry, MaximumLength) {
   // Max 3, mode 2: ADG; key 4 again changes G to H; key 5 beeps and changes nothing.
-  FieldRun r = runField(2, 3, 0, nullptr, nullptr, {{50, '2'}, {600, '3'}, {600, '4'}, {100, '4'}, {100, '5'}, {50, E}});
+  FieldRun r =
+      runField(2, 3, 0, nullptr, nullptr, {{50, '2'}, {600, '3'}, {600, '4'}, {100, '4'}, {100, '5'}, {50, E}});
   EXPECT_EQ(r.text, "ADH");
   EXPECT_EQ(r.beeps, std::vector<std::string>({"2700 30"}));
   // Max 3, mode 1: after 123, key 3 again changes nothing silently; key 4 beeps.
@@ -81,11 +83,11 @@ TEST(Entry, MinimumLengthBackAndCancel) {
   FieldRun r = runField(1, 6, 4, nullptr, nullptr, {{50, '1'}, {50, '2'}, {50, '3'}, {50, E}, {50, '4'}, {50, E}});
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.text, "1234");
-  EXPECT_EQ(r.beeps.size(), 1u); // Enter with three characters
+  EXPECT_EQ(r.beeps.size(), 1u);  // Enter with three characters
   r = runField(1, 6, 0, nullptr, nullptr, {{50, KEY_BACKSPACE}, {50, '7'}, {50, KEY_CANCEL}});
   EXPECT_EQ(r.result, -3);
   EXPECT_EQ(r.text, "7");
-  EXPECT_EQ(r.beeps.size(), 1u); // back on an empty field
+  EXPECT_EQ(r.beeps.size(), 1u);  // back on an empty field
 }
 
 TEST(Entry, KeysTypedAheadAreKept) {
@@ -118,7 +120,7 @@ TEST(Entry, MaskingAndGrouping) {
     char sep;
     int n;
   } cases[] = {{"2500000", "2,500,000", ',', 3}, {"9405", "94-05", '-', 2}, {"100", "100", ',', 3},
-               {"1000", "1,000", ',', 3},       {"", "", ',', 3},          {"  1234", "  1,234", ',', 3}};
+               {"1000", "1,000", ',', 3},        {"", "", ',', 3},          {"  1234", "  1,234", ',', 3}};
   for (auto &c : cases) {
     char buf[32];
     strcpy(buf, c.in);
@@ -177,8 +179,8 @@ TEST(Entry, IdleTimeOutRestartsAtEveryKey) {
 
 TEST(Entry, LongTextWrapsIntoDoubleFrame) {
   UIDispCls();
-  cZAVStdEntry field("12345678901234567890123456789012345678", 1, 40, 0, nullptr, nullptr, 1, nullptr, 2, 20, 10,
-                     100, 300, 40, UIDispGetFont(FONT_FARSI, 26));
+  cZAVStdEntry field("12345678901234567890123456789012345678", 1, 40, 0, nullptr, nullptr, 1, nullptr, 2, 20, 10, 100,
+                     300, 40, UIDispGetFont(FONT_FARSI, 26));
   field.DrawFrame();
   st::Shot s = st::shot();
   // Ink of the second line below the first box.
@@ -209,4 +211,4 @@ TEST(InputDialogs, PasswordIsWipedOnCancel) {
   EXPECT_STREQ(amount, "15000");
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,7 @@ namespace {
 using gallery::Rect;
 
 struct Ink {
-  int x1, y1, x2, y2; // inclusive
+  int x1, y1, x2, y2;  // inclusive
   bool meets(const Rect &r) const { return x1 < r.x + r.w && r.x <= x2 && y1 < r.y + r.h && r.y <= y2; }
   bool inside(const Rect &r) const { return x1 >= r.x && x2 < r.x + r.w && y1 >= r.y && y2 < r.y + r.h; }
   bool meets(const Ink &o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
@@ -44,7 +44,7 @@ std::vector<uint32_t> codePoints(const std::string &s) {
 
 // The font files' character maps, through FreeType.
 class Glyphs {
-public:
+ public:
   Glyphs() { FT_Init_FreeType(&lib_); }
   ~Glyphs() {
     for (auto &[file, face] : faces_) FT_Done_Face(face);
@@ -53,7 +53,7 @@ public:
   // The characters of text that the font has no glyph for.
   std::string missing(const std::string &file, const std::string &text) {
     FT_Face &face = faces_[file];
-    std::string path = file[0] == '/' ? st::root() + file : file; // the library's own fonts lie under the root
+    std::string path = file[0] == '/' ? st::root() + file : file;  // the library's own fonts lie under the root
     if (!face && FT_New_Face(lib_, path.c_str(), 0, &face) != 0) return "no font " + path;
     std::string out;
     for (uint32_t cp : codePoints(text))
@@ -65,7 +65,7 @@ public:
     return out;
   }
 
-private:
+ private:
   FT_Library lib_;
   std::map<std::string, FT_Face> faces_;
 };
@@ -106,8 +106,8 @@ struct Problem {
   std::string screen, what;
 };
 
-void check(const gallery::Screen &sc, const st::Shot &shot, Glyphs &glyphs, const std::multimap<std::string, Rect> &buttonsOf,
-           std::vector<Problem> &problems) {
+void check(const gallery::Screen &sc, const st::Shot &shot, Glyphs &glyphs,
+           const std::multimap<std::string, Rect> &buttonsOf, std::vector<Problem> &problems) {
   auto fail = [&](const std::string &what) { problems.push_back({sc.name, what}); };
   if (sc.texts.empty() && sc.pictures.empty()) fail("nothing drawn");
   // Obstacles: the buttons of the pictures as drawn, and the framed boxes.
@@ -134,7 +134,7 @@ void check(const gallery::Screen &sc, const st::Shot &shot, Glyphs &glyphs, cons
     t.font->GetStringExtents(t.font, t.text.c_str(), -1, &logical, &inkRect);
     int h = 0;
     t.font->GetHeight(t.font, &h);
-    if (inkRect.w <= 0 || inkRect.h <= 0) continue; // blanks only
+    if (inkRect.w <= 0 || inkRect.h <= 0) continue;  // blanks only
     // DirectFB gives the ink from the line's top.
     Ink ink{t.x + inkRect.x, t.y + inkRect.y, t.x + inkRect.x + inkRect.w - 1, t.y + inkRect.y + inkRect.h - 1};
     // A column or row of edge shading past the border is nothing a person sees.
@@ -261,28 +261,36 @@ TEST(Gallery, ChecksSeeTheFaults) {
     std::function<void()> draw;
     const char *expect;
   } cases[] = {
-      {"over-buttons", [] {
+      {"over-buttons",
+       [] {
          UIDispSetFont(UIDispGetFont(FONT_FARSI, 25));
          UIDispPicture(0, 35, 320, 181, "../images/yesno.png");
          UIDispText(10, 150, 300, 30, 1, "خیر", 2, 0);
          UIDispFlip();
-       }, "runs into a button"},
-      {"off-screen", [] {
+       },
+       "runs into a button"},
+      {"off-screen",
+       [] {
          UIDispSetFont(UIDispGetFont(FONT_FARSI, 26));
          UIDispText(10, 200, 300, 29, 1, "لطفا", 1, 2);
          UIDispFlip();
-       }, "out of the window"},
-      {"no-glyph", [] {
+       },
+       "out of the window"},
+      {"no-glyph",
+       [] {
          UIDispSetFont(UIDispGetFont(FONT_LATIN, 18));
          UIDispText(10, 50, 300, 29, 1, "\u0F00", 1, 2);
          UIDispFlip();
-       }, "no glyph"},
-      {"dark-on-dark", [] {
+       },
+       "no glyph"},
+      {"dark-on-dark",
+       [] {
          UIDispSetFont(UIDispGetFont(FONT_FARSI, 26));
          UIDispPicture(0, 34, 320, 182, "../images/bg.png");
          UIDispText(10, 80, 300, 29, 1, "لطفا", 1, 0);
          UIDispFlip();
-       }, "hard to read"},
+       },
+       "hard to read"},
   };
   // A job cut below its last line's top, and texts printed over each other.
   {
@@ -343,11 +351,12 @@ TEST(Gallery, ChecksSeeTheFaults) {
     SCOPED_TRACE(c.name);
     UIDispCls();
     std::vector<Problem> problems;
-    gallery::draw(c.name, c.draw, [&](const gallery::Screen &sc) { check(sc, st::shot(), glyphs, buttonsOf, problems); });
+    gallery::draw(c.name, c.draw,
+                  [&](const gallery::Screen &sc) { check(sc, st::shot(), glyphs, buttonsOf, problems); });
     bool seen = false;
     for (const Problem &p : problems) seen |= p.what.find(c.expect) != std::string::npos;
     EXPECT_TRUE(seen) << c.expect;
   }
 }
 
-} // namespace
+}  // namespace

@@ -19,9 +19,12 @@ TEST(LineScreens, FormatLineAmount) {
     int decimals, flags;
     const char *out;
   } cases[] = {
-      {"ABC", "00987650", 2, 0x80, "ABC 9,876.50"}, {nullptr, "5", 2, 0, "0.05"},
-      {nullptr, "0000", 0, 0, "0"},                 {"RIALS", "1234567", 0, 0x80, "RIA 1,234,567"},
-      {"", "12", 0, 0x40, "-12"},                   {nullptr, "123456", 3, 0, "123.456"},
+      {"ABC", "00987650", 2, 0x80, "ABC 9,876.50"},
+      {nullptr, "5", 2, 0, "0.05"},
+      {nullptr, "0000", 0, 0, "0"},
+      {"RIALS", "1234567", 0, 0x80, "RIA 1,234,567"},
+      {"", "12", 0, 0x40, "-12"},
+      {nullptr, "123456", 3, 0, "123.456"},
       {nullptr, "", 2, 0, "0.00"},
   };
   for (auto &c : cases) {
@@ -69,7 +72,7 @@ TEST(LineScreens, CenterLineAndLcdText) {
   DispCenterLine(1, "ABC");
   lcdFlip();
   st::Shot s = st::shot();
-  EXPECT_EQ(s.app(2, 2), 0xFF000000u); // the bar spans the screen
+  EXPECT_EQ(s.app(2, 2), 0xFF000000u);  // the bar spans the screen
   EXPECT_EQ(s.app(317, 2), 0xFF000000u);
   UIDispCls();
   EXPECT_EQ(DispLcdText(0, 40, 0x2500 & ~0x2000, "سلام"), 0);
@@ -90,7 +93,7 @@ TEST(FeedbackThreads, StartersReturnAtOnceAndLeaveNothing) {
   unsigned t0 = st::now();
   testing::internal::CaptureStdout();
   StartThreadBeepTranOK();
-  EXPECT_LT(st::now() - t0, 500u); // the tune takes 560 ms
+  EXPECT_LT(st::now() - t0, 500u);  // the tune takes 560 ms
   std::vector<std::string> beeps;
   for (int i = 0; i < 6000 && (beeps = st::beepsSince(mark)).size() < 4; i++) usleep(10 * 1000);
   testing::internal::GetCapturedStdout();
@@ -141,7 +144,7 @@ TEST(Concurrency, WorkerBoxesAndMainScreensTakeTurns) {
   EXPECT_GE(boxes, 3);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -159,4 +162,4 @@ TEST(Concurrency, WorkerBoxLeavesTheMainThreadsKeys) {
   EXPECT_EQ(kbGetKeyMs(100), 0);
 }
 
-} // namespace
+}  // namespace

@@ -16,7 +16,8 @@ namespace {
 
 const unsigned kGrey = 0xFF606060;
 
-std::vector<std::string> g_itemTexts = {"خرید", "مانده", "قبض", "شارژ", "سوخت", "نان", "خیریه", "گزارش", "تنظیمات", "خروج"};
+std::vector<std::string> g_itemTexts = {"خرید", "مانده", "قبض",   "شارژ",    "سوخت",
+                                        "نان",  "خیریه", "گزارش", "تنظیمات", "خروج"};
 
 std::vector<const char *> items(size_t n) {
   std::vector<const char *> v;
@@ -142,7 +143,7 @@ TEST(Touch, SamplesSteadinessAndRects) {
   // The last three pushed: (104,52), (98,49), (100,50).
   EXPECT_TRUE(TouchIsSteady());
   EXPECT_EQ(TouchInRect(90, 40, 20, 20), 1);
-  EXPECT_EQ(TouchInRect(100, 40, 20, 20), 0); // strict bound
+  EXPECT_EQ(TouchInRect(100, 40, 20, 20), 0);  // strict bound
   TouchReset();
   for (auto [x, y] : std::vector<std::pair<int, int>>{{100, 50}, {101, 50}, {102, 50}, {120, 50}, {130, 50}})
     TouchAddSample(x, y, 1);
@@ -182,7 +183,8 @@ TEST(ImageDialogs, KeysAndTouchBoxes) {
       {"bill", [] { return DispBillInput("قبض", "ورود", nullptr); }, KEY_ENTER, 1, 100, 150, 0},
       {"type", [] { return SelectVoucherType("شارژ", "x", "y", nullptr, nullptr, 1); }, '1', 0, 100, 150, 1},
       {"type2", [] { return SelectVoucherType("شارژ", "x", nullptr, nullptr, nullptr, 2); }, '2', 1, 200, 150, 0},
-      {"fuel", [] { return DispFuelBalance("000000150000", "x", "000000050000", "000000100000"); }, KEY_ENTER, 1, 100, 150, 0},
+      {"fuel", [] { return DispFuelBalance("000000150000", "x", "000000050000", "000000100000"); }, KEY_ENTER, 1, 100,
+       150, 0},
       {"goods", [] { return DispGoodsConfirm("کالا", "1000", "12", "3"); }, KEY_ENTER, 1, 250, 200, 1},
       {"goods-no", [] { return DispGoodsConfirm("کالا", "1000", "12", "3"); }, KEY_CANCEL, 0, 40, 200, 0},
   };
@@ -240,9 +242,9 @@ TEST(ImageDialogs, ButtonsOfThePicturesLieInTheirTouchBoxes) {
   struct Pic {
     const char *file;
     int leftX, rightX;
-  } pics[] = {{"yesno.png", 0, 152},        {"yesnoreceipt.png", 0, 152}, {"fuelcard.png", 0, 152},
-              {"fuelbalance.png", 0, 152},  {"vouchertopup.png", 0, 160}, {"billinput.png", 0, 160},
-              {"vouchertype.png", 0, 160},  {"vouchertype_2.png", 0, 160}};
+  } pics[] = {{"yesno.png", 0, 152},       {"yesnoreceipt.png", 0, 152}, {"fuelcard.png", 0, 152},
+              {"fuelbalance.png", 0, 152}, {"vouchertopup.png", 0, 160}, {"billinput.png", 0, 160},
+              {"vouchertype.png", 0, 160}, {"vouchertype_2.png", 0, 160}};
   for (auto &p : pics) {
     SCOPED_TRACE(p.file);
     UIDispCls();
@@ -269,4 +271,4 @@ TEST(ImageDialogs, ButtonsOfThePicturesLieInTheirTouchBoxes) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,7 @@ const unsigned kWhite = 0xFFFFFFFF;
 
 struct KindRow {
   int kind;
-  const char *picture; // nullptr: none
+  const char *picture;  // nullptr: none
   std::vector<std::string> beeps;
 };
 
@@ -70,7 +70,7 @@ TEST(MsgBox, EveryKindHasItsPictureAndBeep) {
       st::Shot s = st::shot();
       // Without lines the area under the title is exactly the picture.
       EXPECT_EQ(differing(s, ref, 0, 36, 320, 180), 0);
-      if (titled) EXPECT_NE(s.app(300, 3), kWhite); // the title bar
+      if (titled) EXPECT_NE(s.app(300, 3), kWhite);  // the title bar
       else EXPECT_EQ(k.picture ? s.app(300, 3) != kWhite : s.app(300, 3) == kWhite, true);
     }
   }
@@ -218,4 +218,4 @@ TEST(MsgBox, FuelCardByKeysTouchAndTimeOut) {
   right.join();
 }
 
-} // namespace
+}  // namespace

@@ -32,7 +32,7 @@ TEST(PasswordStore, HashedSaltedAndChecked) {
   EXPECT_EQ(CheckPassword(SETTING_PASSWORD_USER, "1235"), 0);
   EXPECT_EQ(CheckPassword(SETTING_PASSWORD_USER, ""), 0);
   ASSERT_EQ(StorePassword(SETTING_PASSWORD_USER, "1234"), 0);
-  EXPECT_NE(setting(SETTING_PASSWORD_USER), first); // a fresh salt
+  EXPECT_NE(setting(SETTING_PASSWORD_USER), first);  // a fresh salt
   // A plain value from outside is accepted and replaced by its hash, right or wrong entry.
   put(SETTING_PASSWORD_USER, "5678");
   EXPECT_EQ(CheckPassword(SETTING_PASSWORD_USER, "5678"), 1);
@@ -137,7 +137,7 @@ int admin(const std::string &entry) {
     st::Typist t(keys);
     r = PromptForAdminPassword("تنظیمات");
   }
-  kbFlush(); // the closing key is left over when no box came
+  kbFlush();  // the closing key is left over when no box came
   return r;
 }
 
@@ -148,15 +148,15 @@ TEST(AdminPrompt, TriesAndBlockOverTime) {
   put("TERMINAL.PASSWORDS.UNBLOCKTIME", "");
   struct Step {
     int h, mi;
-    const char *entry; // nullptr: the prompt must not ask
+    const char *entry;  // nullptr: the prompt must not ask
     int result;
     const char *triesAfter;
   } steps[] = {
-      {10, 30, "11111", -1, "2"},  {10, 40, "22222", -1, "1"}, {10, 55, "33333", -1, "0"},
-      {11, 5, nullptr, -1, "0"},   // 10 minutes after the third wrong entry
-      {11, 24, nullptr, -1, "0"},  // a block set at 10:55 still holds at 11:24
-      {11, 25, "", -3, "3"},       // and ends at 11:25: the prompt asks again (cancelled)
-      {11, 26, "1234", -1, "2"},   // four digits are never a service code
+      {10, 30, "11111", -1, "2"}, {10, 40, "22222", -1, "1"},
+      {10, 55, "33333", -1, "0"}, {11, 5, nullptr, -1, "0"},  // 10 minutes after the third wrong entry
+      {11, 24, nullptr, -1, "0"},                             // a block set at 10:55 still holds at 11:24
+      {11, 25, "", -3, "3"},                                  // and ends at 11:25: the prompt asks again (cancelled)
+      {11, 26, "1234", -1, "2"},                              // four digits are never a service code
   };
   for (const Step &s : steps) {
     SCOPED_TRACE(testing::Message() << s.h << ":" << s.mi);
@@ -164,7 +164,7 @@ TEST(AdminPrompt, TriesAndBlockOverTime) {
     kbFlush();
     int r;
     if (!s.entry) {
-      st::Typist t({{1500, KEY_CANCEL}}); // ends the blocked box early
+      st::Typist t({{1500, KEY_CANCEL}});  // ends the blocked box early
       r = PromptForAdminPassword("تنظیمات");
     } else if (!*s.entry) {
       st::Typist t({{150, KEY_CANCEL}});
@@ -183,7 +183,7 @@ TEST(AdminPrompt, TriesAndBlockOverTime) {
   EXPECT_EQ(admin(codeNow(0)), 0);
   EXPECT_EQ(setting("TERMINAL.PASSWORDS.TRYINGCOUNT"), "3");
   EXPECT_EQ(admin(codeNow(1)), 0);
-  EXPECT_EQ(admin(codeNow(2)), 0); // the day code with its check digit
+  EXPECT_EQ(admin(codeNow(2)), 0);  // the day code with its check digit
   std::string wrongCheck = codeNow(2);
   wrongCheck[4] = wrongCheck[4] == '9' ? '0' : wrongCheck[4] + 1;
   EXPECT_EQ(admin(wrongCheck), -1);
@@ -300,8 +300,8 @@ TEST(TextEntry, DateEntryAcceptsLaterYears) {
     int result;
     const char *y, *m, *d;
   } cases[] = {
-      {"14020115", 1, "1402", "01", "15"}, {"13900101", 0, nullptr, nullptr, nullptr},
-      {"14250701", 1, "1425", "07", "01"}, {"14991231", 1, "1499", "12", "31"},
+      {"14020115", 1, "1402", "01", "15"},        {"13900101", 0, nullptr, nullptr, nullptr},
+      {"14250701", 1, "1425", "07", "01"},        {"14991231", 1, "1499", "12", "31"},
       {"15000101", 0, nullptr, nullptr, nullptr}, {"140213", 0, nullptr, nullptr, nullptr},
       {"140", 0, nullptr, nullptr, nullptr},
   };
@@ -310,7 +310,7 @@ TEST(TextEntry, DateEntryAcceptsLaterYears) {
     std::vector<std::pair<int, int>> keys;
     for (const char *p = c.digits; *p; p++) keys.push_back({150, *p});
     keys.push_back({150, KEY_ENTER});
-    if (!c.result) keys.push_back({1200, KEY_CANCEL}); // ends the error box
+    if (!c.result) keys.push_back({1200, KEY_CANCEL});  // ends the error box
     char buf[9] = "", y[5] = "", m[3] = "", d[3] = "";
     kbFlush();
     st::Typist t(keys);
@@ -338,4 +338,4 @@ TEST(TextEntry, DateEntryAcceptsLaterYears) {
   EXPECT_FALSE(DateCheckDay("0"));
 }
 
-} // namespace
+}  // namespace

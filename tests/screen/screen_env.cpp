@@ -30,8 +30,9 @@ void mkdirs(const std::string &path) {
     if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
 }
 
-void link(const std::string &target, const std::string &path) { ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path; }
-
+void link(const std::string &target, const std::string &path) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
 
 void start() {
   char tmpl[] = "/tmp/zav-screen-XXXXXX";
@@ -42,7 +43,8 @@ void start() {
   mkdirs(fonts);
   // The terminal's fonts, as tools/make-fonts places them.
   const std::string made = ZAV_BINARY_DIR "/fonts/";
-  for (const char *f : {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf", "wqy-microhei.ttf"}) link(made + f, fonts + "/" + f);
+  for (const char *f : {"DudOved-8.ttf", "DudOved-16.ttf", "DudOved-24.ttf", "wqy-microhei.ttf"})
+    link(made + f, fonts + "/" + f);
   std::string home = g_root + "/home/user0";
   mkdirs(home + "/ZAVPOS");
   mkdirs(home + "/fonts");
@@ -77,7 +79,7 @@ void start() {
 }
 
 class Env : public ::testing::Environment {
-public:
+ public:
   void SetUp() override { start(); }
   void TearDown() override {
     probe::releaseProbes();
@@ -95,8 +97,7 @@ public:
 };
 const auto *g_env = ::testing::AddGlobalTestEnvironment(new Env);
 
-
-} // namespace
+}  // namespace
 
 const std::string &root() { return g_root; }
 
@@ -105,8 +106,6 @@ unsigned argbOf(LcdColor c) {
   memcpy(b, &c, 4);
   return (unsigned)b[0] << 24 | (unsigned)b[1] << 16 | (unsigned)b[2] << 8 | b[3];
 }
-
-
 
 Box inkBox(const Shot &s, int x, int y, int w, int h, unsigned argb) {
   Box b;
@@ -130,8 +129,7 @@ void sendKeys(const std::vector<int> &symbols) {
 }
 
 Typist::Typist(std::vector<std::pair<int, int>> delayAndKey)
-    : done(std::make_shared<std::atomic<bool>>(false)),
-      th([list = std::move(delayAndKey), done = done] {
+    : done(std::make_shared<std::atomic<bool>>(false)), th([list = std::move(delayAndKey), done = done] {
         // Until a screen has looked for keys three times since now; false when
         // the screen under test has returned meanwhile (nothing is left to type).
         auto awaitScreen = [&] {
@@ -185,4 +183,4 @@ std::vector<std::string> beepsSince(size_t mark) {
 
 unsigned now() { return sysGetTimerCount(); }
 
-} // namespace st
+}  // namespace st

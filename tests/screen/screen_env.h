@@ -23,7 +23,7 @@ using Shot = probe::Shot;
 using probe::shot;
 
 struct Box {
-  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1; // inclusive, application coordinates
+  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;  // inclusive, application coordinates
   bool empty() const { return x2 < x1; }
   int w() const { return empty() ? 0 : x2 - x1 + 1; }
   int h() const { return empty() ? 0 : y2 - y1 + 1; }
@@ -63,4 +63,4 @@ std::vector<std::string> beepsSince(size_t mark);
 // Milliseconds on the library clock.
 unsigned now();
 
-} // namespace st
+}  // namespace st

@@ -36,7 +36,8 @@ std::string FribidiCli(const std::string &text) {
   EXPECT_EQ(pclose(p), 0);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   // The marks and joiners the terminal drops after reordering and shaping.
-  for (std::string mark : {"\xEF\xBB\xBF", "\u200C", "\u200D", "\u200E", "\u200F", "\u061C", "\u202B", "\u202C", "\u2067", "\u2069"})
+  for (std::string mark :
+       {"\xEF\xBB\xBF", "\u200C", "\u200D", "\u200E", "\u200F", "\u061C", "\u202B", "\u202C", "\u2067", "\u2069"})
     for (size_t at; (at = out.find(mark)) != std::string::npos;) out.erase(at, mark.size());
   return out;
 }
@@ -94,8 +95,15 @@ TEST(ConvTextForDisp, MatchesFribidiCommandLine) {
 TEST(ConvTextForDisp, NoMarkOrJoinerIsLeft) {
   // Prompts that end in a left-to-right mark, joiners, embeddings and isolates.
   const char *texts[] = {
-      " رمز را وارد کنید\u200E", "لطفا رمز را وارد نمایید\u200E", " رمز کارت را وارد کنید\u200E",
-      "\u200Fمبلغ\u200F 1000", "می\u200Cخواهم", "بانک\u200D", "\u202Bکد 12\u202C", "کد \u2067ABC\u2069", "\u061C123",
+      " رمز را وارد کنید\u200E",
+      "لطفا رمز را وارد نمایید\u200E",
+      " رمز کارت را وارد کنید\u200E",
+      "\u200Fمبلغ\u200F 1000",
+      "می\u200Cخواهم",
+      "بانک\u200D",
+      "\u202Bکد 12\u202C",
+      "کد \u2067ABC\u2069",
+      "\u061C123",
   };
   for (const char *t : texts) {
     SCOPED_TRACE(t);
@@ -138,13 +146,15 @@ TEST(ConvTextForDisp, NullEmptyAndRing) {
     seen.insert(p);
   }
   EXPECT_EQ(seen.size(), 49u);
-  EXPECT_EQ(ConvTextForDisp("b2"), first); // the 50th conversion reuses the first slot
+  EXPECT_EQ(ConvTextForDisp("b2"), first);  // the 50th conversion reuses the first slot
   EXPECT_STREQ(a, "a1");                    // the second one is still intact
 }
 
 TEST(ConvTextForDisp, BomFillersDropped) {
   // Two U+FEFF side by side, and the filler of a lam-alef ligature.
-  std::string s = "a\xEF\xBB\xBF\xEF\xBB\xBF" "b";
+  std::string s =
+      "a\xEF\xBB\xBF\xEF\xBB\xBF"
+      "b";
   EXPECT_STREQ(ConvTextForDisp(s.c_str()), "ab");
   std::string lamAlef = ConvTextForDisp("لا");
   EXPECT_EQ(lamAlef, U8({0xFEFB}));
@@ -187,8 +197,8 @@ TEST(ConvLog2Vis, RefusesBadRequests) {
   rec.nLength = 129;
   EXPECT_EQ(ConvLog2Vis(&rec, out, sizeof out), -1);
   rec.nLength = 128;
-  EXPECT_EQ(ConvLog2Vis(&rec, out, 128), -1); // the output must be larger than the input
-  EXPECT_EQ(ConvLog2Vis(&rec, out, sizeof out), -1); // 128 characters is one too many
+  EXPECT_EQ(ConvLog2Vis(&rec, out, 128), -1);         // the output must be larger than the input
+  EXPECT_EQ(ConvLog2Vis(&rec, out, sizeof out), -1);  // 128 characters is one too many
   rec.nLength = 127;
   EXPECT_EQ(ConvLog2Vis(&rec, out, sizeof out), 127);
   // Windows-1256 in and out: alef lam meem in that code page.
@@ -245,8 +255,8 @@ TEST(ConvTextForDisp, RingSlotsAreTakenAtomically) {
 }
 
 struct FarsiCase {
-  std::string host; // display order
-  std::string utf8; // reading order
+  std::string host;  // display order
+  std::string utf8;  // reading order
 };
 
 TEST(ConvFarsiToUtf8, CodePageSamples) {
@@ -256,7 +266,9 @@ TEST(ConvFarsiToUtf8, CodePageSamples) {
       // salam, written left to right as displayed: meem, alef, lam, seen.
       {"\xF4\x90\xF3\xA8", U8({0xFEB3, 0xFEDE, 0xFE8E, 0xFEE1})},
       {"abc", "cba"},
-      {"\x81\x80" "2", U8({0x06F2, 0x06F0, 0x06F1})},
+      {"\x81\x80"
+       "2",
+       U8({0x06F2, 0x06F0, 0x06F1})},
       {"9,;?", U8({0x061F, 0x061B, 0x060C, 0x06F9})},
       // yeh between two joining letters takes its medial form; alef with madda never joins.
       {"\x93\xFE\x93", U8({0xFE91, 0xFEF4, 0xFE90})},
@@ -274,7 +286,7 @@ TEST(ConvFarsiToUtf8, CodePageSamples) {
     EXPECT_EQ(ConvFarsiToUtf8(in, out), (int)c.host.size());
     EXPECT_EQ(std::string(out), c.utf8);
     std::string rev(c.host.rbegin(), c.host.rend());
-    EXPECT_EQ(std::string(in), rev); // the caller's input is left reversed
+    EXPECT_EQ(std::string(in), rev);  // the caller's input is left reversed
   }
 }
 
@@ -327,16 +339,30 @@ TEST(Reverse, BytesAndCharacters) {
   EXPECT_EQ(std::string(buf), U8({0x06F1}) + "ba");
   // Every UTF-8 length stays whole, in place too, including a four-byte character and
   // two-byte letters whose lead byte is neither 0xD8 nor 0xDB.
-  std::string mix = "a" "\xD9\x85" "\xDA\xAF" "\xE2\x82\xAC" "\xF0\x9F\x98\x80" "z";
+  std::string mix =
+      "a"
+      "\xD9\x85"
+      "\xDA\xAF"
+      "\xE2\x82\xAC"
+      "\xF0\x9F\x98\x80"
+      "z";
   strcpy(buf, mix.c_str());
   ReverseUtf8Str(buf, buf);
-  EXPECT_EQ(std::string(buf), "z" "\xF0\x9F\x98\x80" "\xE2\x82\xAC" "\xDA\xAF" "\xD9\x85" "a");
+  EXPECT_EQ(std::string(buf),
+            "z"
+            "\xF0\x9F\x98\x80"
+            "\xE2\x82\xAC"
+            "\xDA\xAF"
+            "\xD9\x85"
+            "a");
   // A sequence cut short at the end keeps its bytes together.
   ReverseUtf8Str("a\xE2\x82", buf);
-  EXPECT_EQ(std::string(buf), "\xE2\x82" "a");
+  EXPECT_EQ(std::string(buf),
+            "\xE2\x82"
+            "a");
   std::string huge(2000, 'q');
   ReverseUtf8Str(huge.c_str(), buf);
   EXPECT_EQ(strlen(buf), 1023u);
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,8 @@
 
 #include "pos_display.h"
 #include "simctl.h"
-#include "varn.h"
 #include "simroot.h"
+#include "varn.h"
 
 namespace {
 
@@ -165,10 +165,8 @@ TEST_F(SimControl, StatusBarShowsTheIcons) {
     lcdSetIcon(3, state);  // the printer icon
     ASSERT_EQ(request("screen", &png).substr(0, 3), "ok ");
     ASSERT_TRUE(decode(png, img));
-    if (state)
-      EXPECT_GT(printerMark(img), 200) << "the printer mark is lit";
-    else
-      EXPECT_LT(printerMark(img), 100) << "the printer mark is dark";
+    if (state) EXPECT_GT(printerMark(img), 200) << "the printer mark is lit";
+    else EXPECT_LT(printerMark(img), 100) << "the printer mark is dark";
   }
 }
 
@@ -185,10 +183,8 @@ TEST_F(SimControl, TapsReachTslib) {
   std::vector<struct ts_sample> got;
   for (int i = 0; i < 6000 && (got.empty() || got.back().pressure != 0); ++i) {  // up to 30 s
     struct ts_sample s;
-    if (ts_read(ts, &s, 1) == 1)
-      got.push_back(s);
-    else
-      usleep(5000);
+    if (ts_read(ts, &s, 1) == 1) got.push_back(s);
+    else usleep(5000);
   }
   ts_close(ts);
   ASSERT_GE(got.size(), 2u);

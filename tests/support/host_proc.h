@@ -25,8 +25,10 @@ class HostProc {
     if (!mkdtemp(tmpl)) abort();
     dir_ = tmpl;
     std::ofstream(dir_ + "/script") << script;
-    std::vector<std::string> args = {"python3",  ZAV_SOURCE_DIR "/tools/host", "--port-file", dir_ + "/port",
-                                     "--script", dir_ + "/script",              "--record",    dir_ + "/record"};
+    std::vector<std::string> args = {"python3",     ZAV_SOURCE_DIR "/tools/host",
+                                     "--port-file", dir_ + "/port",
+                                     "--script",    dir_ + "/script",
+                                     "--record",    dir_ + "/record"};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = fork();
     if (pid_ == 0) {

@@ -22,8 +22,9 @@ inline std::string Output(const std::string &cmd, int *status = nullptr) {
 
 // tools/terminal with these arguments on the terminal in dir, running this build's program.
 inline std::string Terminal(const std::string &dir, const std::string &args, int *status = nullptr) {
-  return Output("env TERMINAL_DIR='" + dir + "' ZAVPOS_BUILD_DIR='" ZAV_BINARY_DIR "' '" ZAV_SOURCE_DIR
-                "/tools/terminal' " + args, status);
+  return Output("env TERMINAL_DIR='" + dir +
+                    "' ZAVPOS_BUILD_DIR='" ZAV_BINARY_DIR "' '" ZAV_SOURCE_DIR "/tools/terminal' " + args,
+                status);
 }
 
 }  // namespace simterm

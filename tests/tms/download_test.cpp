@@ -106,7 +106,8 @@ class Download : public Operator {
   std::vector<std::string> Package(const std::string &files, const std::string &signer, bool tamper) {
     const std::string pkg = keys_ + "/pkg", sig = keys_ + "/pkg.sig";
     EXPECT_TRUE(Shell("cd '" + keys_ + "' && python3 " + kHost + " make-package pkg " + files));
-    EXPECT_TRUE(Shell(std::string("python3 ") + kHost + " sign '" + keys_ + "/" + signer + "/maker.key' " + pkg + " " + sig));
+    EXPECT_TRUE(
+        Shell(std::string("python3 ") + kHost + " sign '" + keys_ + "/" + signer + "/maker.key' " + pkg + " " + sig));
     if (tamper) {
       std::string data = textfiles::ReadFile(pkg);
       data[data.size() - 1] ^= 1;
@@ -153,10 +154,8 @@ TEST_F(Download, OnlyGenuinePackagesInstall) {
     EXPECT_EQ(host_->Lines("download ").size(), 1u);
     EXPECT_EQ(std::string(g_block.callerText), kTid);
     EXPECT_EQ(access(TMS_PENDING_FILE, F_OK), -1);
-    if (row.installed)
-      EXPECT_GE(Restarts(), 1) << console_;
-    else
-      EXPECT_EQ(Restarts(), 0) << console_;
+    if (row.installed) EXPECT_GE(Restarts(), 1) << console_;
+    else EXPECT_EQ(Restarts(), 0) << console_;
     EXPECT_EQ(Key("TERMINAL.NEEDUPDATE"), row.installed ? "0" : "1");
     EXPECT_NE(textfiles::ReadFile("INTERNALCFG.XML").find("TERMINAL.NEEDUPDATE"), std::string::npos);
     if (row.installed) {
@@ -169,8 +168,7 @@ TEST_F(Download, OnlyGenuinePackagesInstall) {
     } else {
       EXPECT_EQ(access("zavpos", F_OK), -1);
       EXPECT_EQ(textfiles::ReadFile("INTERNALCFG.XML").find("<config/>"), std::string::npos);
-      EXPECT_NE(console_.find("DOWNLOAD FAILED: [" + std::to_string(row.failure) + "]"), std::string::npos)
-          << console_;
+      EXPECT_NE(console_.find("DOWNLOAD FAILED: [" + std::to_string(row.failure) + "]"), std::string::npos) << console_;
       EXPECT_EQ(textfiles::Count(console_, "TMS box"), 0) << console_;
       // The store itself is what it was but for nothing.
       EXPECT_EQ(textfiles::ReadFile("INTERNALCFG.XML"), store);
@@ -211,8 +209,7 @@ TEST_F(Download, DialsTheMakersOwnNumber) {
   HostProc operatorHost("", {"--dial"});
   ASSERT_GT(operatorHost.port(), 0);
   const std::string book = keys_ + "/phonebook";
-  std::ofstream(book) << "0219000=127.0.0.1:" << host_->port() << "\n0218000=127.0.0.1:" << operatorHost.port()
-                      << "\n";
+  std::ofstream(book) << "0219000=127.0.0.1:" << host_->port() << "\n0218000=127.0.0.1:" << operatorHost.port() << "\n";
   setenv("TERMINAL_PHONEBOOK", book.c_str(), 1);
   SetKey("TMS.SETTING.MEDIA", "DIAL");
   SetKey("TMS.HOST.DIAL.PREFIX", "");
@@ -313,7 +310,8 @@ TEST_F(Download, OlderDownloadBlock) {
     console_ = Console([] { RebootTerminal(); });
     EXPECT_EQ(g_downloads - calls, row.link ? 1 : 0);
     const std::vector<std::string> log = probe::logSince(pt::root(), mark);
-    const bool beeped = std::any_of(log.begin(), log.end(), [](const std::string &l) { return l.find(" beep ") != l.npos; });
+    const bool beeped =
+        std::any_of(log.begin(), log.end(), [](const std::string &l) { return l.find(" beep ") != l.npos; });
     EXPECT_EQ(beeped, row.link == 0);
     EXPECT_EQ(Restarts(), 0);
     if (!row.link) continue;

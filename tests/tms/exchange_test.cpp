@@ -146,10 +146,8 @@ TEST_F(Exchanges, MerchantList) {
     SetKey("MUlTIMERCHANT.STATUS", row.status);
     SetKey("TERMINAL.NEEDTMS", "0");
     const int jobs = pt::jobCount();
-    if (row.afterParams)
-      Run();
-    else
-      console_ = Console([] { DOBORLUTMS_MultiMerchant(); });
+    if (row.afterParams) Run();
+    else console_ = Console([] { DOBORLUTMS_MultiMerchant(); });
     EXPECT_EQ(Requests("999997").size(), row.afterParams ? 1u : 0u);
     EXPECT_EQ(Requests("999994").size(), row.lists) << console_;
     EXPECT_EQ(Boxes(console_, "چندپذیرندگی موفق انجام شد"), 1) << console_;
@@ -215,10 +213,8 @@ TEST_F(Exchanges, PendingDownloadIsBounded) {
       SCOPED_TRACE(std::string(row.what) + (fromCheck ? " through the update check" : ""));
       StartHost(row.script, {{"params", ParamMsg().Text()}});
       SetKey("TERMINAL.NEEDUPDATE", "2");
-      if (fromCheck)
-        console_ = Console([] { EXPECT_EQ(CheckNeedUpdateTMS(0, 1), 1); });
-      else
-        Run();
+      if (fromCheck) console_ = Console([] { EXPECT_EQ(CheckNeedUpdateTMS(0, 1), 1); });
+      else Run();
       EXPECT_EQ(Requests("999997").size(), row.runs) << console_;
       EXPECT_EQ(Key("TERMINAL.NEEDUPDATE"), row.mark);
       EXPECT_EQ(Boxes(console_, kBadData), row.runs > 1 ? 1 : 0);

@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
-  const std::string answer = data[0] & 1 ? Signed(data + 1, size - 1)
-                                         : std::string(reinterpret_cast<const char *>(data) + 1, size - 1);
+  const std::string answer =
+      data[0] & 1 ? Signed(data + 1, size - 1) : std::string(reinterpret_cast<const char *>(data) + 1, size - 1);
   int s[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s) != 0) abort();
   if (write(s[1], answer.data(), answer.size()) != (ssize_t)answer.size()) abort();

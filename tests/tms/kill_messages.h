@@ -19,9 +19,10 @@ inline ParamMsg KillMessage(char v) {
 
 inline const std::vector<std::string> &KillKeys() {
   static const std::vector<std::string> keys = {
-      "RECEIPT.HEADER.LN2", "VOUCHER.HOST.MID",   "ACQS._1.HOST.MODEM._1.NUMBER", "ACQS._1.HOST.MODEM._2.NUMBER",
-      "MENU.CUSTOMER._2.NAME", "RECEIPT.FOOTER.LN1", "RECEIPT.FOOTER.LN2", "RECEIPT.FOOTER.LN3",
-      "RECEIPT.FOOTER.LN4", "TERMINAL.LIMITPRINT", "RECEIPT.FOOTER.LN6"};
+      "RECEIPT.HEADER.LN2",           "VOUCHER.HOST.MID",      "ACQS._1.HOST.MODEM._1.NUMBER",
+      "ACQS._1.HOST.MODEM._2.NUMBER", "MENU.CUSTOMER._2.NAME", "RECEIPT.FOOTER.LN1",
+      "RECEIPT.FOOTER.LN2",           "RECEIPT.FOOTER.LN3",    "RECEIPT.FOOTER.LN4",
+      "TERMINAL.LIMITPRINT",          "RECEIPT.FOOTER.LN6"};
   return keys;
 }
 

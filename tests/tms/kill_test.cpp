@@ -35,13 +35,17 @@ char Holds(const std::map<std::string, std::string> &store) {
     bool all = true;
     const ParamMsg m = KillMessage(v);
     const std::string s(1, v);
-    const std::map<std::string, std::string> want = {
-        {"RECEIPT.HEADER.LN2", m.f[9]},        {"VOUCHER.HOST.MID", m.f[11]},
-        {"ACQS._1.HOST.MODEM._1.NUMBER", m.f[15]}, {"ACQS._1.HOST.MODEM._2.NUMBER", m.f[16]},
-        {"MENU.CUSTOMER._2.NAME", m.f[36]},    {"RECEIPT.FOOTER.LN1", "foot one " + s},
-        {"RECEIPT.FOOTER.LN2", "foot two " + s}, {"RECEIPT.FOOTER.LN3", "foot three " + s},
-        {"RECEIPT.FOOTER.LN4", "foot four " + s}, {"TERMINAL.LIMITPRINT", v == 'A' ? "100000" : "200000"},
-        {"RECEIPT.FOOTER.LN6", "foot six " + s}};
+    const std::map<std::string, std::string> want = {{"RECEIPT.HEADER.LN2", m.f[9]},
+                                                     {"VOUCHER.HOST.MID", m.f[11]},
+                                                     {"ACQS._1.HOST.MODEM._1.NUMBER", m.f[15]},
+                                                     {"ACQS._1.HOST.MODEM._2.NUMBER", m.f[16]},
+                                                     {"MENU.CUSTOMER._2.NAME", m.f[36]},
+                                                     {"RECEIPT.FOOTER.LN1", "foot one " + s},
+                                                     {"RECEIPT.FOOTER.LN2", "foot two " + s},
+                                                     {"RECEIPT.FOOTER.LN3", "foot three " + s},
+                                                     {"RECEIPT.FOOTER.LN4", "foot four " + s},
+                                                     {"TERMINAL.LIMITPRINT", v == 'A' ? "100000" : "200000"},
+                                                     {"RECEIPT.FOOTER.LN6", "foot six " + s}};
     for (const std::string &k : KillKeys()) {
       auto it = store.find(k);
       all = all && it != store.end() && it->second == want.at(k);

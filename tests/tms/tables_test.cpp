@@ -15,7 +15,8 @@ typedef std::vector<std::pair<std::string, std::string>> Keys;
 std::vector<std::string> Tashim(const std::string &count, int fields) {
   std::vector<std::string> f(static_cast<size_t>(fields));
   if (fields > 4) f[4] = count;
-  for (int i = 5; i < fields; ++i) f[static_cast<size_t>(i)] = "e" + std::to_string((i - 5) / 14 + 1) + "f" + std::to_string((i - 5) % 14);
+  for (int i = 5; i < fields; ++i)
+    f[static_cast<size_t>(i)] = "e" + std::to_string((i - 5) / 14 + 1) + "f" + std::to_string((i - 5) % 14);
   return f;
 }
 
@@ -43,13 +44,21 @@ TEST_F(Tables, SplitSettlement) {
     std::vector<std::string> fields;
     Keys keys;
   } rows[] = {
-      {"count 0, nothing else", Tashim("0", 5),
+      {"count 0, nothing else",
+       Tashim("0", 5),
        {{"TASHIM.STATUS", "0"}, {"TASHIM.COUNT", "0"}, {"TASHIM._1.NAME", ""}, {"TASHIM._5.ORG", ""}}},
       {"count 7", Tashim("7", 20), {{"TASHIM.STATUS", "1"}, {"TASHIM.COUNT", "7"}, {"TASHIM._2.NAME", Shown("e2f0")}}},
-      {"all five entries", Tashim("5", 75),
-       {{"TASHIM._1.NAME", Shown("e1f0")}, {"TASHIM._1.OVERAL_DISCOUNT", "e1f1"}, {"TASHIM._1.MERCHANT_DISCOUNT", "e1f2"},
-        {"TASHIM._1.SUB1", "e1f3"}, {"TASHIM._1.SUB8", "e1f10"}, {"TASHIM._1.SUB9", "e1f11"},
-        {"TASHIM._1.SALEID", "e1f12"}, {"TASHIM._1.ORG", "e1f13"}, {"TASHIM._5.NAME", Shown("e5f0")},
+      {"all five entries",
+       Tashim("5", 75),
+       {{"TASHIM._1.NAME", Shown("e1f0")},
+        {"TASHIM._1.OVERAL_DISCOUNT", "e1f1"},
+        {"TASHIM._1.MERCHANT_DISCOUNT", "e1f2"},
+        {"TASHIM._1.SUB1", "e1f3"},
+        {"TASHIM._1.SUB8", "e1f10"},
+        {"TASHIM._1.SUB9", "e1f11"},
+        {"TASHIM._1.SALEID", "e1f12"},
+        {"TASHIM._1.ORG", "e1f13"},
+        {"TASHIM._5.NAME", Shown("e5f0")},
         {"TASHIM._5.ORG", "e5f13"}}},
   };
   for (const Row &row : rows) {
@@ -69,7 +78,8 @@ TEST_F(Tables, SplitSettlementTerminal) {
   for (const Row &row : rows) {
     SCOPED_TRACE(row.sub9);
     FreshTerminal(1);
-    for (int a = 1; a <= 4; ++a) SetKey("ACQS._" + std::to_string(a) + ".HOST.TID", std::string(8, static_cast<char>('0' + a)));
+    for (int a = 1; a <= 4; ++a)
+      SetKey("ACQS._" + std::to_string(a) + ".HOST.TID", std::string(8, static_cast<char>('0' + a)));
     SetKey("TASHIM._1.SUB9", "old");
     std::vector<std::string> f = Tashim("1", 19);
     f[16] = row.sub9;
@@ -83,11 +93,12 @@ TEST_F(Tables, MultiMerchant) {
   f[1] = "111111111111111", f[2] = "11111111", f[3] = "first";
   f[7] = "222222222222222", f[8] = "22222222", f[9] = "second";
   EXPECT_EQ(Run(ApplyMultiMerchantParam, f), 0);
-  const Keys keys = {{"MUlTIMERCHANT._1.MID", f[1]}, {"ACQS._1.HOST.MID", f[1]}, {"VOUCHER.HOST.MID", f[1]},
-                     {"MUlTIMERCHANT._1.TID", f[2]}, {"ACQS._1.HOST.TID", f[2]}, {"VOUCHER.HOST.TID", f[2]},
-                     {"MUlTIMERCHANT._1.NAME", "first"}, {"TERMINAL.NAME", "first"}, {"RECEIPT.HEADER.LN1", "first"},
-                     {"MUlTIMERCHANT._2.MID", f[7]}, {"MUlTIMERCHANT._2.TID", f[8]}, {"MUlTIMERCHANT._2.NAME", "second"},
-                     {"MUlTIMERCHANT._3.MID", ""}, {"MUlTIMERCHANT._8.NAME", ""}};
+  const Keys keys = {
+      {"MUlTIMERCHANT._1.MID", f[1]},     {"ACQS._1.HOST.MID", f[1]},     {"VOUCHER.HOST.MID", f[1]},
+      {"MUlTIMERCHANT._1.TID", f[2]},     {"ACQS._1.HOST.TID", f[2]},     {"VOUCHER.HOST.TID", f[2]},
+      {"MUlTIMERCHANT._1.NAME", "first"}, {"TERMINAL.NAME", "first"},     {"RECEIPT.HEADER.LN1", "first"},
+      {"MUlTIMERCHANT._2.MID", f[7]},     {"MUlTIMERCHANT._2.TID", f[8]}, {"MUlTIMERCHANT._2.NAME", "second"},
+      {"MUlTIMERCHANT._3.MID", ""},       {"MUlTIMERCHANT._8.NAME", ""}};
   for (auto &kv : keys) EXPECT_EQ(Key(kv.first), kv.second) << kv.first;
 }
 

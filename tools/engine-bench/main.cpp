@@ -129,8 +129,10 @@ int main(int argc, char **argv) {
     __asm__ __volatile__("" ::: "memory");
   }
   const double copyT = (Now() - t0) / packs;
-  fprintf(g_out, "iso pack+unpack of a %u-byte purchase: %.2f us; plain copy of its bytes: %.3f us; ratio %.0f (no goal: the goal is on its instruction count)\n", len,
-         isoT * 1e6, copyT * 1e6, isoT / copyT);
+  fprintf(g_out,
+          "iso pack+unpack of a %u-byte purchase: %.2f us; plain copy of its bytes: %.3f us; ratio %.0f (no goal: the "
+          "goal is on its instruction count)\n",
+          len, isoT * 1e6, copyT * 1e6, isoT / copyT);
 
   // The exchange: request out to answer unpacked, reversal on file and taken back.
   engine_test::FillPurchase();
@@ -149,7 +151,9 @@ int main(int argc, char **argv) {
   memcpy(frame, sSendPacketBuff, static_cast<size_t>(flen));
   DisconnectHost(1);
   const double rawT = RawRoundTrips(host.port(), frame, flen, exchanges);
-  fprintf(g_out, "purchase exchange with tools/host: %.2f ms; the host's own round trip: %.2f ms; ratio %.2f (%d failed; no goal)\n",
-         engineT * 1e3, rawT * 1e3, engineT / rawT, failed);
+  fprintf(g_out,
+          "purchase exchange with tools/host: %.2f ms; the host's own round trip: %.2f ms; ratio %.2f (%d failed; no "
+          "goal)\n",
+          engineT * 1e3, rawT * 1e3, engineT / rawT, failed);
   return RemoveFolder(tmpl) && failed == 0 ? 0 : 1;
 }

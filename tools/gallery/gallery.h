@@ -44,11 +44,11 @@ struct Screen {
   std::string name;
   std::vector<Text> texts;
   std::vector<Picture> pictures;
-  std::vector<Rect> frames; // framed or filled boxes
+  std::vector<Rect> frames;  // framed or filled boxes
 };
 
 class Adder {
-public:
+ public:
   void operator()(const std::string &name, std::function<void()> draw);
   std::vector<std::pair<std::string, std::function<void()>>> entries;
 };
@@ -57,9 +57,9 @@ struct Registrar {
   Registrar(const char *group, void (*fill)(Adder &));
 };
 
-#define GALLERY_SCREENS(group)                                                                                        \
-  static void gallery_##group(gallery::Adder &add);                                                                   \
-  static gallery::Registrar gallery_registrar_##group(#group, gallery_##group);                                       \
+#define GALLERY_SCREENS(group)                                                  \
+  static void gallery_##group(gallery::Adder &add);                             \
+  static gallery::Registrar gallery_registrar_##group(#group, gallery_##group); \
   static void gallery_##group(gallery::Adder &add)
 
 // Every screen, in group order, then in the order its group adds them.
@@ -74,9 +74,9 @@ struct PrintRegistrar {
   PrintRegistrar(const char *group, void (*fill)(Adder &));
 };
 
-#define GALLERY_PRINTS(group)                                                                                         \
-  static void gallery_prints_##group(gallery::Adder &add);                                                            \
-  static gallery::PrintRegistrar gallery_print_registrar_##group(#group, gallery_prints_##group);                     \
+#define GALLERY_PRINTS(group)                                                                     \
+  static void gallery_prints_##group(gallery::Adder &add);                                        \
+  static gallery::PrintRegistrar gallery_print_registrar_##group(#group, gallery_prints_##group); \
   static void gallery_prints_##group(gallery::Adder &add)
 
 std::vector<std::pair<std::string, std::function<void()>>> prints();
@@ -100,4 +100,4 @@ bool writeStrip(const std::vector<PrintJob> &jobs, const std::string &file);
 // Draws one screen and calls caught with what it drew, while it is on the screen.
 void draw(const std::string &name, const std::function<void()> &fn, const std::function<void(const Screen &)> &caught);
 
-} // namespace gallery
+}  // namespace gallery

@@ -73,5 +73,5 @@ int main(int argc, char **argv) {
   printf("gallery: %zu screens and %zu print jobs in %s\n", gallery::screens().size(), gallery::prints().size(),
          out.c_str());
   fflush(stdout);
-  _exit(failed ? 1 : 0); // DirectFB's teardown races its own threads; nothing is left to save
+  _exit(failed ? 1 : 0);  // DirectFB's teardown races its own threads; nothing is left to save
 }

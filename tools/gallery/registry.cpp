@@ -37,9 +37,10 @@ struct Watch {
 };
 std::recursive_mutex g_mutex;
 Watch *g_watch;
-thread_local int t_inside; // library calls made by the library itself pass through
+thread_local int t_inside;  // library calls made by the library itself pass through
 
-template <typename F> F real(const char *name) {
+template <typename F>
+F real(const char *name) {
   static std::map<std::string, void *> cache;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   void *&p = cache[name];
@@ -116,7 +117,7 @@ void noteText(int x, int line, int mode, const char *text) {
     t.font = font;
     t.fontFile = file ? file : "";
     t.fontSize = size;
-    t.argb = (mode & 0x090) ? 0 : fgArgb(); // inverse bars draw in the background colour
+    t.argb = (mode & 0x090) ? 0 : fgArgb();  // inverse bars draw in the background colour
     if (!part.empty()) w->screen.texts.push_back(t);
     if (!end) break;
     p = end + 1;
@@ -184,7 +185,9 @@ bool readJob(int n, PrintJob &j) {
 
 }  // namespace
 
-void Adder::operator()(const std::string &name, std::function<void()> draw) { entries.emplace_back(name, std::move(draw)); }
+void Adder::operator()(const std::string &name, std::function<void()> draw) {
+  entries.emplace_back(name, std::move(draw));
+}
 
 Registrar::Registrar(const char *group, void (*fill)(Adder &)) { groups().emplace_back(group, fill); }
 
@@ -252,11 +255,11 @@ void draw(const std::string &name, const std::function<void()> &fn, const std::f
   }
   fn();
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  catchNow(&w); // a screen that returns without a key wait is complete when it returns
+  catchNow(&w);  // a screen that returns without a key wait is complete when it returns
   g_watch = nullptr;
 }
 
-} // namespace gallery
+}  // namespace gallery
 
 using gallery::Inside;
 using gallery::real;
@@ -341,4 +344,4 @@ int lcdDrawRect(int x, int y, int w, int h, LcdColor frame, LcdColor fill) {
   return real<int (*)(int, int, int, int, LcdColor, LcdColor)>("lcdDrawRect")(x, y, w, h, frame, fill);
 }
 
-} // extern "C"
+}  // extern "C"

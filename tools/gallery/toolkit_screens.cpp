@@ -7,8 +7,8 @@
 #include "ListMenu.h"
 #include "MsgBox.h"
 #include "Passwords.h"
-#include "TextEntry.h"
 #include "ScreenLib.h"
+#include "TextEntry.h"
 #include "TranObj.h"
 #include "gallery.h"
 
@@ -27,36 +27,43 @@ int input(int (*dialog)(const char *, const char *, const char *, int, int, int,
 const char *const kMenuItems[] = {"خرید", "مانده گیری", "پرداخت قبض", "خرید شارژ", "گزارشات", "تنظیمات"};
 const char *const kLatinItems[] = {"GPRS", "LAN", "WIFI", "PSTN"};
 
-} // namespace
+}  // namespace
 
 GALLERY_SCREENS(toolkit_1_msgbox) {
   add("msgbox-1-info", [] { DispMsgBox(MSGBOX_INFO, nullptr, "ارتباط از طریق وای فای", nullptr, 1000); });
   add("msgbox-2-warning-titled", [] { DispMsgBox(MSGBOX_WARNING, "پیغام سیستم", "شیفت فعال نیست", nullptr, 1000); });
   add("msgbox-3-error-titled", [] { DispMsgBox(MSGBOX_ERROR, "خطا در ورودی تاریخ", "خطا در پردازش", nullptr, 1000); });
-  add("msgbox-3-error-two-lines", [] { DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", "شناسه قبض نامعتبر می باشد", "عملیات ناموفق", 2000); });
+  add("msgbox-3-error-two-lines",
+      [] { DispMsgBox(MSGBOX_ERROR, "پیغام سیستم", "شناسه قبض نامعتبر می باشد", "عملیات ناموفق", 2000); });
   add("msgbox-4-connecting", [] { DispMsgBox(MSGBOX_TRY_CONNECTION, nullptr, "در حال اتصال", nullptr, 0); });
   add("msgbox-5-swipe", [] { DispMsgBox(MSGBOX_SWIPE_CARD, "خرید", "لطفا کارت را بکشید", nullptr, 1000); });
   add("msgbox-6-send-receive", [] { DispMsgBox(MSGBOX_SEND_RECEIVE, nullptr, "در حال اتصال", nullptr, 0); });
   add("msgbox-7-printer", [] { DispMsgBox(MSGBOX_ERROR_PRINTER, nullptr, "خطای کاغذ چاپگر", nullptr, 1000); });
-  add("msgbox-8-change-shift", [] { DispMsgBox(MSGBOX_CHANGE_SHIFT, "تغییر شیفت", "گزارش تغییر شیفت", "شماره شیفت 12", 1000); });
+  add("msgbox-8-change-shift",
+      [] { DispMsgBox(MSGBOX_CHANGE_SHIFT, "تغییر شیفت", "گزارش تغییر شیفت", "شماره شیفت 12", 1000); });
   add("msgbox-9-rebuild", [] { DispMsgBox(MSGBOX_WAITING, kRebuild, kResetAfter, nullptr, 1000); });
   add("msgbox-9-progress", [] { DispMsgBox(MSGBOX_WAITING, nullptr, "45 درصد", kRebuild, 0); });
-  add("msgbox-9-network", [] { DispMsgBox(MSGBOX_WAITING, nullptr, "درحال دریافت اطلاعات شبکه", "لطفا منتظر بمانید", 500); });
+  add("msgbox-9-network",
+      [] { DispMsgBox(MSGBOX_WAITING, nullptr, "درحال دریافت اطلاعات شبکه", "لطفا منتظر بمانید", 500); });
   add("msgbox-10-text", [] { DispMsgBox(MSGBOX_TEXT, nullptr, "عملیات ناموفق\n51", nullptr, 1000); });
   add("msgbox-11-success", [] { DispMsgBox(MSGBOX_SUCCESS, nullptr, "عملیات موفق", nullptr, 1000); });
   add("msgbox-12-card-emv", [] { DispMsgBox(MSGBOX_CARDSWIPE_EMV, "خرید", "لطفا کارت را بکشید", nullptr, 1000); });
   add("msgbox-timed", [] { DispMsgBoxTimed(MSGBOX_TRY_CONNECTION, nullptr, "در حال اتصال", nullptr, 0); });
   add("msgbox-latin", [] { DispMsgBoxLatin(MSGBOX_ERROR, "TMS", "Connect failed", "Code 12", 1000); });
-  add("msgbox-lines-printer", [] { DispPrinterError(0, nullptr, "خطای کاغذ چاپگر", nullptr, nullptr, 3, 1000, MSGBOX_ERROR_PRINTER); });
-  add("msgbox-lines-printer-open", [] { DispPrinterError(0, nullptr, "خطای باز کردن چاپگر", nullptr, nullptr, 3, 1000, MSGBOX_ERROR_PRINTER); });
-  add("msgbox-lines-shift", [] { DispMsgBoxLines(0, "تغییر شیفت خودکار", nullptr, nullptr, nullptr, 2, 1000, MSGBOX_CHANGE_SHIFT); });
+  add("msgbox-lines-printer",
+      [] { DispPrinterError(0, nullptr, "خطای کاغذ چاپگر", nullptr, nullptr, 3, 1000, MSGBOX_ERROR_PRINTER); });
+  add("msgbox-lines-printer-open",
+      [] { DispPrinterError(0, nullptr, "خطای باز کردن چاپگر", nullptr, nullptr, 3, 1000, MSGBOX_ERROR_PRINTER); });
+  add("msgbox-lines-shift",
+      [] { DispMsgBoxLines(0, "تغییر شیفت خودکار", nullptr, nullptr, nullptr, 2, 1000, MSGBOX_CHANGE_SHIFT); });
   add("msgbox-report", [] { DispReportMsg("در حال چاپ گزارش"); });
   add("msgbox-fuel-card", [] { DispFuelCard("خرید سوخت", 0, 0); });
   add("msgbox-fuel-card-compact", [] { DispFuelCard("خرید سوخت", 0, 1); });
 }
 
 GALLERY_SCREENS(toolkit_2_input) {
-  add("input-invoice", [] { input(GetInput, "خرید", "شماره فاکتور را وارد کنید", "* شماره فاکتور تکراری نباشد *", 1, 1, 12); });
+  add("input-invoice",
+      [] { input(GetInput, "خرید", "شماره فاکتور را وارد کنید", "* شماره فاکتور تکراری نباشد *", 1, 1, 12); });
   add("input-bill-id", [] { input(GetInput, "پرداخت قبض", "شناسه قبض", nullptr, 1, 1, 18, "1234567890"); });
   add("input-latin", [] { input(GetInput, "TMS", "NII", nullptr, 2, 1, 4, "0300"); });
   add("input-number-list", [] {
@@ -128,7 +135,8 @@ GALLERY_SCREENS(toolkit_4_dialog) {
   add("fuel-balance", [] { DispFuelBalance("000001500000", "", "000000900000", "000000600000"); });
   add("fuel-balance-insufficient", [] { DispFuelBalance("000001500000", "", nullptr, nullptr); });
   add("goods-confirm", [] { DispGoodsConfirm("خرید کالا", "1,250,000", "120045", "3"); });
-  add("terminal-info", [] { DispTerminalInfo("اطلاعات سرور", "پایانه", "12345678", "123456789012345", "6000300000", "0300"); });
+  add("terminal-info",
+      [] { DispTerminalInfo("اطلاعات سرور", "پایانه", "12345678", "123456789012345", "6000300000", "0300"); });
   add("title-screen", [] { DispTitleScreen("پیغام سیستم", "در حال دریافت اطلاعات", "لطفا منتظر بمانید"); });
 }
 

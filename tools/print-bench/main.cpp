@@ -16,9 +16,9 @@
 #include "PrintReceipt.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
+#include "bench_start.h"
 #include "pos_printer.h"
 #include "varn.h"
-#include "bench_start.h"
 
 static void Purchase() {
   ClearTranObjs();
@@ -31,8 +31,9 @@ static void Purchase() {
   const struct {
     int f;
     const char *v;
-  } fields[] = {{0, "0210"}, {2, "6037991234567890"}, {3, "000000"}, {4, "000001500000"}, {11, "000123"},
-                {12, "102030"}, {13, "1226"}, {37, "612345678901"}, {39, "00"}, {41, "12345678"}};
+  } fields[] = {{0, "0210"},    {2, "6037991234567890"}, {3, "000000"}, {4, "000001500000"},
+                {11, "000123"}, {12, "102030"},          {13, "1226"},  {37, "612345678901"},
+                {39, "00"},     {41, "12345678"}};
   for (auto &f : fields) IsoSetText(t.IsoImage, f.f, f.v);
   t.RespCode[0] = t.RespCode[1] = '0';
   ResetReceiptState();
@@ -60,9 +61,10 @@ int main(int argc, char **argv) {
   for (int i = 0; i < count; ++i) print_surface(fd, g_PrnSurface, rows);
   double png = (BenchNow() - t0) / count;
   printer_close(fd);
-  printf("receipt: %.2f ms per purchase receipt drawn and written, %.2f ms per %d-row picture written alone, "
-         "ratio %.2f (%d receipts; no goal)\n",
-         receipt, png, rows, receipt / png, count);
+  printf(
+      "receipt: %.2f ms per purchase receipt drawn and written, %.2f ms per %d-row picture written alone, "
+      "ratio %.2f (%d receipts; no goal)\n",
+      receipt, png, rows, receipt / png, count);
   fflush(stdout);
   _exit(0);
 }

@@ -26,8 +26,8 @@
 #include "ReportScan.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
-#include "varn.h"
 #include "bench_start.h"
+#include "varn.h"
 
 extern char **environ;
 
@@ -105,11 +105,12 @@ int main(int argc, char **argv) {
   const double m = Median(ratio);
   char verdict[64] = "";
   if (goal > 0) snprintf(verdict, sizeof verdict, " (goal <= %.1fx: %s)", goal, m <= goal ? "within" : "OVER");
-  printf("report over %d records: %.2f ms of its own (walk, totals, sheet), cat %.2f ms, ratio %.2fx%s, "
-         "range %.2f-%.2fx over %zu paired runs; the simulated printer's PNG job %.2f ms more; "
-         "peak memory %ld kB (%ld kB more than before the reports)\n",
-         records, Median(own), Median(cat), m, verdict, sorted.front(), sorted.back(), ratio.size(), Median(printer),
-         after, after - before);
+  printf(
+      "report over %d records: %.2f ms of its own (walk, totals, sheet), cat %.2f ms, ratio %.2fx%s, "
+      "range %.2f-%.2fx over %zu paired runs; the simulated printer's PNG job %.2f ms more; "
+      "peak memory %ld kB (%ld kB more than before the reports)\n",
+      records, Median(own), Median(cat), m, verdict, sorted.front(), sorted.back(), ratio.size(), Median(printer),
+      after, after - before);
   fflush(stdout);
   _exit(goal > 0 && m > goal ? 3 : 0);
 }

@@ -11,8 +11,9 @@
 #include "simroot.h"
 
 static int usage() {
-  fprintf(stderr, "usage: swipe [--create] [--device /dev/magcardN] TRACK2 [TRACK1 [TRACK3]]\n"
-                  "  a track \"!\" failed to read; \"\" has no data; the terminal root is $%s\n",
+  fprintf(stderr,
+          "usage: swipe [--create] [--device /dev/magcardN] TRACK2 [TRACK1 [TRACK3]]\n"
+          "  a track \"!\" failed to read; \"\" has no data; the terminal root is $%s\n",
           SIM_ROOT_ENV);
   return 2;
 }
@@ -50,16 +51,13 @@ int main(int argc, char **argv) {
   const int slot[3] = {1, 0, 2};
   for (int k = 0; k < tracks; k++) {
     const char *a = argv[i + k];
-    if (!strcmp(a, "!"))
-      t[slot[k]].failed = 1;
-    else
-      t[slot[k]].text = a;
+    if (!strcmp(a, "!")) t[slot[k]].failed = 1;
+    else t[slot[k]].text = a;
   }
   if (simMagFeed(device, t) != 0) {
     if (errno == ENXIO || errno == ENOENT)
       fprintf(stderr, "swipe: the terminal is not running (no reader open at %s)\n", device);
-    else
-      fprintf(stderr, "swipe: %s: %s\n", device, strerror(errno));
+    else fprintf(stderr, "swipe: %s: %s\n", device, strerror(errno));
     return 1;
   }
   return 0;

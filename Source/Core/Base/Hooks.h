@@ -5,10 +5,12 @@
 // lower library builds, links and runs without the ones above it.
 #pragma once
 
-template <class F> class Hook;
+template <class F>
+class Hook;
 
-template <class R, class... A> class Hook<R(A...)> {
-public:
+template <class R, class... A>
+class Hook<R(A...)> {
+ public:
   using Fn = R (*)(A...);
   constexpr Hook() = default;
   void Set(Fn fn) { fn_ = fn; }
@@ -18,7 +20,7 @@ public:
     return R();
   }
 
-private:
+ private:
   Fn fn_ = nullptr;
 };
 

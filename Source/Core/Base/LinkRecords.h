@@ -17,27 +17,27 @@ enum : uint8_t {
 };
 
 struct CommCfg {
-  uint8_t ucCommType;        //   0
+  uint8_t ucCommType;  //   0
   uint8_t _pad1[3];
-  uint32_t uiConnectTimeout; //   4  ms
-  uint8_t ucPortNo;          //   8
-  uint8_t ucPortMode;        //   9  0 raw, 1 framed
-  char szPortAttr[22];       //  10  "115200,8,n,1"
-  char szTcpIp[40];          //  32  link 4
-  char szTcpPort[8];         //  72
-  char szApn[64];            //  80  access point or dial text, links 8, 16, 64
-  char szUser[64];           // 144
-  char szPwd[64];            // 208
-  char szSimPin[32];         // 272
-  char szPppIp[40];          // 304
-  char szPppPort[8];         // 344
-  uint8_t ucModemMode;       // 352  0 synchronous, 1 asynchronous
-  char szTelNo[47];          // 353
-  uint32_t uiModemParam[12]; // 400  dial parameters: [1] line speed, [4] status time-out s
-  char szWifiIp[40];         // 448  link 32
-  char szWifiPort[8];        // 488
-  char szHostName[64];       // 496  single-host mode
-  uint8_t reserved[92];      // 560
+  uint32_t uiConnectTimeout;  //   4  ms
+  uint8_t ucPortNo;           //   8
+  uint8_t ucPortMode;         //   9  0 raw, 1 framed
+  char szPortAttr[22];        //  10  "115200,8,n,1"
+  char szTcpIp[40];           //  32  link 4
+  char szTcpPort[8];          //  72
+  char szApn[64];             //  80  access point or dial text, links 8, 16, 64
+  char szUser[64];            // 144
+  char szPwd[64];             // 208
+  char szSimPin[32];          // 272
+  char szPppIp[40];           // 304
+  char szPppPort[8];          // 344
+  uint8_t ucModemMode;        // 352  0 synchronous, 1 asynchronous
+  char szTelNo[47];           // 353
+  uint32_t uiModemParam[12];  // 400  dial parameters: [1] line speed, [4] status time-out s
+  char szWifiIp[40];          // 448  link 32
+  char szWifiPort[8];         // 488
+  char szHostName[64];        // 496  single-host mode
+  uint8_t reserved[92];       // 560
 };
 static_assert(sizeof(CommCfg) == 652, "link configuration");
 static_assert(offsetof(CommCfg, uiConnectTimeout) == 4 && offsetof(CommCfg, szPortAttr) == 10 &&
@@ -46,26 +46,26 @@ static_assert(offsetof(CommCfg, uiConnectTimeout) == 4 && offsetof(CommCfg, szPo
               "link configuration offsets");
 
 struct PosParam {
-  char szTel[3][15];         //    0
-  char szPrefix[10];         //   45
-  char szSvr1Ip[16];         //   55
-  char szSvr1Port[6];        //   71
-  char szSvr2Ip[16];         //   77
-  char szSvr2Port[6];        //   93
-  char szDialTel[21];        //   99
-  char szTpdu[11];           //  120
+  char szTel[3][15];   //    0
+  char szPrefix[10];   //   45
+  char szSvr1Ip[16];   //   55
+  char szSvr1Port[6];  //   71
+  char szSvr2Ip[16];   //   77
+  char szSvr2Port[6];  //   93
+  char szDialTel[21];  //   99
+  char szTpdu[11];     //  120
   uint8_t _pad131;
-  uint32_t uiKeyTimeout;     //  132  setup screens, seconds
-  uint32_t uiPppAuth;        //  136
-  CommCfg stCommCfg;         //  140  primary
-  CommCfg stTmsCommCfg;      //  792  secondary, during the maker's download
-  uint8_t ucServerOrder;     // 1444
-  char szWnetModule[64];     // 1445
-  char cSingleHost;          // 1509
-  char cPppAuthChoice;       // 1510
+  uint32_t uiKeyTimeout;  //  132  setup screens, seconds
+  uint32_t uiPppAuth;     //  136
+  CommCfg stCommCfg;      //  140  primary
+  CommCfg stTmsCommCfg;   //  792  secondary, during the maker's download
+  uint8_t ucServerOrder;  // 1444
+  char szWnetModule[64];  // 1445
+  char cSingleHost;       // 1509
+  char cPppAuthChoice;    // 1510
   uint8_t _pad1511;
-  int32_t nDispConvert;      // 1512  1: Farsi text goes to visual order before it is drawn
-  uint8_t reserved[404];     // 1516
+  int32_t nDispConvert;   // 1512  1: Farsi text goes to visual order before it is drawn
+  uint8_t reserved[404];  // 1516
 };
 static_assert(sizeof(PosParam) == 1920, "parameter record");
 static_assert(offsetof(PosParam, uiKeyTimeout) == 132 && offsetof(PosParam, stCommCfg) == 140 &&

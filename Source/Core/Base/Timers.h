@@ -35,7 +35,8 @@ struct ThreadRec {
   uint8_t detached;      // nobody joins it: it releases itself when it ends
 };
 
-#define THREAD_REC_INIT(detached) {pthread_t(), PTHREAD_MUTEX_INITIALIZER, 0, detached}
+#define THREAD_REC_INIT(detached) \
+  { pthread_t(), PTHREAD_MUTEX_INITIALIZER, 0, detached }
 
 // Starts body (no argument) on the record. A joinable record whose last
 // thread was not joined yet is joined first, so no handle is ever lost; a

@@ -45,9 +45,9 @@ int Digit(const char *key) {
 }
 
 struct Receiver {
-  int port = -1;      // 0 or 6 once chosen
-  int choice = -1;    // the TERMINAL.PCPOSTYPE digit it was chosen by
-  int type = -1;      // the device type the port was opened for
+  int port = -1;    // 0 or 6 once chosen
+  int choice = -1;  // the TERMINAL.PCPOSTYPE digit it was chosen by
+  int type = -1;    // the device type the port was opened for
   bool open = false;
 };
 Receiver g_receiver;

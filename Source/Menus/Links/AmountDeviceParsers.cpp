@@ -31,9 +31,7 @@ void ExtDevScaleFeed(ExtDevScaleParser *p, const unsigned char *bytes, size_t n,
       case kWaitStart:
         if (b == 0x00) p->state = kWaitSync;
         break;
-      case kWaitSync:
-        p->state = b == 0x17 ? kTag : b == 0x00 ? kWaitSync : kWaitStart;
-        break;
+      case kWaitSync: p->state = b == 0x17 ? kTag : b == 0x00 ? kWaitSync : kWaitStart; break;
       case kTag:
         p->tag = b;
         p->state = kLength;
@@ -42,10 +40,8 @@ void ExtDevScaleFeed(ExtDevScaleParser *p, const unsigned char *bytes, size_t n,
         p->left = b;
         p->value = 0;
         p->digits = 0;
-        if (p->left == 0)
-          EndField(p, publish, ctx);
-        else
-          p->state = kDigits;
+        if (p->left == 0) EndField(p, publish, ctx);
+        else p->state = kDigits;
         break;
       case kDigits:
         if (!IsDigit(b)) {

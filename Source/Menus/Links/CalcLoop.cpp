@@ -37,9 +37,7 @@ const char *const kTitle = "ارتباط با ماشین حساب";
 
 int OnKey(int key) {
   switch (key) {
-    case KEY_BACKSPACE:
-      QrKeySale();
-      return -7;
+    case KEY_BACKSPACE: QrKeySale(); return -7;
     case KEY_ENTER:
     case KEY_TOUCH:
       DeviceModeMainMenu();
@@ -49,8 +47,7 @@ int OnKey(int key) {
       ShowDeviceInfoFull();
       DispCalcIdle();
       return -7;
-    case '0':
-      return IdleKeyZero();
+    case '0': return IdleKeyZero();
     case '1':
       if (PromptForUserPassword("گزارشات") == 0) ReportMenu();
       DispCalcIdle();
@@ -85,15 +82,12 @@ int OnKey(int key) {
     case KEY_DOWN:
       if (GetLimitShowTranWithPass() == 0 || PromptForUserPassword("نمایش تراکنش ها") == 0) ShowLastTran();
       return 22;
-    case KEY_ALPHA:
-      FactoryKeyPress();
-      return 22;
+    case KEY_ALPHA: FactoryKeyPress(); return 22;
     case KEY_FUNC:
       CommMediaEntry();
       DispCalcIdle();
       return -7;
-    default:
-      return -7;
+    default: return -7;
   }
 }
 

@@ -8,12 +8,13 @@
 
 #include "CfgAccess.h"
 #include "CfgBackup.h"
+#include "DeviceStatus.h"
 #include "FeedbackThreads.h"
 #include "FlowSteps.h"
-#include "ImageDialogs.h"
 #include "HostEntries.h"
 #include "IdleDispatch.h"
 #include "IdleLoop.h"
+#include "ImageDialogs.h"
 #include "InputDialogs.h"
 #include "IsoCodec.h"
 #include "MenuEntries.h"
@@ -30,7 +31,6 @@
 #include "TransEntries.h"
 #include "ZAVPOS.h"
 #include "ZAVUIDisplay.h"
-#include "DeviceStatus.h"
 #include "lcd.h"
 #include "magcard.h"
 #include "system.h"
@@ -50,8 +50,8 @@ enum Channel { kUsb = 0, kRs232 = 1, kTcp = 2 };
 
 struct Cycle {
   int channel;
-  int port;     // serial port number
-  int check;    // check values on
+  int port;   // serial port number
+  int check;  // check values on
   int framed;
 };
 
@@ -115,9 +115,7 @@ void RestartChannel(Cycle &c, bool restartServer) {
 
 int OnKey(Cycle &c, int key) {
   switch (key) {
-    case KEY_BACKSPACE:
-      QrKeySale();
-      break;
+    case KEY_BACKSPACE: QrKeySale(); break;
     case KEY_ENTER:
     case KEY_TOUCH:
       DeviceModeMainMenu();
@@ -151,24 +149,19 @@ int OnKey(Cycle &c, int key) {
       ResetTran();
       DispPCPOSIdle();
       break;
-    case '8':
-      ShowLastSales();
-      break;
+    case '8': ShowLastSales(); break;
     case KEY_UP:
       if (GetLimitShowTranWithPass() == 0 || PromptForUserPassword("نمایش تراکنش ها") == 0) ShowCashDeskToday();
       break;
     case KEY_DOWN:
       if (GetLimitShowTranWithPass() == 0 || PromptForUserPassword("نمایش تراکنش ها") == 0) ShowLastTran();
       break;
-    case KEY_ALPHA:
-      FactoryKeyPress();
-      break;
+    case KEY_ALPHA: FactoryKeyPress(); break;
     case KEY_FUNC:
       CommMediaEntry();
       DispPCPOSIdle();
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -407,8 +400,7 @@ int RunRequest(const Cycle &c, const PcPosRequest &r, int alg, char *replyAmount
       snprintf(t.szSaleData, sizeof t.szSaleData, "%s", r.list);
       SalePCPOSMedicine(0);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -430,10 +422,8 @@ void ServeRequest(const Cycle &c, const PcPosAssembler &a) {
   if (bIsDeviceIsReady() != 1) return ErrorAnswer(c, "-201", NULL);
   if (r.stage < PCPOS_CUT_MID || strcmp(r.serial, serial) != 0)
     return ErrorAnswer(c, "-201", "سریال دستگاه اشتباه است");
-  if (r.stage < PCPOS_CUT_TID || !FindMerchantMID(r.mid))
-    return ErrorAnswer(c, "-203", "پذیرنده دستگاه اشتباه است");
-  if (r.stage < PCPOS_CUT_FIELDS || !FindMerchantTID(r.tid))
-    return ErrorAnswer(c, "-202", "ترمینال دستگاه اشتباه است");
+  if (r.stage < PCPOS_CUT_TID || !FindMerchantMID(r.mid)) return ErrorAnswer(c, "-203", "پذیرنده دستگاه اشتباه است");
+  if (r.stage < PCPOS_CUT_FIELDS || !FindMerchantTID(r.tid)) return ErrorAnswer(c, "-202", "ترمینال دستگاه اشتباه است");
   if (r.stage < PCPOS_COMPLETE) return ErrorAnswer(c, "-200", "عملیات ناشناخته است");
   if (r.type == 4 && !IsSaleTypeStatus1()) return ErrorAnswer(c, "-202", "سرویس  غیرفعال می باشد");
   if (c.check && !PcPosRequestCheckMatches(&r)) return ErrorAnswer(c, "-204", "سی آر سی  نادرست");

@@ -85,12 +85,10 @@ void fold(const unsigned char *digest, const int (*pick)[3], int n, int constant
 // The folds shared with the cash register (written down in its protocol document).
 const int kRequestPick[4][3] = {{0, 4, 8}, {1, 5, 9}, {2, 6, 10}, {3, 7, 11}};
 const unsigned char kRequestConstant = 0x5A;  // in place of byte 11
-const int kReplyPick[8][3] = {{0, 8, 15}, {1, 9, 14}, {2, 10, 13}, {3, 11, 12},
-                              {4, 12, 11}, {5, 13, 10}, {6, 14, 9}, {7, 15, 8}};
+const int kReplyPick[8][3] = {{0, 8, 15},  {1, 9, 14},  {2, 10, 13}, {3, 11, 12},
+                              {4, 12, 11}, {5, 13, 10}, {6, 14, 9},  {7, 15, 8}};
 
-void md5(const char *text, size_t n, unsigned char out[16]) {
-  mbedtls_md5_ret((const unsigned char *)text, n, out);
-}
+void md5(const char *text, size_t n, unsigned char out[16]) { mbedtls_md5_ret((const unsigned char *)text, n, out); }
 
 bool appendf(char *out, size_t cap, size_t &len, const char *fmt, const char *value) {
   int n = snprintf(out + len, cap - len, fmt, value);
@@ -113,14 +111,10 @@ void padded(const char *s, size_t width, char *out, size_t cap) {
 // code with a leading "0" (an empty one stays empty: it must never read "00").
 void replyHead(const PcPosReplyFields *f, char stan[16], char rrn[16], char resp[3]) {
   padded(f->stan, 6, stan, 16);
-  if (f->rrn[0])
-    padded(f->rrn, 12, rrn, 16);
-  else
-    snprintf(rrn, 16, "000000000000");
-  if (f->resp[0])
-    padded(f->resp, 2, resp, 3);
-  else
-    resp[0] = 0;
+  if (f->rrn[0]) padded(f->rrn, 12, rrn, 16);
+  else snprintf(rrn, 16, "000000000000");
+  if (f->resp[0]) padded(f->resp, 2, resp, 3);
+  else resp[0] = 0;
 }
 
 // The sale ID as the check values take it: not when empty or "0".
@@ -207,8 +201,8 @@ int PcPosParseRequest(const char *text, size_t len, int checkValues, int variant
     if (!c.variable(PCPOS_MAX_T0, r->t0) || !c.variable(PCPOS_MAX_T1, r->t1) || !c.variable(0, nullptr) ||
         !c.variable(PCPOS_MAX_TEXT, r->texts[0]) || !c.variable(0, nullptr) ||
         !c.variable(PCPOS_MAX_TEXT, r->texts[1]) || !c.variable(0, nullptr) ||
-        !c.variable(PCPOS_MAX_TEXT, r->texts[2]) || !c.variable(0, nullptr) ||
-        !c.variable(PCPOS_MAX_TEXT + 1, t9) || !t9[0])
+        !c.variable(PCPOS_MAX_TEXT, r->texts[2]) || !c.variable(0, nullptr) || !c.variable(PCPOS_MAX_TEXT + 1, t9) ||
+        !t9[0])
       return r->stage;
     // The last character of t9 is the request's closing character.
     t9[strlen(t9) - 1] = 0;
@@ -237,8 +231,8 @@ int PcPosRequestCheckMatches(const PcPosRequest *req) {
   return strlen(req->check) == 8 && strncasecmp(want, req->check, 8) == 0;
 }
 
-int PcPosReplyCheckBlock(const char *amount, const char *saleId, const char *f41, const char *f42,
-                         const char *f11, const char *rrn12, char *out, size_t cap) {
+int PcPosReplyCheckBlock(const char *amount, const char *saleId, const char *f41, const char *f42, const char *f11,
+                         const char *rrn12, char *out, size_t cap) {
   char a[16];
   PcPosStripZeros(amount, a, sizeof a);
   int n = snprintf(out, cap, "%s%s%s%s%s%s", a, checkedSaleId(saleId), f41, f42, f11, rrn12);

@@ -37,28 +37,28 @@ enum PcPosStage {
 enum PcPosVariant { PCPOS_VARIANT_MODE = 0, PCPOS_VARIANT_SERIAL = 1 };
 
 struct PcPosRequest {
-  int stage;                         // PcPosStage
-  char serial[13];                   // field 1 as received (12 characters)
-  char mid[PCPOS_MAX_MID + 1];       // field 3
-  char tid[9];                       // field 4
-  char typeChar;                     // field 5 as received
-  int type;                          // its digit; any other character counts as 0
-  char amount[13];                   // field 6, 12 digits
+  int stage;                           // PcPosStage
+  char serial[13];                     // field 1 as received (12 characters)
+  char mid[PCPOS_MAX_MID + 1];         // field 3
+  char tid[9];                         // field 4
+  char typeChar;                       // field 5 as received
+  int type;                            // its digit; any other character counts as 0
+  char amount[13];                     // field 6, 12 digits
   char saleId[PCPOS_MAX_SALE_ID + 1];  // field 7 without leading zeros
   char accountA[PCPOS_MAX_ACCOUNT_A + 1];
   char accountB[PCPOS_MAX_ACCOUNT_B + 1];
-  char amountCount[3];               // two digits as received
+  char amountCount[3];  // two digits as received
   char amounts[PCPOS_MAX_AMOUNTS * 12 + 1];
   char splitCode[3];
-  char billId[21];                   // without leading zeros, "0" when nothing is left
+  char billId[21];  // without leading zeros, "0" when nothing is left
   char payId[21];
-  char list[PCPOS_MAX_LIST + 1];     // type 8: the date and amount list
+  char list[PCPOS_MAX_LIST + 1];  // type 8: the date and amount list
   int listLength;
-  char t0[PCPOS_MAX_T0 + 1];         // types 4 and 7: count of IDs
-  char t1[PCPOS_MAX_T1 + 1];         // second sale ID
-  char texts[4][PCPOS_MAX_TEXT + 1]; // t3, t5, t7, t9 (t9 without its last character)
-  char saleTypeCode[3];              // type 4: first two characters of t9 without leading zeros
-  char check[9];                     // the received check value (check values on)
+  char t0[PCPOS_MAX_T0 + 1];          // types 4 and 7: count of IDs
+  char t1[PCPOS_MAX_T1 + 1];          // second sale ID
+  char texts[4][PCPOS_MAX_TEXT + 1];  // t3, t5, t7, t9 (t9 without its last character)
+  char saleTypeCode[3];               // type 4: first two characters of t9 without leading zeros
+  char check[9];                      // the received check value (check values on)
 };
 
 // Parses text[0..len) (the STX already dropped; a framed request keeps its EOT at
@@ -79,18 +79,18 @@ int PcPosRequestCheckMatches(const PcPosRequest *req);
 
 // The reply of an answered request.
 struct PcPosReplyFields {
-  const char *stan;       // ISO field 11
-  const char *rrn;        // ISO field 37
-  const char *resp;       // response code, one or two characters
-  const char *serial;     // request field 1 as received
-  const char *date;       // Solar Hijri yyyymmdd
-  const char *time;       // hhmmss, "" when no request was built
-  const char *amount;     // request field 6, or the bill amount
-  const char *mid;        // request field 3 as received
-  const char *tid;        // request field 4 as received
-  const char *pan;        // the card number field (already masked when so configured)
-  const char *saleId;     // first sale ID ("" with algorithm 46)
-  const char *saleId2;    // non-NULL: an eleventh field, the text ending without "|"
+  const char *stan;     // ISO field 11
+  const char *rrn;      // ISO field 37
+  const char *resp;     // response code, one or two characters
+  const char *serial;   // request field 1 as received
+  const char *date;     // Solar Hijri yyyymmdd
+  const char *time;     // hhmmss, "" when no request was built
+  const char *amount;   // request field 6, or the bill amount
+  const char *mid;      // request field 3 as received
+  const char *tid;      // request field 4 as received
+  const char *pan;      // the card number field (already masked when so configured)
+  const char *saleId;   // first sale ID ("" with algorithm 46)
+  const char *saleId2;  // non-NULL: an eleventh field, the text ending without "|"
   // Check block (check values on): the record's field 41, 42 and 11.
   const char *f41, *f42, *f11;
 };
@@ -103,8 +103,8 @@ int PcPosBuildSerialReply(const PcPosReplyFields *f, char out[300]);
 // when empty; masked: the first 6 and last 4 digits with 6 stars between (16).
 void PcPosPanField(const char *pan, int masked, char out[17]);
 // The check block of a reply: U followed by 16 lower-case hexadecimal characters.
-int PcPosReplyCheckBlock(const char *amount, const char *saleId, const char *f41, const char *f42,
-                         const char *f11, const char *rrn12, char *out, size_t cap);
+int PcPosReplyCheckBlock(const char *amount, const char *saleId, const char *f41, const char *f42, const char *f11,
+                         const char *rrn12, char *out, size_t cap);
 
 // Frames text (STX text EOT) unless unframed; its length, -1 when it does not fit.
 int PcPosFrame(const char *text, size_t len, int framed, char *out, size_t cap);

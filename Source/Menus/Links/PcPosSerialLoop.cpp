@@ -57,21 +57,14 @@ int Refuse(int kind, const char *line, const char *code, int result) {
 void Keys() {
   if (!kbhit()) return;
   switch (kbGetKey()) {
-    case KEY_CANCEL:
-      ShowDeviceInfoFull();
-      break;
-    case '0':
-      ShowServerInfo();
-      break;
-    case KEY_FUNC:
-      CommMediaEntry();
-      break;
+    case KEY_CANCEL: ShowDeviceInfoFull(); break;
+    case '0': ShowServerInfo(); break;
+    case KEY_FUNC: CommMediaEntry(); break;
     case KEY_TOUCH:
       g_TranObj.bFromPcPos = 0;
       MainMenuNoSale();
       break;
-    default:
-      return;
+    default: return;
   }
   DispPCPOSIdle();
 }

@@ -155,7 +155,7 @@ int openListener(int *portOut) {
     return -2;
   }
   *portOut = ntohs(bound.ss_family == AF_INET6 ? ((struct sockaddr_in6 *)&bound)->sin6_port
-                                              : ((struct sockaddr_in *)&bound)->sin_port);
+                                               : ((struct sockaddr_in *)&bound)->sin_port);
   printf("PC-POS link listens on %s port %d\n", host, *portOut);
   fflush(stdout);
   return fd;

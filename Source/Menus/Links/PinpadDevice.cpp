@@ -156,9 +156,7 @@ int Serve(const char *text, size_t len) {
       StartThreadBeepPinpad();
       ShowResult(f[1], f[2]);
       return 0;
-    case PINPAD_CMD_ECHO:
-      Send("101010");
-      break;
+    case PINPAD_CMD_ECHO: Send("101010"); break;
     case PINPAD_CMD_TRACK:
       StartThreadBeepPinpad();
       if (WaitForCardSwipe(1, 30) != 0) return Refuse(kCancelled);
@@ -184,8 +182,7 @@ int Serve(const char *text, size_t len) {
       StartThreadBeepPinpad();
       Send("ZAVLOGON*1");
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   portClose(kPort);
   return 0;

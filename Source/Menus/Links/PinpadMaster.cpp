@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <unistd.h>
 #include "CfgAccess.h"
 #include "HostEntries.h"
 #include "Pinpad.h"
@@ -15,7 +16,6 @@
 #include "ZAVUIDisplay.h"
 #include "system.h"
 #include "uart.h"
-#include <unistd.h>
 
 const char *Bmp_Display_pinpad = "../images/pinpad.png";
 
@@ -174,9 +174,7 @@ int PinpadMasterExchange(PinpadMasterCommand c, const char *text) {
       ClearTimeout(&m_timeoutPinpad);
       result = echoed ? 100 : 99;
       break;
-    case kLogon:
-      ClearTimeout(&m_timeoutPinpad);
-      break;
+    case kLogon: ClearTimeout(&m_timeoutPinpad); break;
   }
   WipeSecret(&p, sizeof p);
   return result;

@@ -87,8 +87,8 @@ int PinpadCommandOf(const char *text, size_t len) {
     const char *word;
     int kind;
   } kWords[] = {
-      {"BALANCE", PINPAD_CMD_BALANCE}, {"RESCODE", PINPAD_CMD_RESCODE},    {"ECHO", PINPAD_CMD_ECHO},
-      {"TRACK", PINPAD_CMD_TRACK},     {"PINPAD", PINPAD_CMD_PINPAD},      {"ZAVTRACKPIN", PINPAD_CMD_TRACKPIN},
+      {"BALANCE", PINPAD_CMD_BALANCE}, {"RESCODE", PINPAD_CMD_RESCODE}, {"ECHO", PINPAD_CMD_ECHO},
+      {"TRACK", PINPAD_CMD_TRACK},     {"PINPAD", PINPAD_CMD_PINPAD},   {"ZAVTRACKPIN", PINPAD_CMD_TRACKPIN},
       {"ZAVLOGON", PINPAD_CMD_LOGON},
   };
   for (const auto &w : kWords) {

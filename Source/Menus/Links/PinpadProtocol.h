@@ -30,10 +30,10 @@ int PinpadPanOfTrack(const char *track, size_t n, char pan[PINPAD_MAX_PAN + 1]);
 
 // The PIN pad's answer "track*block*length", parsed for what the master asked.
 struct PinpadReply {
-  int trackOk;                         // a track of 2..37 characters, its length as told, with a card number
+  int trackOk;  // a track of 2..37 characters, its length as told, with a card number
   char track[PINPAD_MAX_TRACK2 + 1];
   char pan[PINPAD_MAX_PAN + 1];
-  int pinOk;                           // exactly 16 hexadecimal characters
+  int pinOk;  // exactly 16 hexadecimal characters
   char pinHex[PINPAD_PIN_HEX + 1];
 };
 void PinpadParseReply(const char *text, size_t len, PinpadReply *r);
