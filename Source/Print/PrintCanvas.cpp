@@ -16,6 +16,7 @@
 #include "VisualText.h"
 #include "ZAVPOS.h"
 #include "pos_printer.h"
+#include "system.h"
 #include "varn.h"
 
 IDirectFB *g_PrnDfb = nullptr;
@@ -259,7 +260,9 @@ void CheckPrinterPaper(int mode) {
     if (printer_get_status(ifd, &s) == 0 && (s & PRINTER_STATUS_NOPAPER)) PaperBox("خطای کاغذ چاپگر", 3);
     return;
   }
-  int sightings = 0, notReady = 0;
+  int sightings = 0;
+  bool notReady = false;
+  uint32_t notReadySince = 0;
   for (bool first = true;; first = false) {
     // A ready printer is seen at once; a printer that is not is asked every 100 ms.
     if (!first) usleep(100 * 1000);
@@ -267,15 +270,19 @@ void CheckPrinterPaper(int mode) {
     if (printer_get_status(ifd, &s) != 0) s = 0;
     if (s == 0) return;
     if (s & PRINTER_STATUS_NOPAPER) {
-      notReady = 0;
+      notReady = false;
       if (++sightings <= 3) {
         PaperBox("خطای کاغذ چاپگر", 3);
       } else {
         PaperBox("خطای کاغذ چاپگر", 0);
         if (kbGetKey() == 27) return;
       }
-    } else if (++notReady >= 100) {
-      // Busy or not ready for 10 s: give the job up rather than wait for ever.
+    } else if (!notReady) {
+      notReady = true;
+      notReadySince = sysGetTimerCount();
+    } else if (sysGetTimerCount() - notReadySince >= 10000) {
+      // Busy or not ready for 10 s on the library's clock: give the job up
+      // rather than wait for ever.
       PaperBox("خطای باز کردن چاپگر", 3);
       return;
     }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 #include "print_env.h"
+#include "skip_clock.h"
 
 namespace {
 
@@ -241,10 +242,21 @@ TEST(Printer, ABusyPrinterEndsTheWaitWithItsBoxAfterABoundedTime) {
   pt::printerState("busy=1\n");
   ASSERT_GE(OpenPrinter(1), 0);
   size_t mark = probe::logMark(pt::root());
+  // The library's clock runs fast while the check polls, so its 10 s bound
+  // comes in well under a second of real time.
+  std::atomic<bool> done{false};
+  std::thread fast([&] {
+    while (!done) {
+      skipclock::skip(500);
+      usleep(20 * 1000);
+    }
+  });
   unsigned t0 = sysGetTimerCount();
   CheckPrinterPaper(0);
   unsigned took = sysGetTimerCount() - t0;
-  EXPECT_GE(took, 9000u);
+  done = true;
+  fast.join();
+  EXPECT_GE(took, 10000u);
   EXPECT_LT(took, 60000u);
   bool beeped = false;
   for (auto &l : probe::logSince(pt::root(), mark)) beeped |= l.find("beep 2700 600") != std::string::npos;
