@@ -17,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,13 +129,23 @@ class Terminal {
     }
     return -1;
   }
+  // Until done() holds, up to ms of real time (a loaded machine stretches
+  // each poll, so the deadline is on the clock, not a count of polls).
+  static bool WaitUntil(const std::function<bool()> &done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      SleepMs(20);
+    }
+  }
   // Waits until the console shows the text, up to ms.
   bool WaitConsole(const std::string &text, int ms) {
-    for (int waited = 0; waited <= ms; waited += 50) {
-      if (Console().find(text) != std::string::npos) return true;
-      SleepMs(50);
-    }
-    return false;
+    return WaitUntil([&] { return Console().find(text) != std::string::npos; }, ms);
+  }
+  // Until the console shows the text at least n times, up to ms.
+  bool WaitConsoleCount(const std::string &text, int n, int ms) {
+    return WaitUntil([&] { return Count(Console(), text) >= n; }, ms);
   }
   void Stop() {
     if (pid_ > 0) {
@@ -185,11 +197,7 @@ class Terminal {
   // Until the simulator's log has more lines holding text than it had at the
   // mark, up to ms.
   bool WaitLogCount(const std::string &text, size_t mark, int ms) {
-    for (int waited = 0; waited <= ms; waited += 20) {
-      if ((size_t)Count(Log(), text) > mark) return true;
-      SleepMs(20);
-    }
-    return false;
+    return WaitUntil([&] { return (size_t)Count(Log(), text) > mark; }, ms);
   }
   // A swipe on the terminal's reader.
   void Swipe(const char *track2) {
@@ -349,10 +357,7 @@ TEST(Periods, ZeroOrMissingTurnsTheExchangeOff) {
   // first, have had as long and must have run nothing.
   std::vector<int> statuses(terms.size(), -1);
   for (size_t i = 0; i < terms.size(); i++) {
-    if (cases[i].makerRuns)
-      for (int waited = 0;
-           waited < 60000 && Count(terms[i]->Console(), "CheckNeedUpdateTMS(0, 1)") < cases[i].makerRuns; waited += 20)
-        SleepMs(20);
+    if (cases[i].makerRuns) terms[i]->WaitConsoleCount("CheckNeedUpdateTMS(0, 1)", cases[i].makerRuns, 60000);
     if (cases[i].operatorRuns) statuses[i] = terms[i]->WaitExit(60000);
   }
   for (size_t i = 0; i < terms.size(); i++) {
